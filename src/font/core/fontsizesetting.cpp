@@ -1,0 +1,50 @@
+#include "font/core/fontsizesetting.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace font {
+
+FontSizeSetting FontSizeSetting::fromText(const QString& text) {
+    FontSizeSetting s;
+    s.has_ = true;
+    s.text_ = text;
+    return s;
+}
+
+FontSizeSetting FontSizeSetting::fromNumber(double number) {
+    return fromText(formatNumber(number));
+}
+
+std::optional<double> FontSizeSetting::number() const {
+    if (!has_)
+        return std::nullopt;
+    return parseNumber(text_);
+}
+
+bool FontSizeSetting::equals(double size) const {
+    const auto n = number();
+    return n && *n == size;
+}
+
+std::optional<double> FontSizeSetting::parseNumber(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^ *[+-]?(\\d+\\.?\\d*|\\.\\d+) *$"));
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString FontSizeSetting::formatNumber(double value) {
+    QString s = QString::number(value, 'f', 6);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+} // namespace font

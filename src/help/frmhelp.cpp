@@ -1,0 +1,8 @@
+#include "help/frmhelp.h"
+
+namespace help {
+
+void ShowHelpWindow(QWidget*) {}
+void CloseHelpWindowIfOpen() {}
+
+} // namespace help

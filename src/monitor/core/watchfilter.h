@@ -1,0 +1,36 @@
+#pragma once
+// The watch filter: decides whether one arrival of host text is shown, and
+// cleans it into CR LF text for the views.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+namespace monitor {
+
+// Line-end normaliser state; it lives as long as the process and survives
+// Set, Clear and arrivals that are not shown.
+struct LineEndState {
+    QByteArray LastChar; // 0 or 1 characters
+    bool SkipNextLf = false;
+};
+
+// One pass over text: NULs removed, every line end made CR LF, a CR at the
+// end completed at once (and the LF that may follow it dropped later).
+QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& state);
+
+class WatchFilter {
+public:
+    // Returns the text to append to both views, or nothing when the arrival
+    // is not shown (no watch, no match, or nothing left after the mode drop).
+    std::optional<QByteArray> FilterArrival(const QByteArray& arrival, const QByteArray& watchText,
+                                            const QString& monitorDdeMode);
+
+    const LineEndState& state() const { return state_; }
+    LineEndState& state() { return state_; }
+
+private:
+    LineEndState state_;
+};
+
+} // namespace monitor

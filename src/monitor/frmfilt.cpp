@@ -1,0 +1,234 @@
+#include "monitor/frmfilt.h"
+
+#include "font/hostfont.h"
+#include "help/frmhelp.h"
+#include "monitor/commands.h"
+#include "monitor/core/layout.h"
+#include "monitor/core/viewcap.h"
+#include "monitor/hostlink.h"
+#include "monitor/settingsfile.h"
+#include "platform/ansi.h"
+#include "platform/button3d.h"
+#include "platform/colors.h"
+#include "platform/doevents.h"
+#include "platform/endprogram.h"
+#include "platform/keypreview.h"
+#include "platform/linkbox.h"
+#include "platform/textbox.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace monitor {
+namespace {
+
+const QString kCaption = QStringLiteral("Skimbrel V1.02");
+const QString kWatchedSuffix = QStringLiteral("  -:Is Being Watched For By Skimbrel V1.02");
+constexpr std::uint32_t kRed = 0x000000FF;
+constexpr std::uint32_t kBlue = 0x00FF0000;
+constexpr std::uint32_t kDarkGrey = 0x00404040;
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kLightGrey = 0x00C0C0C0;
+
+QFont terminalFont() {
+    QFont f(QStringLiteral("Terminal"));
+    f.setPointSizeF(9);
+    f.setBold(false);
+    return f;
+}
+
+// Layout geometry before the first layout, in twips.
+void placeTwips(QWidget* w, double l, double t, double wd, double h) {
+    w->setGeometry(platform::twipsToPixels(l), platform::twipsToPixels(t),
+                   platform::twipsToPixels(wd), platform::twipsToPixels(h));
+}
+
+} // namespace
+
+frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmfilt"));
+    setWindowIcon(QIcon(QStringLiteral(":/skimbrel/icon.png")));
+    platform::setBackColor(this, kLightGrey);
+    resize(platform::twipsToPixels(7335), platform::twipsToPixels(3015));
+
+    using platform::TextBox;
+    Text2 = new TextBox(TextBox::ScrollBars::Both, this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text4 = new TextBox(TextBox::ScrollBars::Vertical, this);
+    Text4->setObjectName(QStringLiteral("Text4"));
+    for (TextBox* view : {Text2, Text4}) {
+        view->setFont(terminalFont());
+        placeTwips(view, 0, 0, 7335, 2415);
+    }
+    platform::setTextColor(Text2, kDarkGrey);
+    platform::setBackColor(Text2, kWhite);
+    Text2->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    Text4->hide();
+    Text4->raise();
+
+    Text3 = new QLineEdit(this);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    QFont inputFont(QStringLiteral("MS Sans Serif"));
+    inputFont.setPointSizeF(9.75);
+    inputFont.setBold(true);
+    Text3->setFont(inputFont);
+    placeTwips(Text3, 120, 2520, 2295, 375);
+    platform::setTextColor(Text3, platform::kColorWindowText);
+
+    Text1 = new platform::LinkBox(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    placeTwips(Text1, 0, 2520, 375, 285);
+
+    auto button = [this](const char* name, const QString& caption, std::uint32_t color, double left,
+                         double width) {
+        auto* b = new platform::Button3D(caption, color, this);
+        b->setObjectName(QLatin1String(name));
+        placeTwips(b, left, 2520, width, 375);
+        return b;
+    };
+    Command3D1 = button("Command3D1", QStringLiteral("&Set "), kRed, 2520, 615);
+    Command3D2 = button("Command3D2", QStringLiteral("&Clear"), kBlue, 3120, 735);
+    Command3D3 = button("Command3D3", QStringLiteral("&Help"), kRed, 3840, 735);
+    Command3D5 = button("Command3D5", QStringLiteral("&Wrap"), kBlue, 4560, 615);
+    Command3D6 = button("Command3D6", QStringLiteral("C&apt"), kRed, 5160, 735);
+    Command3D7 = button("Command3D7", QStringLiteral("&Font"), kBlue, 5880, 735);
+    Command3D4 = button("Command3D4", QStringLiteral("E&xit"), kRed, 6600, 735);
+
+    // Exit comes before Wrap; Text4 is skipped while hidden.
+    QWidget* order[] = {Text3, Command3D1, Command3D2, Command3D3, Command3D4,
+                        Command3D5, Text4, Command3D6, Command3D7};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    setTabOrder(Command3D7, Text3);
+    Text3->setFocus();
+
+    connect(Text1, &platform::LinkBox::changed, this, &frmfilt::FilterArrival);
+    connect(Text3, &QLineEdit::textChanged, this, &frmfilt::InputChanged);
+    connect(Command3D1, &QPushButton::clicked, this, &frmfilt::SetPressed);
+    connect(Command3D2, &QPushButton::clicked, this, [this] { CmdClear(*this); });
+    connect(Command3D3, &QPushButton::clicked, this, [this] { CmdHelp(*this); });
+    connect(Command3D4, &QPushButton::clicked, this, [this] { CmdExit(*this); });
+    connect(Command3D5, &QPushButton::clicked, this, [this] { CmdWrap(*this); });
+    connect(Command3D6, &QPushButton::clicked, this, [this] { CmdCapt(*this); });
+    connect(Command3D7, &QPushButton::clicked, this, [this] { CmdFont(*this); });
+
+    keyPreview_ = new platform::KeyPreview(
+        this, [this](QWidget* target, QKeyEvent* event) { return previewKey(target, event); });
+}
+
+frmfilt::~frmfilt() = default;
+
+bool frmfilt::Load() {
+    setWindowTitle(kCaption);
+    Text4->resize(Text2->width(), Text4->height());
+    Text4->resize(Text4->width(), Text2->height());
+    state.MonitorDdeMode = QStringLiteral("false");
+    font::LoadHostFont(*Text2, *Text4);
+    if (!ReadSettingsFile(*this))
+        return false; // first run: the window closed and the program ended
+    ReadHostMonitorMode(state.MonitorDdeMode);
+    return OpenHostLink(*this);
+}
+
+void frmfilt::Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    help::CloseHelpWindowIfOpen();
+    WriteSettingsFile(*this);
+    platform::EndProgram(0);
+}
+
+void frmfilt::closeEvent(QCloseEvent* event) {
+    event->accept(); // closing cannot be refused
+    Unload();
+}
+
+void frmfilt::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ArrangeControls();
+}
+
+void frmfilt::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ArrangeControls();
+}
+
+void frmfilt::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Text3->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void frmfilt::ArrangeControls() {
+    const double tpp = platform::twipsPerPixel();
+    if (height() * tpp < kMinLayoutHeight)
+        return;
+    if (arranging_)
+        return; // the outer pass reads the size again after the events ran
+    arranging_ = true;
+    platform::DoEvents();
+    arranging_ = false;
+    const auto r = monitor::ArrangeControls(width() * tpp, height() * tpp, Text3->height(), tpp);
+    if (!r)
+        return;
+    QWidget* controls[kLayoutControlCount] = {Text2, Text4, Text3, Command3D1, Command3D2,
+                                              Command3D3, Command3D5, Command3D6, Command3D7,
+                                              Command3D4};
+    for (int i = 0; i < kLayoutControlCount; ++i)
+        controls[i]->setGeometry((*r)[i]);
+}
+
+bool frmfilt::previewKey(QWidget* target, QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if ((target == Text2 || target == Text4) && platform::KeyPreview::typesCharacter(event)) {
+        Text3->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void frmfilt::SetPressed() {
+    const QString input = Text3->text();
+    if (input.isEmpty()) {
+        Text3->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    state.WatchText = platform::unicodeToAnsi(input);
+    platform::setTextColor(Text3, 0x000000FF);
+    setWindowTitle(QLatin1Char('\'') + input + QLatin1Char('\'') + kWatchedSuffix);
+    Text3->setFocus(Qt::OtherFocusReason);
+}
+
+void frmfilt::InputChanged() {
+    platform::setTextColor(Text3, platform::kColorWindowText);
+    state.WatchText.clear();
+    setWindowTitle(kCaption);
+}
+
+void frmfilt::FilterArrival() {
+    const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode);
+    if (!out)
+        return;
+    appendToView(*Text2, *out);
+    appendToView(*Text4, *out);
+}
+
+void frmfilt::appendToView(platform::TextBox& view, const QByteArray& out) {
+    if (ExceedsCap(view.length() + out.size())) {
+        // One replacement instead of a huge insert that the cut would undo.
+        view.setText(AppendCapped(view.text(), out));
+        view.setCaretPosition(view.length());
+        return;
+    }
+    view.setCaretPosition(view.length());
+    view.insertAtCaret(out);
+}
+
+} // namespace monitor

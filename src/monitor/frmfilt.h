@@ -1,0 +1,78 @@
+#pragma once
+// The main window: startup, layout, keys and the exit path; it wires the
+// watch filter to the link box and the views.
+#include "monitor/core/watchfilter.h"
+#include "monitor/monitorstate.h"
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace platform {
+class Button3D;
+class KeyPreview;
+class LinkBox;
+class TextBox;
+} // namespace platform
+
+namespace monitor {
+
+class frmfilt : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmfilt(QWidget* parent = nullptr);
+    ~frmfilt() override;
+
+    // The startup sequence. Returns false when startup ended the program
+    // (first run, or no host link).
+    bool Load();
+    // The exit path: help window closed, settings written, program ended.
+    void Unload();
+
+    // Controls, by their names.
+    platform::LinkBox* Text1 = nullptr;   // hidden link box
+    platform::TextBox* Text2 = nullptr;   // non-wrapping view
+    QLineEdit* Text3 = nullptr;           // input box
+    platform::TextBox* Text4 = nullptr;   // wrapping view, above Text2
+    platform::Button3D* Command3D1 = nullptr; // Set
+    platform::Button3D* Command3D2 = nullptr; // Clear
+    platform::Button3D* Command3D3 = nullptr; // Help
+    platform::Button3D* Command3D4 = nullptr; // Exit
+    platform::Button3D* Command3D5 = nullptr; // Wrap
+    platform::Button3D* Command3D6 = nullptr; // Capt
+    platform::Button3D* Command3D7 = nullptr; // Font
+
+    MonitorState state;
+    WatchFilter filter;
+
+    // Outer geometry in twips (frame included).
+    double outerLeft() const;
+    double outerTop() const;
+    double outerWidth() const;
+    double outerHeight() const;
+    void setOuterLeft(double twips);
+    void setOuterTop(double twips);
+    void setOuterWidth(double twips);
+    void setOuterHeight(double twips);
+
+    void ArrangeControls();
+    void FilterArrival();
+    void SetPressed();      // Command3D1
+    void InputChanged();    // Text3 change
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool previewKey(QWidget* target, class QKeyEvent* event);
+    void appendToView(platform::TextBox& view, const QByteArray& out);
+
+    platform::KeyPreview* keyPreview_ = nullptr;
+    bool arranging_ = false;
+    bool unloaded_ = false;
+};
+
+} // namespace monitor

@@ -1,0 +1,12 @@
+#pragma once
+// The settings file "skimbrel.ini" in the program's directory.
+namespace monitor {
+
+class frmfilt;
+
+// Applies the settings file to the window. Returns false when it took the
+// first-run path, which closed the window and ended the program.
+bool ReadSettingsFile(frmfilt& w);
+void WriteSettingsFile(const frmfilt& w);
+
+} // namespace monitor

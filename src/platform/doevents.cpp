@@ -1,0 +1,7 @@
+#include "platform/doevents.h"
+
+#include <QCoreApplication>
+
+namespace platform {
+void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+} // namespace platform

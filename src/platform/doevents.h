@@ -1,0 +1,6 @@
+#pragma once
+
+namespace platform {
+// Lets every waiting window event run once, from inside a handler.
+void DoEvents();
+} // namespace platform

@@ -1,0 +1,16 @@
+# skimbrel_add_test(NAME SOURCES ... LIBS ... [BUS] [GUI])
+#   BUS: runs under a private session bus (dbus-run-session), so a bare ctest works.
+#   GUI: Qt's offscreen platform.
+function(skimbrel_add_test name)
+    cmake_parse_arguments(T "BUS;GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+    if(T_BUS)
+        add_test(NAME ${name} COMMAND dbus-run-session -- $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set(env "QT_QPA_PLATFORM=offscreen;SKIMBREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};SKIMBREL_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
