@@ -1,0 +1,28 @@
+#pragma once
+// A source of host monitor text for packet-host: demo traffic, a replayed
+// log, standard input, or a TNC. Each update is one piece of monitor text in
+// Windows-1252 bytes, as the host publishes it on its monitor item.
+#include <QByteArray>
+#include <QObject>
+
+namespace packethost {
+
+class MonitorSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~MonitorSource() override = default;
+
+    // Begins producing updates from the event loop.
+    virtual void start() = 0;
+
+signals:
+    // One update of the monitor text; lines end in CR.
+    void update(const QByteArray& monitorText);
+    // The source has no more to give (end of a replay or of standard input).
+    void finished();
+    // A line for the operator's terminal (stderr), such as a TNC's state.
+    void status(const QString& message);
+};
+
+} // namespace packethost
