@@ -1,0 +1,7 @@
+# packet-host's library: every .cpp in host/packethost/ except main.cpp.
+file(GLOB PACKETHOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packethost/*.cpp)
+list(FILTER PACKETHOST_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+add_library(packethost_core STATIC ${PACKETHOST_SOURCES}
+            ${CMAKE_CURRENT_SOURCE_DIR}/packethost/monitorsource.h)
+target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_platform)
