@@ -1,0 +1,32 @@
+#pragma once
+// Monitor text from a KISS TNC: every data frame becomes one update in the
+// monitor form. The transports (TCP, a serial device) derive from this and
+// hand over the bytes they read.
+#include "kiss/kissdeframer.h"
+#include "packethost/monitorsource.h"
+
+namespace packethost::kiss {
+
+class KissSource : public MonitorSource {
+    Q_OBJECT
+public:
+    explicit KissSource(QObject *parent = nullptr);
+
+    quint64 framesMonitored() const { return monitored_; }
+    // Corrupt, truncated or oversize frames, and those AX.25 cannot decode.
+    quint64 framesSkipped() const { return skipped_; }
+
+protected:
+    void receiveBytes(QByteArrayView bytes);
+    // The byte stream starts over; a frame cut off counts as skipped.
+    void restartStream();
+
+private:
+    void skip(const char *why);
+
+    KissDeframer deframer_;
+    quint64 monitored_ = 0;
+    quint64 skipped_ = 0;
+};
+
+} // namespace packethost::kiss

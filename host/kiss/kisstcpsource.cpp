@@ -1,0 +1,87 @@
+#include "kiss/kisstcpsource.h"
+
+namespace packethost::kiss {
+
+KissTcpSource::KissTcpSource(HostPort tnc, QObject *parent)
+    : KissSource(parent), tnc_(std::move(tnc)) {
+    retryTimer_.setSingleShot(true);
+    connectTimer_.setSingleShot(true);
+    connectTimer_.setInterval(10000);
+    connect(&retryTimer_, &QTimer::timeout, this, &KissTcpSource::attempt);
+    connect(&connectTimer_, &QTimer::timeout, this, &KissTcpSource::onConnectTimeout);
+    connect(&socket_, &QTcpSocket::connected, this, &KissTcpSource::onConnected);
+    connect(&socket_, &QTcpSocket::errorOccurred, this, &KissTcpSource::onError);
+    connect(&socket_, &QTcpSocket::disconnected, this, &KissTcpSource::onDisconnected);
+    connect(&socket_, &QTcpSocket::readyRead, this, [this] { receiveBytes(socket_.readAll()); });
+}
+
+// Closing the socket on the way out must not report a lost TNC.
+KissTcpSource::~KissTcpSource() {
+    socket_.disconnect(this);
+}
+
+void KissTcpSource::start() {
+    emit status(QStringLiteral("KISS: connecting to %1").arg(hostPortText(tnc_)));
+    attempt();
+}
+
+void KissTcpSource::attempt() {
+    restartStream();
+    connectTimer_.start();
+    socket_.connectToHost(tnc_.host, tnc_.port);
+}
+
+void KissTcpSource::onConnected() {
+    connectTimer_.stop();
+    connected_ = true;
+    failures_ = 0;
+    emit status(QStringLiteral("KISS: connected to %1").arg(hostPortText(tnc_)));
+}
+
+void KissTcpSource::onError(QAbstractSocket::SocketError) {
+    // A connection that ends is handled once, by onDisconnected.
+    if (connected_ || retryTimer_.isActive())
+        return;
+    connectTimer_.stop();
+    const QString why = socket_.errorString();
+    socket_.abort();
+    ++failures_;
+    retryLater(QStringLiteral("no TNC at %1 (%2); trying again in %3 (attempt %4)")
+                   .arg(hostPortText(tnc_), why, seconds())
+                   .arg(failures_));
+}
+
+void KissTcpSource::onDisconnected() {
+    if (!connected_)
+        return;
+    connected_ = false;
+    if (socket_.isOpen())
+        receiveBytes(socket_.readAll());
+    restartStream();
+    const QString why = socket_.error() == QAbstractSocket::UnknownSocketError
+                            ? QStringLiteral("closed")
+                            : socket_.errorString();
+    retryLater(QStringLiteral("lost the TNC at %1 (%2); reconnecting in %3")
+                   .arg(hostPortText(tnc_), why, seconds()));
+}
+
+void KissTcpSource::onConnectTimeout() {
+    if (connected_)
+        return;
+    socket_.abort();
+    ++failures_;
+    retryLater(QStringLiteral("no answer from %1; trying again in %2 (attempt %3)")
+                   .arg(hostPortText(tnc_), seconds())
+                   .arg(failures_));
+}
+
+void KissTcpSource::retryLater(const QString &message) {
+    emit status(QStringLiteral("KISS: ") + message);
+    retryTimer_.start(retryMs_);
+}
+
+QString KissTcpSource::seconds() const {
+    return QString::number(retryMs_ / 1000.0, 'g', 3) + QStringLiteral(" s");
+}
+
+} // namespace packethost::kiss

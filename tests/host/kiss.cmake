@@ -1,0 +1,10 @@
+# The KISS TNC bridge: decoder and deframer tables, the TCP client against a
+# fake TNC, the serial reader on a pty, and the whole path from Dire Wolf.
+skimbrel_add_test(tst_ax25decoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ax25decoder.cpp
+                  LIBS packethost_kiss)
+skimbrel_add_test(tst_kissdeframer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kissdeframer.cpp
+                  LIBS packethost_kiss)
+skimbrel_add_test(tst_kisstcpsource SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kisstcpsource.cpp
+                  LIBS packethost_kiss)
+skimbrel_add_test(tst_kissdevicesource SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kissdevicesource.cpp
+                  LIBS packethost_kiss)

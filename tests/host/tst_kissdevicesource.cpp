@@ -1,0 +1,97 @@
+// The serial KISS reader on a pty: the TNC writes to the master side, the
+// source reads the slave as it would a tty.
+#include "kiss/kissdevicesource.h"
+#include "tests/host/kisstestframes.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+using namespace packethost::kiss;
+using kisstest::kiss;
+using kisstest::ui;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+int countContaining(const QSignalSpy &spy, const QString &part) {
+    int n = 0;
+    for (const QList<QVariant> &args : spy)
+        n += args.at(0).toString().contains(part);
+    return n;
+}
+
+struct Pty {
+    Pty() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            slavePath = QString::fromLocal8Bit(::ptsname(master));
+    }
+    ~Pty() { close(); }
+    void close() {
+        if (master >= 0)
+            ::close(master);
+        master = -1;
+    }
+    bool write(const QByteArray &bytes) const {
+        return ::write(master, bytes.constData(), bytes.size()) == bytes.size();
+    }
+    int master = -1;
+    QString slavePath;
+};
+
+} // namespace
+
+class TestKissDeviceSource : public QObject {
+    Q_OBJECT
+private slots:
+    void readsAPty();
+    void waitsForAMissingDevice();
+};
+
+void TestKissDeviceSource::readsAPty() {
+    Pty pty;
+    QVERIFY(!pty.slavePath.isEmpty());
+    KissDeviceSource source(pty.slavePath);
+    source.setRetryInterval(100);
+    QSignalSpy updates(&source, &KissDeviceSource::update);
+    QSignalSpy statuses(&source, &KissDeviceSource::status);
+    source.start();
+    QVERIFY(source.isOpen());
+    QCOMPARE(countContaining(statuses, "reading " + pty.slavePath), 1);
+
+    // CR, LF, XON/XOFF and ^C in the frame: the line must be raw for these to
+    // come through unchanged.
+    const QByteArray info("a\rb\nc\x11\x13\x03\x7f\xc0", 10);
+    QVERIFY(pty.write(kiss(ui("N0CALL", info, 3)) + kiss(ui("Q0XYZ", "second"))));
+    QTRY_COMPARE_WITH_TIMEOUT(updates.size(), 2, kWaitMs);
+    QCOMPARE(updates.at(0).at(0).toByteArray(),
+             QByteArray("fm N0CALL-3 to APRS ctl UI^ pid F0\ra\rb\rc\x11\x13\x03\x7f\xc0\r"));
+    QCOMPARE(updates.at(1).at(0).toByteArray(),
+             QByteArray("fm Q0XYZ to APRS ctl UI^ pid F0\rsecond\r"));
+
+    // The TNC's end closes: the source notes it and tries to open the device
+    // again, without a crash.
+    pty.close();
+    QTRY_VERIFY_WITH_TIMEOUT(countContaining(statuses, "lost " + pty.slavePath) == 1, kWaitMs);
+    QVERIFY(!source.isOpen());
+    QCOMPARE(source.framesSkipped(), 0u);
+}
+
+void TestKissDeviceSource::waitsForAMissingDevice() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tnc");
+    KissDeviceSource source(path);
+    source.setRetryInterval(50);
+    QSignalSpy statuses(&source, &KissDeviceSource::status);
+    source.start();
+    QTRY_VERIFY_WITH_TIMEOUT(countContaining(statuses, "cannot open " + path) >= 3, kWaitMs);
+    QVERIFY(!source.isOpen());
+}
+
+QTEST_GUILESS_MAIN(TestKissDeviceSource)
+#include "tst_kissdevicesource.moc"

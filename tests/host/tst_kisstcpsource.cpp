@@ -1,0 +1,139 @@
+// The KISS-over-TCP client against a small fake TNC on 127.0.0.1: waiting
+// for a TNC that is not listening yet, skipping bad frames, and coming back
+// after the TNC goes away.
+#include "kiss/kisstcpsource.h"
+#include "tests/host/kisstestframes.h"
+
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace packethost::kiss;
+using kisstest::kiss;
+using kisstest::ui;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+int countContaining(const QSignalSpy &spy, const QString &part) {
+    int n = 0;
+    for (const QList<QVariant> &args : spy)
+        n += args.at(0).toString().contains(part);
+    return n;
+}
+
+// The TNC side: listens on a fixed port and keeps its one client.
+class FakeTnc {
+public:
+    bool listen(quint16 port) { return server.listen(QHostAddress::LocalHost, port); }
+    // Runs the event loop meanwhile, so that the source can try again.
+    bool waitForClient() {
+        QDeadlineTimer deadline(kWaitMs);
+        while (!server.hasPendingConnections() && !deadline.hasExpired())
+            QTest::qWait(10);
+        client = server.nextPendingConnection();
+        return client != nullptr;
+    }
+    void send(const QByteArray &bytes) {
+        client->write(bytes);
+        client->flush();
+    }
+    void goAway() {
+        server.close();
+        if (client) {
+            client->disconnectFromHost();
+            if (client->state() != QAbstractSocket::UnconnectedState)
+                client->waitForDisconnected(kWaitMs);
+            delete client;
+            client = nullptr;
+        }
+    }
+    ~FakeTnc() { goAway(); }
+
+    QTcpServer server;
+    QTcpSocket *client = nullptr;
+};
+
+QByteArray monitored(const char *source, const char *info) {
+    return "fm " + QByteArray(source) + " to APRS ctl UI^ pid F0\r" + info + '\r';
+}
+
+} // namespace
+
+class TestKissTcpSource : public QObject {
+    Q_OBJECT
+private slots:
+    void waitsSkipsAndReconnects();
+};
+
+void TestKissTcpSource::waitsSkipsAndReconnects() {
+    const quint16 port = freePort();
+    QVERIFY(port != 0);
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(port);
+
+    KissTcpSource source({QStringLiteral("127.0.0.1"), port});
+    source.setRetryInterval(100);
+    QSignalSpy updates(&source, &KissTcpSource::update);
+    QSignalSpy statuses(&source, &KissTcpSource::status);
+    source.start();
+
+    // No TNC yet: it keeps trying and says so.
+    QTRY_VERIFY_WITH_TIMEOUT(countContaining(statuses, "no TNC at " + where) >= 3, kWaitMs);
+    QVERIFY(!source.isConnected());
+    QCOMPARE(updates.size(), 0);
+
+    // The TNC comes up: one frame in two writes, a corrupt frame, a frame with
+    // FEND and FESC in its info field.
+    FakeTnc tnc;
+    QVERIFY(tnc.listen(port));
+    QVERIFY(tnc.waitForClient());
+    QTRY_VERIFY_WITH_TIMEOUT(source.isConnected(), kWaitMs);
+    QCOMPARE(countContaining(statuses, "connected to " + where), 1);
+    const QByteArray first = kiss(ui("N0CALL", "one"));
+    tnc.send(first.left(9));
+    QTest::qWait(50);
+    tnc.send(first.mid(9));
+    tnc.send(kiss(QByteArray("\x82\xa0", 2)));
+    tnc.send(kiss(ui("Q0XYZ", "\xc0\xdb")));
+    QTRY_COMPARE_WITH_TIMEOUT(updates.size(), 2, kWaitMs);
+    QCOMPARE(source.framesSkipped(), 1u);
+    QCOMPARE(countContaining(statuses, "skipped a frame (too short)"), 1);
+
+    // It goes away in the middle of a frame, and stays away for a while.
+    tnc.send(kiss(ui("N0CALL", "cut")).left(12));
+    QTest::qWait(50);
+    tnc.goAway();
+    QTRY_VERIFY_WITH_TIMEOUT(countContaining(statuses, "lost the TNC at " + where) == 1, kWaitMs);
+    const int refusedBefore = countContaining(statuses, "no TNC at " + where);
+    QTRY_VERIFY_WITH_TIMEOUT(countContaining(statuses, "no TNC at " + where) >= refusedBefore + 2,
+                             kWaitMs);
+    QCOMPARE(source.framesSkipped(), 2u);
+
+    // Back again: traffic resumes on the same source.
+    FakeTnc again;
+    QVERIFY(again.listen(port));
+    QVERIFY(again.waitForClient());
+    QTRY_VERIFY_WITH_TIMEOUT(source.isConnected(), kWaitMs);
+    again.send(kiss(ui("N0CALL", "two", 9)));
+    QTRY_COMPARE_WITH_TIMEOUT(updates.size(), 3, kWaitMs);
+
+    const QList<QByteArray> expected{monitored("N0CALL", "one"), monitored("Q0XYZ", "\xc0\xdb"),
+                                     monitored("N0CALL-9", "two")};
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(updates.at(i).at(0).toByteArray(), expected.at(i));
+    QCOMPARE(source.framesMonitored(), 3u);
+    QCOMPARE(countContaining(statuses, "connected to " + where), 2);
+}
+
+QTEST_GUILESS_MAIN(TestKissTcpSource)
+#include "tst_kisstcpsource.moc"
