@@ -7,6 +7,9 @@ constexpr char kFend = '\xc0';
 constexpr char kFesc = '\xdb';
 constexpr char kTfend = '\xdc';
 constexpr char kTfesc = '\xdd';
+KissDeframer::Item problem(KissDeframer::Problem p) {
+    return {p, 0, 0, {}};
+}
 } // namespace
 
 KissDeframer::KissDeframer(qsizetype maxLength) : maxLength_(maxLength) {}
@@ -55,14 +58,14 @@ void KissDeframer::endFrame(QList<Item> &items) {
     switch (state_) {
     case State::BeforeFirstFend:
         if (beforeFirst_)
-            items.append({Problem::Truncated});
+            items.append(problem(Problem::Truncated));
         beforeFirst_ = false;
         break;
     case State::Discarding:
-        items.append({discardReason_});
+        items.append(problem(discardReason_));
         break;
     case State::Escaped: // FESC FEND: the TNC abandoned the frame
-        items.append({Problem::BadEscape});
+        items.append(problem(Problem::BadEscape));
         break;
     case State::InFrame:
         if (!frame_.isEmpty()) {

@@ -8,3 +8,5 @@ skimbrel_add_test(tst_kisstcpsource SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kisstc
                   LIBS packethost_kiss)
 skimbrel_add_test(tst_kissdevicesource SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kissdevicesource.cpp
                   LIBS packethost_kiss)
+skimbrel_add_test(tst_kissdirewolf SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kissdirewolf.cpp
+                  ${CMAKE_CURRENT_LIST_DIR}/kissnetns.cpp LIBS packethost_kiss)
