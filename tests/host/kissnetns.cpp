@@ -19,15 +19,18 @@ bool writeFile(const char *path, const QByteArray &text) {
 }
 
 // Without root, a user namespace of our own grants the right to make a
-// network namespace; map our ids onto its root.
+// network namespace. Our ids map onto themselves, so that the session bus
+// still knows us.
 bool unshareAsUser() {
     const uid_t uid = ::getuid();
     const gid_t gid = ::getgid();
     if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
         return false;
     writeFile("/proc/self/setgroups", "deny");
-    return writeFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") &&
-           writeFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+    return writeFile("/proc/self/uid_map",
+                     QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1") &&
+           writeFile("/proc/self/gid_map",
+                     QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1");
 }
 
 bool loopbackUp() {
