@@ -43,12 +43,11 @@ void KissTcpSource::onError(QAbstractSocket::SocketError) {
     if (connected_ || retryTimer_.isActive())
         return;
     connectTimer_.stop();
-    const QString why = socket_.errorString();
-    socket_.abort();
     ++failures_;
     retryLater(QStringLiteral("no TNC at %1 (%2); trying again in %3 (attempt %4)")
-                   .arg(hostPortText(tnc_), why, seconds())
+                   .arg(hostPortText(tnc_), socket_.errorString(), seconds())
                    .arg(failures_));
+    socket_.abort();
 }
 
 void KissTcpSource::onDisconnected() {
@@ -68,11 +67,11 @@ void KissTcpSource::onDisconnected() {
 void KissTcpSource::onConnectTimeout() {
     if (connected_)
         return;
-    socket_.abort();
     ++failures_;
     retryLater(QStringLiteral("no answer from %1; trying again in %2 (attempt %3)")
                    .arg(hostPortText(tnc_), seconds())
                    .arg(failures_));
+    socket_.abort(); // any error it reports is ignored while a retry is due
 }
 
 void KissTcpSource::retryLater(const QString &message) {

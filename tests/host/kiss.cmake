@@ -10,3 +10,5 @@ skimbrel_add_test(tst_kissdevicesource SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kis
                   LIBS packethost_kiss)
 skimbrel_add_test(tst_kissdirewolf SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kissdirewolf.cpp
                   ${CMAKE_CURRENT_LIST_DIR}/kissnetns.cpp LIBS packethost_kiss)
+skimbrel_add_test(tst_kisshostport SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kisshostport.cpp
+                  LIBS packethost_kiss)
