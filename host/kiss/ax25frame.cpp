@@ -9,7 +9,7 @@ constexpr int kMaxAddresses = 2 + kMaxDigipeaters;
 
 // Callsign bytes carry the character shifted left by one; bit 0 stays clear
 // because only the SSID byte holds the extension bit. Spaces pad the end.
-std::optional<Ax25Address> decodeAddress(const char *p) {
+std::optional<Ax25Address> decodeAddress(const char* p) {
     Ax25Address address;
     bool padding = false;
     for (int i = 0; i < 6; ++i) {
@@ -45,7 +45,7 @@ FrameType Ax25Frame::type() const {
     return (control & 0x03) == 0x01 ? FrameType::S : FrameType::U;
 }
 
-DecodeResult decodeAx25(const QByteArray &bytes) {
+DecodeResult decodeAx25(const QByteArray& bytes) {
     if (bytes.size() > kMaxFrameLength)
         return {std::nullopt, DecodeError::Oversize};
     if (bytes.size() < 2 * kAddressLength + 1)
@@ -92,7 +92,7 @@ DecodeResult decodeAx25(const QByteArray &bytes) {
     return {frame, DecodeError::None};
 }
 
-const char *describe(DecodeError error) {
+const char* describe(DecodeError error) {
     switch (error) {
     case DecodeError::None:
         return "no error";

@@ -20,7 +20,7 @@ struct Ax25Address {
     // has-been-repeated (H) bit of a digipeater.
     bool flag = false;
 
-    bool operator==(const Ax25Address &) const = default;
+    bool operator==(const Ax25Address&) const = default;
 };
 
 enum class FrameType { I, S, U };
@@ -56,9 +56,9 @@ struct DecodeResult {
     DecodeError error = DecodeError::None;
 };
 
-DecodeResult decodeAx25(const QByteArray &bytes);
+DecodeResult decodeAx25(const QByteArray& bytes);
 
 // A few words for an operator's status line, e.g. "too short".
-const char *describe(DecodeError error);
+const char* describe(DecodeError error);
 
 } // namespace packethost::kiss

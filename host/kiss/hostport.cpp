@@ -2,7 +2,7 @@
 
 namespace packethost::kiss {
 
-std::optional<HostPort> parseHostPort(const QString &text) {
+std::optional<HostPort> parseHostPort(const QString& text) {
     const qsizetype colon = text.lastIndexOf(u':');
     if (colon <= 0)
         return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<HostPort> parseHostPort(const QString &text) {
     return HostPort{host, static_cast<quint16>(port)};
 }
 
-QString hostPortText(const HostPort &hostPort) {
+QString hostPortText(const HostPort& hostPort) {
     const QString host = hostPort.host.contains(u':') ? u'[' + hostPort.host + u']' : hostPort.host;
     return host + u':' + QString::number(hostPort.port);
 }

@@ -11,8 +11,8 @@ struct HostPort {
     quint16 port = 0;
 };
 
-std::optional<HostPort> parseHostPort(const QString &text);
+std::optional<HostPort> parseHostPort(const QString& text);
 // The same form back, brackets around an IPv6 address.
-QString hostPortText(const HostPort &hostPort);
+QString hostPortText(const HostPort& hostPort);
 
 } // namespace packethost::kiss

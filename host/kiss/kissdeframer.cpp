@@ -54,7 +54,7 @@ QList<KissDeframer::Item> KissDeframer::feed(QByteArrayView bytes) {
     return items;
 }
 
-void KissDeframer::endFrame(QList<Item> &items) {
+void KissDeframer::endFrame(QList<Item>& items) {
     switch (state_) {
     case State::BeforeFirstFend:
         if (beforeFirst_)
@@ -88,7 +88,7 @@ KissDeframer::Problem KissDeframer::reset() {
     return cutOff ? Problem::Truncated : Problem::None;
 }
 
-const char *describe(KissDeframer::Problem problem) {
+const char* describe(KissDeframer::Problem problem) {
     switch (problem) {
     case KissDeframer::Problem::None:
         return "no problem";

@@ -36,7 +36,7 @@ public:
 
 private:
     enum class State { BeforeFirstFend, InFrame, Escaped, Discarding };
-    void endFrame(QList<Item> &items);
+    void endFrame(QList<Item>& items);
 
     qsizetype maxLength_;
     State state_ = State::BeforeFirstFend;
@@ -45,6 +45,6 @@ private:
     bool beforeFirst_ = false; // bytes seen before the first FEND
 };
 
-const char *describe(KissDeframer::Problem problem);
+const char* describe(KissDeframer::Problem problem);
 
 } // namespace packethost::kiss

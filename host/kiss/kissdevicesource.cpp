@@ -15,7 +15,7 @@ QString errorText(int error) {
 }
 } // namespace
 
-KissDeviceSource::KissDeviceSource(QString path, QObject *parent)
+KissDeviceSource::KissDeviceSource(QString path, QObject* parent)
     : KissSource(parent), path_(std::move(path)) {
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &KissDeviceSource::attempt);
@@ -86,7 +86,7 @@ void KissDeviceSource::closeDevice() {
     fd_ = -1;
 }
 
-void KissDeviceSource::retryLater(const QString &message) {
+void KissDeviceSource::retryLater(const QString& message) {
     emit status(QStringLiteral("KISS: ") + message);
     retryTimer_.start(retryMs_);
 }

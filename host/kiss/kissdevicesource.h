@@ -13,7 +13,7 @@ namespace packethost::kiss {
 class KissDeviceSource : public KissSource {
     Q_OBJECT
 public:
-    explicit KissDeviceSource(QString path, QObject *parent = nullptr);
+    explicit KissDeviceSource(QString path, QObject* parent = nullptr);
     ~KissDeviceSource() override;
 
     void start() override;
@@ -24,7 +24,7 @@ private:
     void attempt();
     void readAvailable();
     void closeDevice();
-    void retryLater(const QString &message);
+    void retryLater(const QString& message);
 
     QString path_;
     int fd_ = -1;

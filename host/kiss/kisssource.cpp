@@ -5,10 +5,10 @@
 
 namespace packethost::kiss {
 
-KissSource::KissSource(QObject *parent) : MonitorSource(parent), deframer_(kMaxFrameLength) {}
+KissSource::KissSource(QObject* parent) : MonitorSource(parent), deframer_(kMaxFrameLength) {}
 
 void KissSource::receiveBytes(QByteArrayView bytes) {
-    for (const KissDeframer::Item &item : deframer_.feed(bytes)) {
+    for (const KissDeframer::Item& item : deframer_.feed(bytes)) {
         if (item.problem != KissDeframer::Problem::None) {
             skip(describe(item.problem));
             continue;
@@ -33,7 +33,7 @@ void KissSource::restartStream() {
         skip(describe(problem));
 }
 
-void KissSource::skip(const char *why) {
+void KissSource::skip(const char* why) {
     ++skipped_;
     emit status(QStringLiteral("KISS: skipped a frame (%1); %2 skipped so far")
                     .arg(QLatin1String(why))

@@ -10,7 +10,7 @@ namespace packethost::kiss {
 class KissSource : public MonitorSource {
     Q_OBJECT
 public:
-    explicit KissSource(QObject *parent = nullptr);
+    explicit KissSource(QObject* parent = nullptr);
 
     quint64 framesMonitored() const { return monitored_; }
     // Corrupt, truncated or oversize frames, and those AX.25 cannot decode.
@@ -22,7 +22,7 @@ protected:
     void restartStream();
 
 private:
-    void skip(const char *why);
+    void skip(const char* why);
 
     KissDeframer deframer_;
     quint64 monitored_ = 0;

@@ -2,7 +2,7 @@
 
 namespace packethost::kiss {
 
-KissTcpSource::KissTcpSource(HostPort tnc, QObject *parent)
+KissTcpSource::KissTcpSource(HostPort tnc, QObject* parent)
     : KissSource(parent), tnc_(std::move(tnc)) {
     retryTimer_.setSingleShot(true);
     connectTimer_.setSingleShot(true);
@@ -74,7 +74,7 @@ void KissTcpSource::onConnectTimeout() {
     socket_.abort(); // any error it reports is ignored while a retry is due
 }
 
-void KissTcpSource::retryLater(const QString &message) {
+void KissTcpSource::retryLater(const QString& message) {
     emit status(QStringLiteral("KISS: ") + message);
     retryTimer_.start(retryMs_);
 }

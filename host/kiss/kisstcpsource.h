@@ -12,7 +12,7 @@ namespace packethost::kiss {
 class KissTcpSource : public KissSource {
     Q_OBJECT
 public:
-    explicit KissTcpSource(HostPort tnc, QObject *parent = nullptr);
+    explicit KissTcpSource(HostPort tnc, QObject* parent = nullptr);
     ~KissTcpSource() override;
 
     void start() override;
@@ -28,7 +28,7 @@ private:
     void onError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void onConnectTimeout();
-    void retryLater(const QString &message);
+    void retryLater(const QString& message);
     QString seconds() const;
 
     HostPort tnc_;

@@ -13,7 +13,7 @@ QByteArray frameName(quint8 control) {
     case 0x02: // I: N(R) then N(S)
         return "I" + QByteArray::number(nr) + QByteArray::number((control >> 1) & 0x07);
     case 0x01: {
-        static const char *const names[] = {"RR", "RNR", "REJ", "SREJ"};
+        static const char* const names[] = {"RR", "RNR", "REJ", "SREJ"};
         return names[(control >> 2) & 0x03] + QByteArray::number(nr);
     }
     }
@@ -42,7 +42,7 @@ QByteArray frameName(quint8 control) {
 
 // ^ command, v response, + command with poll, - response with final;
 // a version 1 frame shows only its poll/final bit, as !.
-char mark(const Ax25Frame &frame) {
+char mark(const Ax25Frame& frame) {
     if (frame.isCommand())
         return frame.pollFinal() ? '+' : '^';
     if (frame.isResponse())
@@ -52,7 +52,7 @@ char mark(const Ax25Frame &frame) {
 
 // The information field's line ends (CR, LF or CR LF) become CR, and its
 // last line is ended too; every other byte passes unchanged.
-QByteArray infoLines(const QByteArray &info) {
+QByteArray infoLines(const QByteArray& info) {
     QByteArray out;
     out.reserve(info.size() + 1);
     for (qsizetype i = 0; i < info.size(); ++i) {
@@ -72,23 +72,23 @@ QByteArray infoLines(const QByteArray &info) {
 
 } // namespace
 
-QByteArray addressText(const Ax25Address &address) {
+QByteArray addressText(const Ax25Address& address) {
     if (address.ssid == 0)
         return address.call;
     return address.call + '-' + QByteArray::number(address.ssid);
 }
 
-QByteArray controlText(const Ax25Frame &frame) {
+QByteArray controlText(const Ax25Frame& frame) {
     QByteArray text = frameName(frame.control);
     if (const char m = mark(frame))
         text += m;
     return text;
 }
 
-QByteArray monitorText(const Ax25Frame &frame) {
+QByteArray monitorText(const Ax25Frame& frame) {
     QByteArray text = "fm " + addressText(frame.source) + " to " + addressText(frame.destination);
     for (qsizetype i = 0; i < frame.digipeaters.size(); ++i) {
-        const Ax25Address &digi = frame.digipeaters[i];
+        const Ax25Address& digi = frame.digipeaters[i];
         text += i == 0 ? " via " : ",";
         text += addressText(digi);
         if (digi.flag)

@@ -7,10 +7,10 @@
 namespace packethost::kiss {
 
 // "N0CALL-7"; SSID 0 is left out.
-QByteArray addressText(const Ax25Address &address);
+QByteArray addressText(const Ax25Address& address);
 // "UI^", "I23+", "RR5v", "SABM+", ...: the frame's name, its sequence
 // numbers, then one mark for command/response and poll/final.
-QByteArray controlText(const Ax25Frame &frame);
-QByteArray monitorText(const Ax25Frame &frame);
+QByteArray controlText(const Ax25Frame& frame);
+QByteArray monitorText(const Ax25Frame& frame);
 
 } // namespace packethost::kiss

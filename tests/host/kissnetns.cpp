@@ -13,7 +13,7 @@ namespace kisstest {
 
 namespace {
 
-bool writeFile(const char *path, const QByteArray &text) {
+bool writeFile(const char* path, const QByteArray& text) {
     QFile file(QString::fromLatin1(path));
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }

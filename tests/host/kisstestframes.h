@@ -6,21 +6,21 @@ namespace kisstest {
 
 // One address field: the callsign shifted left and padded, then the SSID
 // byte with its reserved bits set, bit 7 (C or H) and the extension bit.
-inline QByteArray addr(const char *call, int ssid = 0, bool flag = false, bool last = false) {
+inline QByteArray addr(const char* call, int ssid = 0, bool flag = false, bool last = false) {
     QByteArray a = QByteArray(call).leftJustified(6, ' ');
-    for (char &c : a)
+    for (char& c : a)
         c = static_cast<char>(c << 1);
     a += static_cast<char>(0x60 | (ssid << 1) | (flag ? 0x80 : 0) | (last ? 1 : 0));
     return a;
 }
 
 // A UI command with PID F0 from source to APRS.
-inline QByteArray ui(const char *source, const QByteArray &info, int ssid = 0) {
+inline QByteArray ui(const char* source, const QByteArray& info, int ssid = 0) {
     return addr("APRS", 0, true) + addr(source, ssid, false, true) + "\x03\xf0" + info;
 }
 
 // A KISS data frame on port 0, with FEND and FESC escaped.
-inline QByteArray kiss(const QByteArray &frame) {
+inline QByteArray kiss(const QByteArray& frame) {
     QByteArray out("\xc0", 1);
     out += '\0';
     for (const char c : frame) {

@@ -12,15 +12,15 @@ namespace {
 
 constexpr qsizetype kMax = 16;
 
-QByteArray hex(const char *digits) {
+QByteArray hex(const char* digits) {
     return QByteArray::fromHex(digits);
 }
 
 // Items written as text so that a failing row shows what went wrong:
 // "p:c:data" for a frame, "!problem" for a problem.
-QStringList describeItems(const QList<KissDeframer::Item> &items) {
+QStringList describeItems(const QList<KissDeframer::Item>& items) {
     QStringList out;
-    for (const auto &item : items) {
+    for (const auto& item : items) {
         if (item.problem != Problem::None)
             out << QStringLiteral("!") + QLatin1String(describe(item.problem));
         else

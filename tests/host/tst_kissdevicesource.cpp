@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-int countContaining(const QSignalSpy &spy, const QString &part) {
+int countContaining(const QSignalSpy& spy, const QString& part) {
     int n = 0;
-    for (const QList<QVariant> &args : spy)
+    for (const QList<QVariant>& args : spy)
         n += args.at(0).toString().contains(part);
     return n;
 }
@@ -37,7 +37,7 @@ struct Pty {
             ::close(master);
         master = -1;
     }
-    bool write(const QByteArray &bytes) const {
+    bool write(const QByteArray& bytes) const {
         return ::write(master, bytes.constData(), bytes.size()) == bytes.size();
     }
     int master = -1;

@@ -82,7 +82,7 @@ private slots:
     void monitorsEveryPacketInOrder();
 
 private:
-    QByteArray audio(const QList<Packet> &list);
+    QByteArray audio(const QList<Packet>& list);
 
     QString network_;
     QTemporaryDir dir_;
@@ -92,7 +92,7 @@ void TestKissDireWolf::initTestCase() {
     qInfo("running in %s", qPrintable(network_));
     QVERIFY2(!network_.contains("would not come up"), qPrintable(network_));
     QVERIFY(dir_.isValid());
-    for (const char *tool : {"direwolf", "gen_packets"})
+    for (const char* tool : {"direwolf", "gen_packets"})
         QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
                  qPrintable(QStringLiteral("%1 is missing; scripts/setup.sh installs the "
                                            "direwolf package")
@@ -101,7 +101,7 @@ void TestKissDireWolf::initTestCase() {
 
 // Raw 16-bit mono samples of every packet, one after another, then a second
 // of silence so that the last frame is decoded before the input ends.
-QByteArray TestKissDireWolf::audio(const QList<Packet> &list) {
+QByteArray TestKissDireWolf::audio(const QList<Packet>& list) {
     QByteArray samples;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString wav = dir_.filePath(QStringLiteral("p%1.wav").arg(i));
@@ -184,7 +184,7 @@ void TestKissDireWolf::monitorsEveryPacketInOrder() {
     QCOMPARE(source.framesSkipped(), 0u);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     const QString network = kisstest::enterPrivateNetwork();
     QCoreApplication app(argc, argv);
     TestKissDireWolf test(network);

@@ -25,9 +25,9 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
-int countContaining(const QSignalSpy &spy, const QString &part) {
+int countContaining(const QSignalSpy& spy, const QString& part) {
     int n = 0;
-    for (const QList<QVariant> &args : spy)
+    for (const QList<QVariant>& args : spy)
         n += args.at(0).toString().contains(part);
     return n;
 }
@@ -44,7 +44,7 @@ public:
         client = server.nextPendingConnection();
         return client != nullptr;
     }
-    void send(const QByteArray &bytes) {
+    void send(const QByteArray& bytes) {
         client->write(bytes);
         client->flush();
     }
@@ -61,10 +61,10 @@ public:
     ~FakeTnc() { goAway(); }
 
     QTcpServer server;
-    QTcpSocket *client = nullptr;
+    QTcpSocket* client = nullptr;
 };
 
-QByteArray monitored(const char *source, const char *info) {
+QByteArray monitored(const char* source, const char* info) {
     return "fm " + QByteArray(source) + " to APRS ctl UI^ pid F0\r" + info + '\r';
 }
 
