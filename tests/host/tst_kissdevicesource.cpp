@@ -1,17 +1,16 @@
 // The serial KISS reader on a pty: the TNC writes to the master side, the
 // source reads the slave as it would a tty.
 #include "kiss/kissdevicesource.h"
+#include "tests/host/kisspty.h"
 #include "tests/host/kisstestframes.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 using namespace packethost::kiss;
 using kisstest::kiss;
+using kisstest::Pty;
 using kisstest::ui;
 
 namespace {
@@ -24,25 +23,6 @@ int countContaining(const QSignalSpy& spy, const QString& part) {
         n += args.at(0).toString().contains(part);
     return n;
 }
-
-struct Pty {
-    Pty() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
-            slavePath = QString::fromLocal8Bit(::ptsname(master));
-    }
-    ~Pty() { close(); }
-    void close() {
-        if (master >= 0)
-            ::close(master);
-        master = -1;
-    }
-    bool write(const QByteArray& bytes) const {
-        return ::write(master, bytes.constData(), bytes.size()) == bytes.size();
-    }
-    int master = -1;
-    QString slavePath;
-};
 
 } // namespace
 
