@@ -64,6 +64,7 @@ private slots:
     void arrivalsReachBothViews();
     void capOnEachViewAlone();
     void selectionReplacedByCaretAtEnd();
+    void hugeArrivalEndsAtCap();
 };
 
 void tst_frmfilt::initTestCase() {
@@ -331,6 +332,20 @@ void tst_frmfilt::selectionReplacedByCaretAtEnd() {
     QCOMPARE(w->Text2->text(), QByteArray("Z one\r\nZ two\r\n"));
     QVERIFY(!w->Text2->textCursor().hasSelection());
     QCOMPARE(w->Text2->caretPosition(), w->Text2->length());
+}
+
+void tst_frmfilt::hugeArrivalEndsAtCap() {
+    auto w = shownWindow();
+    w->Text3->setText("Q0XYZ");
+    w->Command3D1->click();
+    QByteArray arrival;
+    while (arrival.size() < 6 * 1024 * 1024)
+        arrival += "fm Q0XYZ-1 to APRS ctl UI^ pid F0\r!4903.50N/07201.75W-\r";
+    w->Text1->setText(arrival);
+    QCOMPARE(w->Text2->length(), 8000);
+    QCOMPARE(w->Text4->length(), 8000);
+    QVERIFY(w->Text2->text().endsWith("-\r\n"));
+    QCOMPARE(w->Text2->caretPosition(), 8000);
 }
 
 QTEST_MAIN(tst_frmfilt)
