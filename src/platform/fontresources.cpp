@@ -52,10 +52,14 @@ QList<QPair<qint64, qint64>> fontResources(const QByteArray& b) {
         for (unsigned i = 0; i < count && p + 12 <= end; ++i, p += 12) {
             if (type != kRtFont)
                 continue;
+            // Only a resource that lies wholly in the file, as its own
+            // header gives its size.
             const qint64 at = qint64(u16(b, p)) << shift;
             const qint64 len = qint64(u16(b, p + 2)) << shift;
-            if (at + kFntMinHeader <= b.size() && len >= kFntMinHeader)
-                fonts.append({at, std::min(len, b.size() - at)});
+            const qint64 size = u32(b, at + 2);
+            if (at + kFntMinHeader <= b.size() && size >= kFntMinHeader && size <= len &&
+                at + size <= b.size())
+                fonts.append({at, size});
         }
     }
     return fonts;
