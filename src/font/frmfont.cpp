@@ -96,8 +96,8 @@ void frmfont::Load() {
         const double mainLeft = platform::pixelsToTwips(main.x());
         const double mainTop = platform::pixelsToTwips(main.y());
         const double mainWidth = platform::pixelsToTwips(main.width());
-        const double ownWidth = platform::pixelsToTwips(isVisible() ? frameGeometry().width()
-                                                                    : width() + frame);
+        const double ownWidth =
+            platform::pixelsToTwips(isVisible() ? frameGeometry().width() : width() + frame);
         const double left = mainLeft + mainWidth / 2 - ownWidth / 2;
         move(platform::twipsToPixels(left), platform::twipsToPixels(mainTop));
     }
@@ -108,7 +108,8 @@ void frmfont::Load() {
 }
 
 std::array<std::pair<float, QRadioButton*>, 6> frmfont::options() const {
-    return {{{8, Option1}, {9, Option2}, {11, Option3}, {12, Option4}, {17, Option5}, {20, Option6}}};
+    return {
+        {{8, Option1}, {9, Option2}, {11, Option3}, {12, Option4}, {17, Option5}, {20, Option6}}};
 }
 
 void frmfont::done(int result) {

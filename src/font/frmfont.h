@@ -36,12 +36,12 @@ public:
     void Load();
 
     QLabel* Label1 = nullptr;
-    QRadioButton* Option1 = nullptr; // 8
-    QRadioButton* Option2 = nullptr; // 9
-    QRadioButton* Option3 = nullptr; // 11
-    QRadioButton* Option4 = nullptr; // 12
-    QRadioButton* Option5 = nullptr; // 17
-    QRadioButton* Option6 = nullptr; // 20
+    QRadioButton* Option1 = nullptr;          // 8
+    QRadioButton* Option2 = nullptr;          // 9
+    QRadioButton* Option3 = nullptr;          // 11
+    QRadioButton* Option4 = nullptr;          // 12
+    QRadioButton* Option5 = nullptr;          // 17
+    QRadioButton* Option6 = nullptr;          // 20
     platform::Button3D* Command3D1 = nullptr; // O.K
 
     void done(int result) override;

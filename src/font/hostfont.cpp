@@ -31,7 +31,9 @@ bool setFace(platform::TextBox& view, const QString& face) {
 }
 
 // The face that the view really draws with.
-QString reportedFace(const platform::TextBox& view) { return QFontInfo(view.font()).family(); }
+QString reportedFace(const platform::TextBox& view) {
+    return QFontInfo(view.font()).family();
+}
 
 // Setting a size fails on one that no font can take.
 bool setSize(platform::TextBox& view, float points) {

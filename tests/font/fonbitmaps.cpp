@@ -7,7 +7,9 @@
 
 namespace fonbitmaps {
 namespace {
-bool dark(QRgb c) { return qGray(c) < 128; }
+bool dark(QRgb c) {
+    return qGray(c) < 128;
+}
 } // namespace
 
 QImage render(const QString& fonPath, int pixelHeight, const QByteArray& text) {

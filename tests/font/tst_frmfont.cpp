@@ -86,7 +86,9 @@ private slots:
     void fontButtonOpensItModally();
 };
 
-void tst_frmfont::initTestCase() { QVERIFY(platform::AddFontResource(TOLVANE_FON) > 0); }
+void tst_frmfont::initTestCase() {
+    QVERIFY(platform::AddFontResource(TOLVANE_FON) > 0);
+}
 
 void tst_frmfont::layout() {
     Main m;
@@ -106,10 +108,12 @@ void tst_frmfont::layout() {
     QCOMPARE(platform::textColorValue(d.Label1), 0x000000FFu);
     QCOMPARE(d.Label1->geometry(), QRect(0, 8, 113, 17));
 
-    const struct { const char* caption; QRect rect; } options[] = {
-        {"  8 Point", {24, 32, 81, 25}},  {"  9 Point", {24, 56, 89, 17}},
-        {"  11 Point", {24, 80, 89, 17}}, {"  12 Point", {24, 104, 89, 17}},
-        {"  17 Point", {24, 128, 89, 17}}, {"  20 Point", {24, 152, 89, 17}}};
+    const struct {
+        const char* caption;
+        QRect rect;
+    } options[] = {{"  8 Point", {24, 32, 81, 25}},   {"  9 Point", {24, 56, 89, 17}},
+                   {"  11 Point", {24, 80, 89, 17}},  {"  12 Point", {24, 104, 89, 17}},
+                   {"  17 Point", {24, 128, 89, 17}}, {"  20 Point", {24, 152, 89, 17}}};
     const auto buttons = optionsOf(d);
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(buttons[i]->text(), QLatin1String(options[i].caption));
@@ -122,7 +126,7 @@ void tst_frmfont::layout() {
     QCOMPARE(platform::textColorValue(d.Command3D1), 0x000000FFu);
 
     // Tab order: the five first options, O.K, then the 20 point option.
-    const QList<QWidget*> order = {d.Option1, d.Option2, d.Option3, d.Option4,
+    const QList<QWidget*> order = {d.Option1, d.Option2,    d.Option3, d.Option4,
                                    d.Option5, d.Command3D1, d.Option6};
     for (int i = 0; i + 1 < order.size(); ++i)
         QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
@@ -164,8 +168,10 @@ void tst_frmfont::closing_data() {
     QTest::addColumn<Way>("way");
     QTest::addColumn<double>("points");
     QTest::addColumn<QString>("stored");
-    const struct { const char* name; Way way; } ways[] = {
-        {"O.K", Way::OK}, {"Esc", Way::Esc}, {"Close", Way::Close}};
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {{"O.K", Way::OK}, {"Esc", Way::Esc}, {"Close", Way::Close}};
     for (const auto& w : ways) {
         QTest::addRow("%s, text 11 kept", w.name)
             << FontSizeSetting::fromText("11") << -1 << w.way << 10.5 << "11";

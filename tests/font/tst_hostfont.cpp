@@ -38,7 +38,9 @@ struct Window {
     }
 };
 
-QString actualFace(const platform::TextBox* v) { return QFontInfo(v->font()).family(); }
+QString actualFace(const platform::TextBox* v) {
+    return QFontInfo(v->font()).family();
+}
 
 } // namespace
 
@@ -60,9 +62,13 @@ private:
     QTemporaryDir dir_;
 };
 
-void tst_hostfont::init() { platform::setTwipsPerPixelForTesting(0); }
+void tst_hostfont::init() {
+    platform::setTwipsPerPixelForTesting(0);
+}
 
-void tst_hostfont::cleanupTestCase() { platform::setProgramDirectoryForTesting({}); }
+void tst_hostfont::cleanupTestCase() {
+    platform::setProgramDirectoryForTesting({});
+}
 
 void tst_hostfont::useProgramDir(const QString& source, bool withFile) {
     const QString path = dir_.filePath(QStringLiteral("tolvane.fon"));
@@ -136,10 +142,15 @@ void tst_hostfont::setFontSize_data() {
     QTest::addColumn<float>("requested");
     QTest::addColumn<double>("points");
     QTest::addColumn<int>("pixels"); // on the offscreen screen's 96 dpi; 0: not checked
-    const struct { float requested; double points; int pixels; } at96[] = {
-        {8, 7.5, 10}, {9, 9, 12}, {11, 10.5, 14}, {12, 12, 16}, {17, 16.5, 22}, {20, 20.25, 27}};
+    const struct {
+        float requested;
+        double points;
+        int pixels;
+    } at96[] = {{8, 7.5, 10}, {9, 9, 12},     {11, 10.5, 14},
+                {12, 12, 16}, {17, 16.5, 22}, {20, 20.25, 27}};
     for (const auto& r : at96)
-        QTest::addRow("96 dpi, %g", double(r.requested)) << 0.0 << r.requested << r.points << r.pixels;
+        QTest::addRow("96 dpi, %g", double(r.requested))
+            << 0.0 << r.requested << r.points << r.pixels;
     QTest::addRow("72 dpi, 17") << 20.0 << 17.0f << 16.0 << 0;
     QTest::addRow("72 dpi, 8") << 20.0 << 8.0f << 10.0 << 0;
 }

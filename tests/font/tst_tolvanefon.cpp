@@ -20,8 +20,12 @@ private:
     FT_Library lib_ = nullptr;
 };
 
-void tst_tolvanefon::initTestCase() { QCOMPARE(FT_Init_FreeType(&lib_), 0); }
-void tst_tolvanefon::cleanupTestCase() { FT_Done_FreeType(lib_); }
+void tst_tolvanefon::initTestCase() {
+    QCOMPARE(FT_Init_FreeType(&lib_), 0);
+}
+void tst_tolvanefon::cleanupTestCase() {
+    FT_Done_FreeType(lib_);
+}
 
 void tst_tolvanefon::faces_data() {
     QTest::addColumn<QString>("path");

@@ -5,7 +5,9 @@
 namespace mkfon {
 namespace {
 
-void put8(Bytes& b, std::size_t at, unsigned v) { b.at(at) = std::uint8_t(v); }
+void put8(Bytes& b, std::size_t at, unsigned v) {
+    b.at(at) = std::uint8_t(v);
+}
 void put16(Bytes& b, std::size_t at, unsigned v) {
     put8(b, at, v & 0xFF);
     put8(b, at + 1, (v >> 8) & 0xFF);
@@ -62,38 +64,38 @@ Bytes writeFnt(const Strike& s) {
     if (out.size() > 0xFFFF)
         throw std::length_error("a version 2.0 FNT holds at most 64 KiB");
 
-    put16(out, 0, 0x0200);                      // dfVersion
-    put32(out, 2, std::uint32_t(out.size()));   // dfSize
+    put16(out, 0, 0x0200);                    // dfVersion
+    put32(out, 2, std::uint32_t(out.size())); // dfSize
     for (std::size_t i = 0; i < s.copyright.size() && i < 60; ++i)
         put8(out, 6 + i, std::uint8_t(s.copyright[i]));
-    put16(out, 66, 0);                          // dfType: raster
+    put16(out, 66, 0); // dfType: raster
     // Points at 72 dpi equal pixels, so a point size maps to exactly one strike.
-    put16(out, 68, unsigned(s.pixHeight));      // dfPoints
-    put16(out, 70, 72);                         // dfVertRes
-    put16(out, 72, 72);                         // dfHorizRes
-    put16(out, 74, unsigned(s.ascent));         // dfAscent
-    put16(out, 76, 0);                          // dfInternalLeading
-    put16(out, 78, 0);                          // dfExternalLeading
-    put8(out, 80, 0);                           // dfItalic
-    put8(out, 81, 0);                           // dfUnderline
-    put8(out, 82, 0);                           // dfStrikeOut
-    put16(out, 83, 400);                        // dfWeight: regular
+    put16(out, 68, unsigned(s.pixHeight)); // dfPoints
+    put16(out, 70, 72);                    // dfVertRes
+    put16(out, 72, 72);                    // dfHorizRes
+    put16(out, 74, unsigned(s.ascent));    // dfAscent
+    put16(out, 76, 0);                     // dfInternalLeading
+    put16(out, 78, 0);                     // dfExternalLeading
+    put8(out, 80, 0);                      // dfItalic
+    put8(out, 81, 0);                      // dfUnderline
+    put8(out, 82, 0);                      // dfStrikeOut
+    put16(out, 83, 400);                   // dfWeight: regular
     put8(out, kFntCharSetOffset, unsigned(s.charSet));
-    put16(out, 86, unsigned(s.width));          // dfPixWidth: fixed pitch
-    put16(out, 88, unsigned(s.pixHeight));      // dfPixHeight
-    put8(out, 90, 0x30);                        // FF_MODERN, fixed pitch (low bit clear)
-    put16(out, 91, unsigned(s.width));          // dfAvgWidth
-    put16(out, 93, unsigned(s.width));          // dfMaxWidth
+    put16(out, 86, unsigned(s.width));     // dfPixWidth: fixed pitch
+    put16(out, 88, unsigned(s.pixHeight)); // dfPixHeight
+    put8(out, 90, 0x30);                   // FF_MODERN, fixed pitch (low bit clear)
+    put16(out, 91, unsigned(s.width));     // dfAvgWidth
+    put16(out, 93, unsigned(s.width));     // dfMaxWidth
     put8(out, 95, unsigned(s.firstChar));
     put8(out, 96, unsigned(lastChar));
-    put8(out, 97, unsigned(s.defaultChar - s.firstChar)); // relative to dfFirstChar
-    put8(out, 98, unsigned(' ' - s.firstChar));           // dfBreakChar, relative too
+    put8(out, 97, unsigned(s.defaultChar - s.firstChar));   // relative to dfFirstChar
+    put8(out, 98, unsigned(' ' - s.firstChar));             // dfBreakChar, relative too
     put16(out, 99, unsigned(((s.width + 7) / 8 + 1) & ~1)); // dfWidthBytes: a row, even
-    put32(out, 101, 0);                         // dfDevice: none
-    put32(out, 105, std::uint32_t(faceAt));     // dfFace
-    put32(out, 109, 0);                         // dfBitsPointer: set when loaded
-    put32(out, 113, std::uint32_t(bitsAt));     // dfBitsOffset
-    put8(out, 117, 0);                          // dfReserved
+    put32(out, 101, 0);                                     // dfDevice: none
+    put32(out, 105, std::uint32_t(faceAt));                 // dfFace
+    put32(out, 109, 0);                                     // dfBitsPointer: set when loaded
+    put32(out, 113, std::uint32_t(bitsAt));                 // dfBitsOffset
+    put8(out, 117, 0);                                      // dfReserved
     return out;
 }
 

@@ -17,9 +17,9 @@ struct Glyph {
 struct Strike {
     std::string face;
     std::string copyright;
-    int pixHeight = 0;  // cell height, no internal leading
-    int ascent = 0;     // baseline from the cell's top
-    int width = 0;      // every cell has this width
+    int pixHeight = 0; // cell height, no internal leading
+    int ascent = 0;    // baseline from the cell's top
+    int width = 0;     // every cell has this width
     int charSet = 0;
     int firstChar = 0x20;
     int defaultChar = '?';

@@ -13,7 +13,9 @@ constexpr unsigned kFlagsFont = 0x1C30; // moveable, pure, discardable
 constexpr std::size_t kMzSize = 64;
 constexpr std::size_t kNeHeaderSize = 64;
 
-void add8(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v)); }
+void add8(Bytes& b, unsigned v) {
+    b.push_back(std::uint8_t(v));
+}
 void add16(Bytes& b, unsigned v) {
     add8(b, v & 0xFF);
     add8(b, (v >> 8) & 0xFF);
@@ -51,7 +53,8 @@ Bytes fontDir(const std::vector<Bytes>& fnts) {
         add16(dir, unsigned(i + 1));
         dir.insert(dir.end(), f.begin(), f.begin() + kFontDirEntrySize);
         add8(dir, 0);
-        const std::uint32_t faceAt = f[105] | f[106] << 8 | f[107] << 16 | std::uint32_t(f[108]) << 24;
+        const std::uint32_t faceAt =
+            f[105] | f[106] << 8 | f[107] << 16 | std::uint32_t(f[108]) << 24;
         for (std::size_t p = faceAt; p < f.size() && f[p]; ++p)
             add8(dir, f[p]);
         add8(dir, 0);
@@ -102,9 +105,9 @@ Bytes writeFon(const std::vector<Bytes>& fnts, const std::string& module,
     addPascal(resident, module);
     add16(resident, 0);
     add8(resident, 0);
-    const Bytes modRef;          // no imported modules
-    const Bytes imported = {0};  // empty imported-names table
-    const Bytes entry = {0, 0};  // no entry points
+    const Bytes modRef;         // no imported modules
+    const Bytes imported = {0}; // empty imported-names table
+    const Bytes entry = {0, 0}; // no entry points
     Bytes nonResident;
     addPascal(nonResident, description);
     add16(nonResident, 0);
@@ -150,13 +153,13 @@ Bytes writeFon(const std::vector<Bytes>& fnts, const std::string& module,
     Bytes ne(kNeHeaderSize, 0);
     ne[0] = 'N';
     ne[1] = 'E';
-    ne[2] = 5;  // linker version
+    ne[2] = 5; // linker version
     ne[3] = 10;
     set16(ne, 4, unsigned(entryAt));
     set16(ne, 6, unsigned(entry.size()));
-    set16(ne, 12, 0x8000);                     // library module
+    set16(ne, 12, 0x8000); // library module
     set16(ne, 32, unsigned(nonResident.size()));
-    set16(ne, 34, unsigned(rsrcAt));           // segment table (empty)
+    set16(ne, 34, unsigned(rsrcAt)); // segment table (empty)
     set16(ne, 36, unsigned(rsrcAt));
     set16(ne, 38, unsigned(residentAt));
     set16(ne, 40, unsigned(modRefAt));
@@ -164,8 +167,8 @@ Bytes writeFon(const std::vector<Bytes>& fnts, const std::string& module,
     set32(ne, 44, std::uint32_t(nonResidentAt)); // from the file's start
     set16(ne, 50, kAlignShift);
     set16(ne, 52, unsigned(fnts.size() + 1));
-    ne[54] = 2;                                // Windows
-    set16(ne, 62, 0x030A);                     // expected Windows 3.10
+    ne[54] = 2;            // Windows
+    set16(ne, 62, 0x030A); // expected Windows 3.10
 
     out.insert(out.end(), ne.begin(), ne.end());
     out.insert(out.end(), rsrc.begin(), rsrc.end());
