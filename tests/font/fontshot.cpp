@@ -19,10 +19,10 @@
 
 namespace {
 const char* const kMonitor[] = {
-    "1:Fm PB0TOL to APRS via WIDE1-1 <UI pid=F0>:\r!5212.34N/00507.89E# PB0TOL digi Utrecht\r",
-    "1:Fm PD2XYZ to PB0TOL-1 ctl I35 pid=F0:\rPB0TOL de PD2XYZ: 73 and thanks for the QSO\r",
-    "2:Fm PB0TOL-7 to ID <UI pid=F0>:\rPB0TOL-7/R PB0TOL-4/B NODE Tolvane \xE9t\xE9 \xFC\xDF\r",
-    "1:Fm ON4KST to PB0TOL via PB0TOL-7* ctl SABM+\r",
+    "1:Fm N0CALL to APRS via WIDE1-1 <UI pid=F0>:\r!5212.34N/00507.89E# N0CALL digi Hilltop\r",
+    "1:Fm Q0XYZ to N0CALL-1 ctl I35 pid=F0:\rN0CALL de Q0XYZ: 73 and thanks for the QSO\r",
+    "2:Fm N0CALL-7 to ID <UI pid=F0>:\rN0CALL-7/R N0CALL-4/B NODE Ridge \xE9t\xE9 \xFC\xDF\r",
+    "1:Fm N0ZZZ to N0CALL via N0CALL-7* ctl SABM+\r",
 };
 } // namespace
 
@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
     w.setWindowTitle(QStringLiteral("Skimbrel V1.02"));
     font::LoadHostFont(*w.Text2, *w.Text4);
     w.setGeometry(60, 60, 720, 300);
-    w.Text3->setText(QStringLiteral("PB0TOL"));
+    w.Text3->setText(QStringLiteral("N0CALL"));
     w.SetPressed();
     for (const char* piece : kMonitor)
         w.Text1->setText(QByteArray(piece));
