@@ -1,5 +1,9 @@
 # The help window's background picture, drawn at build time.
-add_executable(mkhelppic mkhelppic/main.cpp mkhelppic/picture.cpp mkhelppic/wmfwriter.cpp)
+# The metafile writer is a library of its own: tests build their fixtures with it.
+add_library(mkhelppic_wmf STATIC mkhelppic/wmfwriter.cpp mkhelppic/picture.cpp)
+target_include_directories(mkhelppic_wmf PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+add_executable(mkhelppic mkhelppic/main.cpp)
+target_link_libraries(mkhelppic PRIVATE mkhelppic_wmf)
 
 set(HELP_PICTURE_WMF ${CMAKE_BINARY_DIR}/generated/helppicture.wmf CACHE INTERNAL
     "The generated help picture, a placeable metafile")

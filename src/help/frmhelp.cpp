@@ -101,13 +101,13 @@ void frmhelp::PrintBanner() {
     canvas_.setDevicePixelRatio(dpr);
     canvas_.fill(palette().color(QPalette::Window));
 
+    // Drawn without antialiasing, as the system would: the picture's bands
+    // meet without seams.
     QPainter p(&canvas_);
-    p.setRenderHint(QPainter::Antialiasing);
     // Unscaled from the top-left corner: the picture's own size in twips.
     const QSizeF twips = picture().sizeInTwips();
     picture().play(p, QRectF(0, 0, twips.width() / platform::twipsPerPixel(),
                              twips.height() / platform::twipsPerPixel()));
-    p.setRenderHint(QPainter::Antialiasing, false);
 
     p.setFont(sansSerif());
     p.setPen(platform::vbColor(kYellow));

@@ -320,7 +320,7 @@ Metafile Metafile::fromData(QByteArrayView view) {
     const quint16 type = u16At(d, h), headerWords = u16At(d, h + 2), version = u16At(d, h + 4);
     if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300))
         return fail(Error::BadHeader);
-    m.objectCount_ = u16At(d, h + 14);
+    m.objectCount_ = u16At(d, h + 10);
 
     qsizetype at = h + kMetaHeaderBytes;
     for (;;) {

@@ -9,7 +9,7 @@ QList<QByteArray> BannerLines() {
         QByteArray(27, ' ') + "Written by the Skimbrel authors",
         // 0xA9 is the copyright sign in Windows-1252.
         QByteArray(20, ' ') + "Copyright \xA9 1999. All rights reserved.",
-        QByteArray(14, ' ') + "Skimbrel is the property of the Skimbrel authors.",
+        QByteArray(18, ' ') + "Skimbrel belongs to the Skimbrel authors.",
         "",
         QByteArray(17, ' ') + "Skimbrel is freeware: share it freely.",
         "",
