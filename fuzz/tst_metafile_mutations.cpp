@@ -17,7 +17,7 @@ namespace {
 constexpr int kMutations = 3000;
 constexpr int kRandomBuffers = 500;
 
-void fixChecksum(QByteArray& d) {
+void fixChecksum(QByteArray &d) {
     if (d.size() < 22)
         return;
     quint16 sum = 0;
@@ -28,7 +28,7 @@ void fixChecksum(QByteArray& d) {
 }
 
 // Plays one buffer; true when it was drawn.
-bool play(const QByteArray& data) {
+bool play(const QByteArray &data) {
     const Metafile m = Metafile::fromData(data);
     if (m.isNull()) {
         if (m.error() == Metafile::Error::None)
@@ -42,14 +42,18 @@ bool play(const QByteArray& data) {
     return true;
 }
 
-QByteArray mutate(const QByteArray& base, QRandomGenerator& rnd) {
+QByteArray mutate(const QByteArray &base, QRandomGenerator &rnd) {
     QByteArray d = base;
     const int edits = 1 + int(rnd.bounded(8));
     for (int e = 0; e < edits; ++e) {
         const qsizetype at = rnd.bounded(qint64(d.size()));
         switch (rnd.bounded(5)) {
-        case 0: d[at] = char(d[at] ^ (1 << rnd.bounded(8))); break;
-        case 1: d[at] = char(rnd.bounded(256)); break;
+        case 0:
+            d[at] = char(d[at] ^ (1 << rnd.bounded(8)));
+            break;
+        case 1:
+            d[at] = char(rnd.bounded(256));
+            break;
         case 2: { // a 16-bit field set to an edge value
             static constexpr quint16 edges[] = {0, 1, 2, 3, 0x7FFF, 0x8000, 0xFFFF};
             const quint16 v = edges[rnd.bounded(int(std::size(edges)))];
@@ -59,8 +63,12 @@ QByteArray mutate(const QByteArray& base, QRandomGenerator& rnd) {
             }
             break;
         }
-        case 3: d.truncate(at); break;
-        default: d.insert(at, QByteArray(int(rnd.bounded(16)) + 1, char(rnd.bounded(256)))); break;
+        case 3:
+            d.truncate(at);
+            break;
+        default:
+            d.insert(at, QByteArray(int(rnd.bounded(16)) + 1, char(rnd.bounded(256))));
+            break;
         }
         if (d.isEmpty())
             break;
@@ -91,7 +99,7 @@ private slots:
         QRandomGenerator rnd(27);
         for (int i = 0; i < kRandomBuffers; ++i) {
             QByteArray d(qsizetype(rnd.bounded(2048)), '\0');
-            for (char& c : d)
+            for (char &c : d)
                 c = char(rnd.bounded(256));
             // Half of them keep good headers, so the record walk gets random records.
             if (i % 2 && d.size() >= head.size())

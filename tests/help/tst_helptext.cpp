@@ -39,26 +39,29 @@ void tst_helptext::helpLines_data() {
     QTest::addRow("1 title") << 1 << QByteArray(15, ' ') + "Help file for Skimbrel by N0CALL.";
     QTest::addRow("2 rule") << 2 << QByteArray(14, ' ') + QByteArray(53, '-');
     QTest::addRow("3") << 3
-                       << QByteArray("Pressing the ESC key at any time will close this screen down or "
-                                     "will close Skimbrel.");
+                       << QByteArray(
+                              "Pressing the ESC key at any time will close this screen down or "
+                              "will close Skimbrel.");
     QTest::addRow("4 empty") << 4 << QByteArray();
     QTest::addRow("5 own spelling") << 5
                                     << QByteArray("Skimbrel will not run if it cannot make a DDE "
                                                   "conection with Tolvane.");
     QTest::addRow("11 two pieces")
         << 11
-        << QByteArray("Type into the text box the text you wish to monitor.  Then point and click "
-                      "the SET TEXT button.  The text that you have typed in will change colour to "
-                      "red.  When this happens the monitor is searching for that text in all text "
-                      "recieved by your Tolvane monitor window EXCEPT any text that is exchanged in "
-                      "your own connected conversations unless MON_DDE_ENABLED is set to TRUE in "
-                      "PACKET.INI.");
+        << QByteArray(
+               "Type into the text box the text you wish to monitor.  Then point and click "
+               "the SET TEXT button.  The text that you have typed in will change colour to "
+               "red.  When this happens the monitor is searching for that text in all text "
+               "recieved by your Tolvane monitor window EXCEPT any text that is exchanged in "
+               "your own connected conversations unless MON_DDE_ENABLED is set to TRUE in "
+               "PACKET.INI.");
     // Line 12 follows line 11 with no empty line between.
     QTest::addRow("12 no gap before")
         << 12
-        << QByteArray("If you set MON_DDE_ENABLED to TRUE in PACKET.INI, which you will find in the "
-                      "Tolvane root directory, then you may well be able to monitor much more "
-                      "traffic.  Look at the help files in Tolvane for more information on this.");
+        << QByteArray(
+               "If you set MON_DDE_ENABLED to TRUE in PACKET.INI, which you will find in the "
+               "Tolvane root directory, then you may well be able to monitor much more "
+               "traffic.  Look at the help files in Tolvane for more information on this.");
     QTest::addRow("14 double spaces") << 14
                                       << QByteArray("NOTE that both upper and lower case are "
                                                     "detected.  So, Q0XYZ is NOT the same as q0xyz "
@@ -75,10 +78,11 @@ void tst_helptext::helpLines_data() {
                       "one copy of Skimbrel and inputing different text to be monitored. ");
     QTest::addRow("26")
         << 26
-        << QByteArray("The CAPT button opens a dialog box which allows you to select a name and "
-                      "location for capturing the text in the main text screen to a file.  Only "
-                      "the text you can see on the screen (Including all that you can see by moving "
-                      "the scroll bar up and down) will be captured.");
+        << QByteArray(
+               "The CAPT button opens a dialog box which allows you to select a name and "
+               "location for capturing the text in the main text screen to a file.  Only "
+               "the text you can see on the screen (Including all that you can see by moving "
+               "the scroll bar up and down) will be captured.");
     QTest::addRow("31 empty") << 31 << QByteArray();
     QTest::addRow("32") << 32 << QByteArray("Have Fun!");
     QTest::addRow("33 name") << 33 << QByteArray("The Skimbrel authors");
@@ -126,7 +130,7 @@ void tst_helptext::namesOnlyTheProject() {
     QVERIFY(banner.at(10).endsWith('.'));
     QVERIFY(banner.at(3).contains('\xA9')); // the copyright sign in Windows-1252
     QVERIFY(banner.at(2).contains("the Skimbrel authors"));
-    for (const QByteArray& l : banner)
+    for (const QByteArray &l : banner)
         QVERIFY(!l.contains('\r') && !l.contains('\n'));
 }
 
@@ -136,9 +140,10 @@ void tst_helptext::centred_data() {
     QTest::addColumn<QPoint>("topLeft");
     QTest::addRow("fits") << QRect(0, 0, 800, 600) << QSize(321, 345) << QPoint(240, 128);
     QTest::addRow("odd remainder") << QRect(0, 0, 801, 601) << QSize(320, 344) << QPoint(241, 129);
-    QTest::addRow("second screen") << QRect(1920, 0, 1280, 1024) << QSize(400, 300)
-                                   << QPoint(2360, 362);
-    QTest::addRow("screen smaller") << QRect(0, 0, 200, 100) << QSize(400, 300) << QPoint(-100, -100);
+    QTest::addRow("second screen")
+        << QRect(1920, 0, 1280, 1024) << QSize(400, 300) << QPoint(2360, 362);
+    QTest::addRow("screen smaller")
+        << QRect(0, 0, 200, 100) << QSize(400, 300) << QPoint(-100, -100);
 }
 
 void tst_helptext::centred() {
