@@ -80,7 +80,7 @@ bool DdeClient::initiate(const QString& application, const QString& topic, QStri
 }
 
 bool DdeClient::advise(const QString& item, QString* error) {
-    if (!linked_)
+    if (!isLinked())
         return fail(error, QStringLiteral("no conversation"));
     if (loops_.contains(item))
         return true;
@@ -98,6 +98,8 @@ void DdeClient::terminate() {
         return;
     linked_ = false;
     loops_.clear();
+    if (serverGone_)
+        return;
     // A courtesy: the server forgets us anyway when the connection closes.
     QDBusMessage msg = QDBusMessage::createMethodCall(server_, path_, kInterfaceName,
                                                       QStringLiteral("Terminate"));
@@ -106,10 +108,11 @@ void DdeClient::terminate() {
 }
 
 void DdeClient::serverLeft() {
-    if (!linked_)
+    if (!linked_ || serverGone_)
         return;
-    linked_ = false;
-    loops_.clear();
+    // Unique names are never given out again, so whatever still comes from
+    // this one was sent before it left: it is still delivered.
+    serverGone_ = true;
     emit terminated();
 }
 
@@ -123,7 +126,10 @@ void DdeClient::onData(const QDBusMessage& msg) {
     auto loop = loops_.find(item);
     if (loop == loops_.end())
         return;
-    loop->accept(args.at(2).toULongLong(), args.at(1).toByteArray());
+    const quint64 sequence = args.at(2).toULongLong();
+    if (sequence > loop->next())
+        ++reordered_;
+    loop->accept(sequence, args.at(1).toByteArray());
     release();
 }
 

@@ -31,9 +31,13 @@ public:
     // Ends the conversation; nothing more arrives.
     void terminate();
 
-    bool isLinked() const { return linked_; }
+    bool isLinked() const { return linked_ && !serverGone_; }
     // The unique bus name of the server that answered Initiate.
     QString serverName() const { return server_; }
+    // This client's own unique bus name.
+    QString clientName() const { return bus_.isConnected() ? bus_.baseService() : QString(); }
+    // Updates that came before an earlier one of their loop, so far.
+    quint64 reorderedCount() const { return reordered_; }
 
 signals:
     // One update of an advised item, in order.
@@ -56,7 +60,9 @@ private:
     QHash<QString, UpdateSequencer> loops_;
     QDBusServiceWatcher* watcher_ = nullptr;
     bool linked_ = false;
+    bool serverGone_ = false;
     bool releasing_ = false;
+    quint64 reordered_ = 0;
 };
 
 } // namespace platform::dde
