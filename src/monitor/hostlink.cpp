@@ -61,9 +61,7 @@ bool OpenHostLink(frmfilt& w) {
     w.state.CrChar = QByteArray(1, '\r');
     w.state.LfChar = QByteArray(1, '\n');
     w.Text1->setLinkTopic(QStringLiteral("Packet|TolvDDE"));
-    w.Text1->setLinkItem(w.state.MonitorDdeMode == QLatin1String("TRUE")
-                             ? QStringLiteral("labMonDDE")
-                             : QStringLiteral("txtDDE"));
+    w.Text1->setLinkItem(QLatin1String(HostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));
     if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic))
         return true;
     platform::ShowMessage(&w, kLinkFailed, QStringLiteral("SKIMBREL"));

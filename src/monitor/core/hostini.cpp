@@ -61,4 +61,8 @@ QByteArray HostMonitorModeFrom(QByteArrayView content, const QByteArray& before)
     return probe.result(before);
 }
 
+const char* HostLinkItem(QByteArrayView monitorDdeMode) {
+    return monitorDdeMode == QByteArrayView("TRUE") ? "labMonDDE" : "txtDDE";
+}
+
 } // namespace monitor
