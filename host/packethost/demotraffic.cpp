@@ -67,6 +67,18 @@ DemoTraffic::DemoTraffic(quint32 seed) : rng_(seed) {}
 
 int DemoTraffic::pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
+int DemoTraffic::person() {
+    // Some operators are on the air far more than others.
+    static constexpr int kWeights[kRoaming] = {5, 3, 2, 2, 1, 2};
+    int n = pick(5 + 3 + 2 + 2 + 1 + 2);
+    for (int i = 0; i < kRoaming; ++i) {
+        if (n < kWeights[i])
+            return i;
+        n -= kWeights[i];
+    }
+    return 0;
+}
+
 int DemoTraffic::between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
 QByteArray DemoTraffic::header(const QByteArray& from, const QByteArray& to, const QByteArray& via,
@@ -93,7 +105,8 @@ QByteArray DemoTraffic::position(int station) {
 }
 
 void DemoTraffic::queueBeacon() {
-    const int station = pick(int(std::size(kStations)));
+    const int roll = pick(10);
+    const int station = roll < 7 ? person() : roll < 9 ? kWx : kDigi;
     const Station& s = kStations[station];
     QByteArray info;
     if (station == kWx) {
@@ -115,26 +128,32 @@ void DemoTraffic::queueBeacon() {
 }
 
 void DemoTraffic::queueMessage() {
-    const int from = pick(kRoaming);
-    int to = pick(kRoaming - 1);
-    if (to >= from)
-        ++to;
+    const int from = person();
+    int to = person();
+    if (to == from)
+        to = (from + 1 + pick(kRoaming - 1)) % kRoaming;
     const QByteArray number = QByteArray::number(messageNumber_++);
     const QByteArray text = kChat[pick(int(std::size(kChat)))];
-    queue_.append({callOf(from), "APQ101", "UI pid=F0",
+    queue_.append({callOf(from), kStations[from].tocall, "UI pid=F0",
                    ':' + padded(callOf(to)) + ':' + text + '{' + number});
-    queue_.append({callOf(to), "APQ101", "UI pid=F0", ':' + padded(callOf(from)) + ":ack" + number});
+    queue_.append({callOf(to), kStations[to].tocall, "UI pid=F0",
+                   ':' + padded(callOf(from)) + ":ack" + number});
 }
 
 void DemoTraffic::queueBbsSession() {
     if (pick(2) == 0) {
         QByteArray mail = "Mail for:";
-        for (int i = 0; i < 3; ++i)
-            mail += ' ' + callOf(pick(kRoaming));
+        QList<QByteArray> seen;
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray call = callOf(person());
+            if (!seen.contains(call))
+                mail += ' ' + call;
+            seen.append(call);
+        }
         queue_.append({kBbs, "MAIL", "UI pid=F0", mail});
         return;
     }
-    const QByteArray user = callOf(pick(kRoaming));
+    const QByteArray user = callOf(person());
     const QByteArray subject = kBbsSubjects[pick(int(std::size(kBbsSubjects)))];
     const int count = between(3, 40);
     queue_.append({user, kBbs, "SABM", {}});
@@ -147,7 +166,7 @@ void DemoTraffic::queueBbsSession() {
     queue_.append({kBbs, user, "I R1 S1 pid=F0",
                    "Msg#  Size To     From    Subject\r" +
                        QByteArray::number(2300 + count) + "  1042 ALL    " +
-                       padded(callOf(pick(kRoaming))).left(7) + ' ' + subject + "\r" + kBbs +
+                       padded(callOf(person())).left(7) + ' ' + subject + "\r" + kBbs +
                        " BBS>"});
     queue_.append({user, kBbs, "I R2 S1 pid=F0", "B"});
     queue_.append({kBbs, user, "I R2 S2 pid=F0", "73 " + user + ", bye."});
@@ -161,8 +180,8 @@ void DemoTraffic::queueNodeSession() {
                        QByteArray(kNodeAlias) + ':' + kNode + " node, 438.100 and 145.675 MHz"});
         return;
     }
-    const QByteArray user = callOf(pick(kRoaming));
-    const QByteArray other = callOf(pick(kRoaming));
+    const QByteArray user = callOf(person());
+    const QByteArray other = callOf(person());
     queue_.append({user, kNode, "SABM", {}});
     queue_.append({kNode, user, "UA", {}});
     queue_.append({user, kNode, "I R0 S0 pid=F0", "U"});
@@ -189,8 +208,11 @@ DemoTraffic::Frame DemoTraffic::next(const QTime& now) {
     const Pending p = queue_.takeFirst();
     const bool hasInfo = p.control.contains("pid=");
     QByteArray via;
-    if (p.control.startsWith("UI") && p.to != "ID" && p.to != "MAIL")
+    if (p.control.startsWith("UI") && p.to != "ID" && p.to != "MAIL") {
         via = kVias[pick(int(std::size(kVias)))];
+        if (p.from == kStations[kDigi].call)
+            via = "WIDE2-1"; // a digipeater does not repeat itself
+    }
     QByteArray text = header(p.from, p.to, via, p.control, hasInfo ? int(p.info.size()) : -1, now) + '\r';
     if (hasInfo)
         text += p.info + '\r';

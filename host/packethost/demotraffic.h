@@ -32,6 +32,7 @@ private:
     };
 
     int pick(int n);
+    int person();
     int between(int lo, int hi);
     void queueBeacon();
     void queueMessage();
