@@ -8,11 +8,11 @@ namespace {
 // The cast. Q prefixes are never issued to stations, so none of these
 // belongs to a real operator.
 struct Station {
-    const char* call;
-    const char* tocall;   // APRS destination
-    char symbol;          // APRS symbol in the primary table
-    double lat, lon;      // home position, degrees
-    const char* comment;
+    const char *call;
+    const char *tocall; // APRS destination
+    char symbol;        // APRS symbol in the primary table
+    double lat, lon;    // home position, degrees
+    const char *comment;
 };
 constexpr Station kStations[] = {
     {"Q0XYZ-9", "APQ101", '>', 51.4712, 4.3120, "Mobile, monitoring 145.500"},
@@ -31,21 +31,17 @@ constexpr char kBbs[] = "Q5BBS";
 constexpr char kNode[] = "Q6NOD-7";
 constexpr char kNodeAlias[] = "QNODE";
 
-const char* kVias[] = {"WIDE1-1,WIDE2-1", "Q4DIG-1*,WIDE2-1", "WIDE2-2", "Q4DIG-1*"};
+const char *kVias[] = {"WIDE1-1,WIDE2-1", "Q4DIG-1*,WIDE2-1", "WIDE2-2", "Q4DIG-1*"};
 
-const char* kChat[] = {
-    "Are you on the club net tonight?",
-    "QSL, see you on 145.500",
-    "Good morning, nice weather for a walk",
-    "Running late, ETA 20 min",
-    "Can you hear the HILL digi from there?",
-    "73, going QRT now",
-    "Thanks for the signal report",
-    "Meeting at the club at 8 pm",
+const char *kChat[] = {
+    "Are you on the club net tonight?",       "QSL, see you on 145.500",
+    "Good morning, nice weather for a walk",  "Running late, ETA 20 min",
+    "Can you hear the HILL digi from there?", "73, going QRT now",
+    "Thanks for the signal report",           "Meeting at the club at 8 pm",
 };
-const char* kBbsSubjects[] = {
-    "Club net minutes", "For sale: 2m handheld", "Antenna party Saturday",
-    "Digi HILL maintenance", "New node on 70cm", "Packet workshop notes",
+const char *kBbsSubjects[] = {
+    "Club net minutes",      "For sale: 2m handheld", "Antenna party Saturday",
+    "Digi HILL maintenance", "New node on 70cm",      "Packet workshop notes",
 };
 
 QByteArray coord(double value, bool latitude) {
@@ -57,15 +53,21 @@ QByteArray coord(double value, bool latitude) {
            QByteArray::number(minutes, 'f', 2).rightJustified(5, '0') + hemi;
 }
 
-QByteArray callOf(int station) { return kStations[station].call; }
+QByteArray callOf(int station) {
+    return kStations[station].call;
+}
 
-QByteArray padded(const QByteArray& call) { return call.leftJustified(9, ' '); }
+QByteArray padded(const QByteArray &call) {
+    return call.leftJustified(9, ' ');
+}
 
 } // namespace
 
 DemoTraffic::DemoTraffic(quint32 seed) : rng_(seed) {}
 
-int DemoTraffic::pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+int DemoTraffic::pick(int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(rng_);
+}
 
 int DemoTraffic::person() {
     // Some operators are on the air far more than others.
@@ -79,10 +81,12 @@ int DemoTraffic::person() {
     return 0;
 }
 
-int DemoTraffic::between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+int DemoTraffic::between(int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng_);
+}
 
-QByteArray DemoTraffic::header(const QByteArray& from, const QByteArray& to, const QByteArray& via,
-                               const QByteArray& control, int infoLength, const QTime& now) {
+QByteArray DemoTraffic::header(const QByteArray &from, const QByteArray &to, const QByteArray &via,
+                               const QByteArray &control, int infoLength, const QTime &now) {
     QByteArray h = "Fm " + from + " To " + to;
     if (!via.isEmpty())
         h += " Via " + via;
@@ -94,7 +98,7 @@ QByteArray DemoTraffic::header(const QByteArray& from, const QByteArray& to, con
 }
 
 QByteArray DemoTraffic::position(int station) {
-    const Station& s = kStations[station];
+    const Station &s = kStations[station];
     if (station < kRoaming && s.symbol != '-') {
         // Moving stations wander a little around home.
         drift_[station][0] += (pick(201) - 100) * 0.00002;
@@ -107,11 +111,12 @@ QByteArray DemoTraffic::position(int station) {
 void DemoTraffic::queueBeacon() {
     const int roll = pick(10);
     const int station = roll < 7 ? person() : roll < 9 ? kWx : kDigi;
-    const Station& s = kStations[station];
+    const Station &s = kStations[station];
     QByteArray info;
     if (station == kWx) {
-        info = '!' + position(station) + QByteArray::number(between(180, 260)).rightJustified(3, '0') +
-               '/' + QByteArray::number(between(2, 14)).rightJustified(3, '0') + 'g' +
+        info = '!' + position(station) +
+               QByteArray::number(between(180, 260)).rightJustified(3, '0') + '/' +
+               QByteArray::number(between(2, 14)).rightJustified(3, '0') + 'g' +
                QByteArray::number(between(8, 25)).rightJustified(3, '0') + 't' +
                QByteArray::number(between(41, 68)).rightJustified(3, '0') + "r000p000P000h" +
                QByteArray::number(between(55, 92)) + 'b' +
@@ -121,8 +126,9 @@ void DemoTraffic::queueBeacon() {
     } else {
         info = '!' + position(station) + s.comment;
         if (s.symbol == '>' && pick(2) == 0)
-            info = '!' + position(station) + QByteArray::number(between(0, 359)).rightJustified(3, '0') +
-                   '/' + QByteArray::number(between(5, 60)).rightJustified(3, '0') + ' ' + s.comment;
+            info = '!' + position(station) +
+                   QByteArray::number(between(0, 359)).rightJustified(3, '0') + '/' +
+                   QByteArray::number(between(5, 60)).rightJustified(3, '0') + ' ' + s.comment;
     }
     queue_.append({callOf(station), s.tocall, "UI pid=F0", info});
 }
@@ -159,15 +165,13 @@ void DemoTraffic::queueBbsSession() {
     queue_.append({user, kBbs, "SABM", {}});
     queue_.append({kBbs, user, "UA", {}});
     queue_.append({kBbs, user, "I R0 S0 pid=F0",
-                   "[QBBS-2.1-BFHM$]\rHello " + user + ", welcome to the " + kBbs +
-                       " mailbox.\r" + QByteArray::number(count) + " active messages.\r" + kBbs +
-                       " BBS>"});
+                   "[QBBS-2.1-BFHM$]\rHello " + user + ", welcome to the " + kBbs + " mailbox.\r" +
+                       QByteArray::number(count) + " active messages.\r" + kBbs + " BBS>"});
     queue_.append({user, kBbs, "I R1 S0 pid=F0", "L"});
     queue_.append({kBbs, user, "I R1 S1 pid=F0",
-                   "Msg#  Size To     From    Subject\r" +
-                       QByteArray::number(2300 + count) + "  1042 ALL    " +
-                       padded(callOf(person())).left(7) + ' ' + subject + "\r" + kBbs +
-                       " BBS>"});
+                   "Msg#  Size To     From    Subject\r" + QByteArray::number(2300 + count) +
+                       "  1042 ALL    " + padded(callOf(person())).left(7) + ' ' + subject + "\r" +
+                       kBbs + " BBS>"});
     queue_.append({user, kBbs, "I R2 S1 pid=F0", "B"});
     queue_.append({kBbs, user, "I R2 S2 pid=F0", "73 " + user + ", bye."});
     queue_.append({kBbs, user, "DISC", {}});
@@ -193,7 +197,7 @@ void DemoTraffic::queueNodeSession() {
     queue_.append({user, kNode, "UA", {}});
 }
 
-DemoTraffic::Frame DemoTraffic::next(const QTime& now) {
+DemoTraffic::Frame DemoTraffic::next(const QTime &now) {
     if (queue_.isEmpty()) {
         const int kind = pick(10);
         if (kind < 5)
@@ -213,7 +217,8 @@ DemoTraffic::Frame DemoTraffic::next(const QTime& now) {
         if (p.from == kStations[kDigi].call)
             via = "WIDE2-1"; // a digipeater does not repeat itself
     }
-    QByteArray text = header(p.from, p.to, via, p.control, hasInfo ? int(p.info.size()) : -1, now) + '\r';
+    QByteArray text =
+        header(p.from, p.to, via, p.control, hasInfo ? int(p.info.size()) : -1, now) + '\r';
     if (hasInfo)
         text += p.info + '\r';
     // A session's frames follow each other closely; beacons come and go.

@@ -20,11 +20,11 @@ public:
 
     explicit DemoTraffic(quint32 seed);
     // The next frame, stamped with the given time of day.
-    Frame next(const QTime& now);
+    Frame next(const QTime &now);
 
     // One monitor header line, without its line end.
-    static QByteArray header(const QByteArray& from, const QByteArray& to, const QByteArray& via,
-                             const QByteArray& control, int infoLength, const QTime& now);
+    static QByteArray header(const QByteArray &from, const QByteArray &to, const QByteArray &via,
+                             const QByteArray &control, int infoLength, const QTime &now);
 
 private:
     struct Pending {

@@ -31,8 +31,8 @@ struct Parser {
                             QStringLiteral("Updates per second for --demo and --replay; 0 sends "
                                            "as fast as possible."),
                             QStringLiteral("N")};
-    QCommandLineOption count{QStringLiteral("count"),
-                             QStringLiteral("Exit after N updates."), QStringLiteral("N")};
+    QCommandLineOption count{QStringLiteral("count"), QStringLiteral("Exit after N updates."),
+                             QStringLiteral("N")};
     QCommandLineOption wait{QStringLiteral("wait-client"),
                             QStringLiteral("Hold the source back until the first client has "
                                            "linked to an item.")};
@@ -60,16 +60,17 @@ QString hostHelpText() {
     return p.parser.helpText();
 }
 
-bool parseHostOptions(const QStringList& arguments, HostOptions& options, QString* error) {
+bool parseHostOptions(const QStringList &arguments, HostOptions &options, QString *error) {
     Parser p;
-    auto fail = [error](const QString& why) {
+    auto fail = [error](const QString &why) {
         *error = why;
         return false;
     };
     if (!p.parser.parse(arguments))
         return fail(p.parser.errorText());
     if (!p.parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument: ") + p.parser.positionalArguments().first());
+        return fail(QStringLiteral("unexpected argument: ") +
+                    p.parser.positionalArguments().first());
     options = HostOptions();
     options.help = p.parser.isSet(p.help);
     const int sources = int(p.parser.isSet(p.demo)) + int(p.parser.isSet(p.replay)) +
@@ -107,7 +108,7 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
     return true;
 }
 
-MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString* error) {
+MonitorSource *buildSource(const HostOptions &options, QObject *parent, QString *error) {
     switch (options.source) {
     case HostOptions::Source::Demo:
         return new DemoSource(options.rate,

@@ -24,7 +24,8 @@ private slots:
         QTest::addRow("empty lines kept") << L{"\n\r\n\r"} << L{"", "", ""};
         QTest::addRow("last line without end") << L{"a\nb"} << L{"a", "b"};
         QTest::addRow("line over pieces") << L{"Fm Q0", "XYZ", "-9\n"} << L{"Fm Q0XYZ-9"};
-        QTest::addRow("bytes kept") << L{QByteArray("\0\xe9\xff\n", 4)} << L{QByteArray("\0\xe9\xff", 3)};
+        QTest::addRow("bytes kept")
+            << L{QByteArray("\0\xe9\xff\n", 4)} << L{QByteArray("\0\xe9\xff", 3)};
         QTest::addRow("nothing") << L{} << L{};
     }
     void lines() {
@@ -32,7 +33,7 @@ private slots:
         QFETCH(QList<QByteArray>, lines);
         LineSplitter s;
         QList<QByteArray> got;
-        for (const QByteArray& p : pieces)
+        for (const QByteArray &p : pieces)
             got += s.feed(p);
         got += s.finish();
         QCOMPARE(got, lines);
@@ -42,8 +43,10 @@ private slots:
     void demoTraffic() {
         DemoTraffic traffic(42);
         const QRegularExpression header(
-            QStringLiteral("^Fm (\\S+) To (\\S+)( Via \\S+)? <([^>]*?)(?: Len=(\\d+))?> \\[\\d\\d:\\d\\d:\\d\\d\\]$"));
-        const QRegularExpression fictional(QStringLiteral("^(Q\\d[A-Z]{2,3}(-\\d{1,2})?|N0CALL(-\\d{1,2})?|APRS|AP[A-Z0-9]{4}|ID|MAIL)$"));
+            QStringLiteral("^Fm (\\S+) To (\\S+)( Via \\S+)? <([^>]*?)(?: Len=(\\d+))?> "
+                           "\\[\\d\\d:\\d\\d:\\d\\d\\]$"));
+        const QRegularExpression fictional(QStringLiteral(
+            "^(Q\\d[A-Z]{2,3}(-\\d{1,2})?|N0CALL(-\\d{1,2})?|APRS|AP[A-Z0-9]{4}|ID|MAIL)$"));
         QSet<QString> callsigns;
         QSet<QByteArray> kinds;
         int aprsPositions = 0, messages = 0, sessions = 0;
@@ -93,20 +96,32 @@ private slots:
         const int demo = int(HostOptions::Source::Demo), replay = int(HostOptions::Source::Replay),
                   in = int(HostOptions::Source::Stdin);
         QTest::addRow("default is demo") << QStringList{} << true << demo << -1.0 << qint64(0);
-        QTest::addRow("demo at a rate") << QStringList{"--demo", "--rate", "2.5"} << true << demo << 2.5 << qint64(0);
-        QTest::addRow("as fast as possible") << QStringList{"--rate", "0", "--count", "100"} << true << demo << 0.0 << qint64(100);
-        QTest::addRow("replay") << QStringList{"--replay", "x.log", "--loop"} << true << replay << -1.0 << qint64(0);
-        QTest::addRow("stdin") << QStringList{"--stdin", "--count", "3"} << true << in << -1.0 << qint64(3);
-        QTest::addRow("two sources") << QStringList{"--stdin", "--replay", "x"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("rate with stdin") << QStringList{"--stdin", "--rate", "3"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("negative rate") << QStringList{"--rate", "-1"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("rate not a number") << QStringList{"--rate", "fast"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("demo at a rate")
+            << QStringList{"--demo", "--rate", "2.5"} << true << demo << 2.5 << qint64(0);
+        QTest::addRow("as fast as possible")
+            << QStringList{"--rate", "0", "--count", "100"} << true << demo << 0.0 << qint64(100);
+        QTest::addRow("replay") << QStringList{"--replay", "x.log", "--loop"} << true << replay
+                                << -1.0 << qint64(0);
+        QTest::addRow("stdin") << QStringList{"--stdin", "--count", "3"} << true << in << -1.0
+                               << qint64(3);
+        QTest::addRow("two sources")
+            << QStringList{"--stdin", "--replay", "x"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("rate with stdin")
+            << QStringList{"--stdin", "--rate", "3"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("negative rate")
+            << QStringList{"--rate", "-1"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("rate not a number")
+            << QStringList{"--rate", "fast"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("rate nan") << QStringList{"--rate", "nan"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("count zero") << QStringList{"--count", "0"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("loop without replay") << QStringList{"--loop"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("count zero")
+            << QStringList{"--count", "0"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("loop without replay")
+            << QStringList{"--loop"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("unknown option") << QStringList{"--kisss"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("stray argument") << QStringList{"file.log"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("replay without file") << QStringList{"--replay"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("stray argument")
+            << QStringList{"file.log"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("replay without file")
+            << QStringList{"--replay"} << false << 0 << 0.0 << qint64(0);
     }
     void options() {
         QFETCH(QStringList, args);

@@ -16,14 +16,14 @@ using monitor::frmfilt;
 
 namespace {
 
-void watchFor(frmfilt& w, const QString& text) {
+void watchFor(frmfilt &w, const QString &text) {
     w.Text3->setText(text);
     w.Command3D1->click();
 }
 
 // Every text Text1 takes, in order.
 struct Arrivals {
-    explicit Arrivals(frmfilt& w) {
+    explicit Arrivals(frmfilt &w) {
         QObject::connect(w.Text1, &platform::LinkBox::changed, w.Text1,
                          [this, &w] { texts.append(w.Text1->text()); });
     }
@@ -32,8 +32,8 @@ struct Arrivals {
 
 class SilentObject : public QDBusVirtualObject {
 public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
 };
 
 } // namespace
@@ -48,12 +48,14 @@ private slots:
         QByteArray log;
         QList<QByteArray> expected;
         for (int i = 1; i <= 10000; ++i) {
-            const QByteArray line = "Fm Q0XYZ-" + QByteArray::number(i % 16) + " #" + QByteArray::number(i);
+            const QByteArray line =
+                "Fm Q0XYZ-" + QByteArray::number(i % 16) + " #" + QByteArray::number(i);
             log += line + "\r\n";
             expected.append(line + '\r');
         }
         f.write("traffic.log", log);
-        QVERIFY(f.startHost({"--replay", f.dir.filePath("traffic.log"), "--rate", "0", "--wait-client"}));
+        QVERIFY(f.startHost(
+            {"--replay", f.dir.filePath("traffic.log"), "--rate", "0", "--wait-client"}));
         frmfilt w;
         Arrivals got(w);
         QVERIFY(w.Load());
@@ -77,7 +79,7 @@ private slots:
         HostLinkFixture f;
         if (!packetIni.isEmpty())
             f.write("packet.ini", packetIni);
-        QProcess* host = f.startHost({"--stdin"});
+        QProcess *host = f.startHost({"--stdin"});
         QVERIFY(host);
         frmfilt w;
         Arrivals got(w);
@@ -105,7 +107,7 @@ private slots:
 
     void twoClientsWatchingDifferentStringsEachGetEveryUpdate() {
         HostLinkFixture f;
-        QProcess* host = f.startHost({"--stdin"});
+        QProcess *host = f.startHost({"--stdin"});
         QVERIFY(host);
         frmfilt a, b;
         Arrivals gotA(a), gotB(b);
@@ -115,7 +117,9 @@ private slots:
         watchFor(b, "Q1ABC");
         QByteArray input;
         for (int i = 0; i < 300; ++i)
-            input += (i % 3 == 0 ? "Fm Q0XYZ-9 To APRS " : i % 3 == 1 ? "Fm Q1ABC To ID " : "Fm N0CALL To CQ ") +
+            input += (i % 3 == 0   ? "Fm Q0XYZ-9 To APRS "
+                      : i % 3 == 1 ? "Fm Q1ABC To ID "
+                                   : "Fm N0CALL To CQ ") +
                      QByteArray::number(i) + "\n";
         host->write(input);
         QTRY_COMPARE(gotA.texts.size(), 300);
@@ -146,7 +150,8 @@ private slots:
     // in a bounded time.
     void silentHostEndsTheProgramWithTheMessage() {
         HostLinkFixture f;
-        QDBusConnection silent = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "silent");
+        QDBusConnection silent =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "silent");
         SilentObject object;
         QVERIFY(silent.registerVirtualObject(platform::dde::objectPathFor("TolvDDE"), &object));
         QVERIFY(silent.registerService("org.skimbrel.dde.Packet"));
@@ -161,7 +166,7 @@ private slots:
 
     void hostKilledLaterChangesNothing() {
         HostLinkFixture f;
-        QProcess* host = f.startHost({"--stdin"});
+        QProcess *host = f.startHost({"--stdin"});
         QVERIFY(host);
         frmfilt w;
         Arrivals got(w);
@@ -175,7 +180,7 @@ private slots:
         QVERIFY(HostLinkFixture::hostGone());
 
         // A new host is not the one this window linked to.
-        QProcess* next = f.startHost({"--stdin"});
+        QProcess *next = f.startHost({"--stdin"});
         QVERIFY(next);
         next->write("Fm Q0XYZ after\n");
         next->closeWriteChannel();

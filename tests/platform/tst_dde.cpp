@@ -23,9 +23,9 @@ const QStringList kItems = {QStringLiteral("txtDDE"), QStringLiteral("labMonDDE"
 
 // Collects one client's updates.
 struct Received {
-    explicit Received(DdeClient& client) {
+    explicit Received(DdeClient &client) {
         QObject::connect(&client, &DdeClient::data,
-                         [this](const QString& item, const QByteArray& text) {
+                         [this](const QString &item, const QByteArray &text) {
                              items.append(item);
                              texts.append(text);
                          });
@@ -44,8 +44,8 @@ QList<QByteArray> numbered(int n) {
 // Owns a name and swallows every call without an answer.
 class SilentObject : public QDBusVirtualObject {
 public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
 };
 
 } // namespace
@@ -62,11 +62,10 @@ private slots:
     void updatesRightAfterTheAdviseArriveCompleteAndInOrder() {
         const int count = 10000;
         server_.run([&] {
-            QObject::connect(server_.server, &DdeServer::advised, server_.server,
-                             [this, count] {
-                                 for (const QByteArray& text : numbered(count))
-                                     server_.server->publish(kTopic, "txtDDE", text);
-                             });
+            QObject::connect(server_.server, &DdeServer::advised, server_.server, [this, count] {
+                for (const QByteArray &text : numbered(count))
+                    server_.server->publish(kTopic, "txtDDE", text);
+            });
         });
         DdeClient client;
         Received got(client);
@@ -94,15 +93,17 @@ private slots:
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("errorName");
-        QTest::addRow("no such application")
-            << "Tolvane" << kTopic << "txtDDE" << "org.freedesktop.DBus.Error.NameHasNoOwner";
-        QTest::addRow("no such topic")
-            << kApp << "System" << "txtDDE" << "org.freedesktop.DBus.Error.UnknownObject";
-        QTest::addRow("no such item")
-            << kApp << kTopic << "monDDE" << "org.skimbrel.dde.Error.UnknownItem";
-        QTest::addRow("item case matters")
-            << kApp << kTopic << "TXTDDE" << "org.skimbrel.dde.Error.UnknownItem";
-        QTest::addRow("empty application") << "" << kTopic << "txtDDE" << "";
+        QTest::addRow("no such application") << "Tolvane" << kTopic << "txtDDE"
+                                             << "org.freedesktop.DBus.Error.NameHasNoOwner";
+        QTest::addRow("no such topic") << kApp << "System"
+                                       << "txtDDE"
+                                       << "org.freedesktop.DBus.Error.UnknownObject";
+        QTest::addRow("no such item") << kApp << kTopic << "monDDE"
+                                      << "org.skimbrel.dde.Error.UnknownItem";
+        QTest::addRow("item case matters") << kApp << kTopic << "TXTDDE"
+                                           << "org.skimbrel.dde.Error.UnknownItem";
+        QTest::addRow("empty application") << "" << kTopic << "txtDDE"
+                                           << "";
     }
     void refusals() {
         QFETCH(QString, app);
@@ -119,7 +120,7 @@ private slots:
 
     void wrongFormatOrNoConversationIsRefused() {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        auto call = [&](const QString& method, const QVariantList& args) {
+        auto call = [&](const QString &method, const QVariantList &args) {
             QDBusMessage m = QDBusMessage::createMethodCall(
                 server_.server->busName(), platform::dde::objectPathFor(kTopic),
                 QLatin1String(platform::dde::kInterface), method);
@@ -161,7 +162,7 @@ private slots:
     void everyAdvisedClientGetsEveryUpdateOfItsItem() {
         DdeClient a, b, c, idle;
         Received gotA(a), gotB(b), gotC(c), gotIdle(idle);
-        for (DdeClient* client : {&a, &b, &c, &idle})
+        for (DdeClient *client : {&a, &b, &c, &idle})
             QVERIFY(client->initiate(kApp, kTopic));
         QVERIFY(a.advise("txtDDE"));
         QVERIFY(b.advise("txtDDE"));
@@ -194,8 +195,8 @@ private slots:
         const int rc = QProcess::execute(
             "dbus-send", {"--session", "--type=signal", "--dest=" + client.clientName(),
                           platform::dde::objectPathFor(kTopic),
-                          QString::fromLatin1(platform::dde::kInterface) + ".Data",
-                          "string:txtDDE", "array:byte:0x46,0x41,0x4b,0x45", "uint64:1"});
+                          QString::fromLatin1(platform::dde::kInterface) + ".Data", "string:txtDDE",
+                          "array:byte:0x46,0x41,0x4b,0x45", "uint64:1"});
         QCOMPARE(rc, 0);
         // The genuine update after it marks the point by which it would have come.
         server_.run([&] { server_.server->publish(kTopic, "txtDDE", "genuine"); });
@@ -214,10 +215,10 @@ private slots:
         {
             // Leaves without a word: its process ends.
             QProcess gone;
-            gone.start("dbus-send", {"--session", "--print-reply",
-                                     "--dest=" + server_.server->busName(),
-                                     platform::dde::objectPathFor(kTopic),
-                                     QString::fromLatin1(platform::dde::kInterface) + ".Initiate"});
+            gone.start("dbus-send",
+                       {"--session", "--print-reply", "--dest=" + server_.server->busName(),
+                        platform::dde::objectPathFor(kTopic),
+                        QString::fromLatin1(platform::dde::kInterface) + ".Initiate"});
             QVERIFY(gone.waitForFinished(10000));
             QCOMPARE(gone.exitCode(), 0);
         }

@@ -16,16 +16,36 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("bus");
         QTest::addColumn<QString>("path");
-        QTest::addRow("host") << "Packet" << "org.skimbrel.dde.Packet" << "/org/skimbrel/dde/Packet";
-        QTest::addRow("topic") << "TolvDDE" << "org.skimbrel.dde.TolvDDE" << "/org/skimbrel/dde/TolvDDE";
-        QTest::addRow("case kept") << "packet" << "org.skimbrel.dde.packet" << "/org/skimbrel/dde/packet";
-        QTest::addRow("leading digit") << "7plus" << "org.skimbrel.dde._37plus" << "/org/skimbrel/dde/_37plus";
-        QTest::addRow("inner digit") << "Q0XYZ" << "org.skimbrel.dde.Q0XYZ" << "/org/skimbrel/dde/Q0XYZ";
-        QTest::addRow("underscore escaped") << "a_b" << "org.skimbrel.dde.a_5fb" << "/org/skimbrel/dde/a_5fb";
-        QTest::addRow("dot and bar") << "a.b|c" << "org.skimbrel.dde.a_2eb_7cc" << "/org/skimbrel/dde/a_2eb_7cc";
-        QTest::addRow("space and hyphen") << "My Host-2" << "org.skimbrel.dde.My_20Host_2d2" << "/org/skimbrel/dde/My_20Host_2d2";
-        QTest::addRow("non-ASCII as UTF-8") << "Tölv" << "org.skimbrel.dde.T_c3_b6lv" << "/org/skimbrel/dde/T_c3_b6lv";
-        QTest::addRow("empty") << "" << "" << "";
+        QTest::addRow("host") << "Packet"
+                              << "org.skimbrel.dde.Packet"
+                              << "/org/skimbrel/dde/Packet";
+        QTest::addRow("topic") << "TolvDDE"
+                               << "org.skimbrel.dde.TolvDDE"
+                               << "/org/skimbrel/dde/TolvDDE";
+        QTest::addRow("case kept") << "packet"
+                                   << "org.skimbrel.dde.packet"
+                                   << "/org/skimbrel/dde/packet";
+        QTest::addRow("leading digit") << "7plus"
+                                       << "org.skimbrel.dde._37plus"
+                                       << "/org/skimbrel/dde/_37plus";
+        QTest::addRow("inner digit") << "Q0XYZ"
+                                     << "org.skimbrel.dde.Q0XYZ"
+                                     << "/org/skimbrel/dde/Q0XYZ";
+        QTest::addRow("underscore escaped") << "a_b"
+                                            << "org.skimbrel.dde.a_5fb"
+                                            << "/org/skimbrel/dde/a_5fb";
+        QTest::addRow("dot and bar") << "a.b|c"
+                                     << "org.skimbrel.dde.a_2eb_7cc"
+                                     << "/org/skimbrel/dde/a_2eb_7cc";
+        QTest::addRow("space and hyphen") << "My Host-2"
+                                          << "org.skimbrel.dde.My_20Host_2d2"
+                                          << "/org/skimbrel/dde/My_20Host_2d2";
+        QTest::addRow("non-ASCII as UTF-8") << "Tölv"
+                                            << "org.skimbrel.dde.T_c3_b6lv"
+                                            << "/org/skimbrel/dde/T_c3_b6lv";
+        QTest::addRow("empty") << ""
+                               << ""
+                               << "";
     }
     void names() {
         QFETCH(QString, name);

@@ -12,14 +12,14 @@ namespace {
 std::atomic<int> g_connectionCount{0};
 const QString kInterfaceName = QLatin1String(kInterface);
 
-bool fail(QString* error, const QString& why) {
+bool fail(QString *error, const QString &why) {
     if (error)
         *error = why;
     return false;
 }
 } // namespace
 
-DdeClient::DdeClient(QObject* parent)
+DdeClient::DdeClient(QObject *parent)
     : QObject(parent),
       connectionName_(QStringLiteral("skimbrel-dde-client-%1").arg(++g_connectionCount)),
       bus_(QString()) {}
@@ -30,7 +30,7 @@ DdeClient::~DdeClient() {
         QDBusConnection::disconnectFromBus(connectionName_);
 }
 
-bool DdeClient::call(const QString& method, const QVariantList& args, QString* error) {
+bool DdeClient::call(const QString &method, const QVariantList &args, QString *error) {
     // Initiate goes to the application's name; everything after it to the
     // server that answered, even if the name changes hands.
     QDBusMessage msg = QDBusMessage::createMethodCall(server_, path_, kInterfaceName, method);
@@ -39,11 +39,11 @@ bool DdeClient::call(const QString& method, const QVariantList& args, QString* e
     const QDBusMessage reply = bus_.call(msg, QDBus::Block, kCallTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    return fail(error, QStringLiteral("%1: %2 (%3)")
-                           .arg(method, reply.errorMessage(), reply.errorName()));
+    return fail(error,
+                QStringLiteral("%1: %2 (%3)").arg(method, reply.errorMessage(), reply.errorName()));
 }
 
-bool DdeClient::initiate(const QString& application, const QString& topic, QString* error) {
+bool DdeClient::initiate(const QString &application, const QString &topic, QString *error) {
     if (linked_ || !server_.isEmpty())
         return fail(error, QStringLiteral("a conversation was opened already"));
     const QString name = busNameFor(application);
@@ -55,13 +55,14 @@ bool DdeClient::initiate(const QString& application, const QString& topic, QStri
         return fail(error, QStringLiteral("no session bus: ") + bus_.lastError().message());
     bus_.interface()->setTimeout(kCallTimeoutMs);
 
-    QDBusMessage msg = QDBusMessage::createMethodCall(name, path_, kInterfaceName,
-                                                      QStringLiteral("Initiate"));
+    QDBusMessage msg =
+        QDBusMessage::createMethodCall(name, path_, kInterfaceName, QStringLiteral("Initiate"));
     msg.setAutoStartService(false);
     const QDBusMessage reply = bus_.call(msg, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        return fail(error, QStringLiteral("Initiate: %1 (%2)")
-                               .arg(reply.errorMessage(), reply.errorName()));
+        return fail(
+            error,
+            QStringLiteral("Initiate: %1 (%2)").arg(reply.errorMessage(), reply.errorName()));
     server_ = reply.service();
     if (!server_.startsWith(QLatin1Char(':')))
         return fail(error, QStringLiteral("Initiate: the answer has no unique sender"));
@@ -70,8 +71,8 @@ bool DdeClient::initiate(const QString& application, const QString& topic, QStri
     if (!bus_.connect(server_, path_, kInterfaceName, QLatin1String(kDataSignal), this,
                       SLOT(onData(QDBusMessage))))
         return fail(error, QStringLiteral("cannot receive data: ") + bus_.lastError().message());
-    watcher_ = new QDBusServiceWatcher(server_, bus_, QDBusServiceWatcher::WatchForUnregistration,
-                                       this);
+    watcher_ =
+        new QDBusServiceWatcher(server_, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &DdeClient::serverLeft);
     if (!bus_.interface()->isServiceRegistered(server_).value())
         return fail(error, QStringLiteral("the server left"));
@@ -79,7 +80,7 @@ bool DdeClient::initiate(const QString& application, const QString& topic, QStri
     return true;
 }
 
-bool DdeClient::advise(const QString& item, QString* error) {
+bool DdeClient::advise(const QString &item, QString *error) {
     if (!isLinked())
         return fail(error, QStringLiteral("no conversation"));
     if (loops_.contains(item))
@@ -101,8 +102,8 @@ void DdeClient::terminate() {
     if (serverGone_)
         return;
     // A courtesy: the server forgets us anyway when the connection closes.
-    QDBusMessage msg = QDBusMessage::createMethodCall(server_, path_, kInterfaceName,
-                                                      QStringLiteral("Terminate"));
+    QDBusMessage msg =
+        QDBusMessage::createMethodCall(server_, path_, kInterfaceName, QStringLiteral("Terminate"));
     msg.setAutoStartService(false);
     bus_.call(msg, QDBus::NoBlock);
 }
@@ -116,7 +117,7 @@ void DdeClient::serverLeft() {
     emit terminated();
 }
 
-void DdeClient::onData(const QDBusMessage& msg) {
+void DdeClient::onData(const QDBusMessage &msg) {
     if (!linked_ || msg.service() != server_ || msg.path() != path_ ||
         msg.interface() != kInterfaceName || msg.member() != QLatin1String(kDataSignal) ||
         msg.signature() != QLatin1String("sayt"))
