@@ -11,7 +11,7 @@
 
 using namespace monitor;
 
-class TstHostIni : public QObject {
+class TstHostLinkIni : public QObject {
     Q_OBJECT
 private slots:
     void probe_data() {
@@ -167,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstHostIni)
-#include "tst_hostini.moc"
+QTEST_GUILESS_MAIN(TstHostLinkIni)
+#include "tst_hostlink_ini.moc"
