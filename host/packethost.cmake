@@ -5,6 +5,8 @@ add_library(packethost_core STATIC ${PACKETHOST_SOURCES}
             ${CMAKE_CURRENT_SOURCE_DIR}/packethost/monitorsource.h)
 target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_platform)
+# The KISS sources (host/kiss.cmake) are built on MonitorSource from here.
+target_link_libraries(packethost_core PUBLIC packethost_kiss)
 
 # The program, and the host's sample settings file, in the station directory.
 add_executable(packet-host ${CMAKE_CURRENT_SOURCE_DIR}/packethost/main.cpp)

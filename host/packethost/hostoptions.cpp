@@ -2,6 +2,8 @@
 
 #include "packethost/demosource.h"
 #include "packethost/linesources.h"
+#include "kiss/kissdevicesource.h"
+#include "kiss/kisstcpsource.h"
 
 #include <QCommandLineParser>
 #include <QRandomGenerator>
@@ -25,6 +27,15 @@ struct Parser {
     QCommandLineOption stdinSource{QStringLiteral("stdin"),
                                    QStringLiteral("Each line of standard input is one update, "
                                                   "sent as soon as it is read.")};
+    QCommandLineOption kiss{QStringLiteral("kiss"),
+                            QStringLiteral("Monitor a KISS-over-TCP TNC, such as Dire Wolf's "
+                                           "KISS port (8001 unless set otherwise); tries again "
+                                           "until it listens and whenever it goes away."),
+                            QStringLiteral("HOST:PORT")};
+    QCommandLineOption kissDevice{QStringLiteral("kiss-device"),
+                                  QStringLiteral("Monitor a serial KISS TNC on a tty or pty, at "
+                                                 "the speed the line already has."),
+                                  QStringLiteral("PATH")};
     QCommandLineOption loop{QStringLiteral("loop"),
                             QStringLiteral("With --replay: start again at the end of the log.")};
     QCommandLineOption rate{QStringLiteral("rate"),
@@ -49,7 +60,8 @@ struct Parser {
             "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
             "start while another host owns the name."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, demo, replay, stdinSource, loop, rate, count, wait, seed});
+        parser.addOptions({help, demo, replay, stdinSource, kiss, kissDevice, loop, rate, count,
+                           wait, seed});
     }
 };
 
@@ -74,21 +86,34 @@ bool parseHostOptions(const QStringList &arguments, HostOptions &options, QStrin
     options = HostOptions();
     options.help = p.parser.isSet(p.help);
     const int sources = int(p.parser.isSet(p.demo)) + int(p.parser.isSet(p.replay)) +
-                        int(p.parser.isSet(p.stdinSource));
+                        int(p.parser.isSet(p.stdinSource)) + int(p.parser.isSet(p.kiss)) +
+                        int(p.parser.isSet(p.kissDevice));
     if (sources > 1)
-        return fail(QStringLiteral("choose one source: --demo, --replay FILE or --stdin"));
+        return fail(QStringLiteral("choose one source: --demo, --replay FILE, --stdin, "
+                                   "--kiss HOST:PORT or --kiss-device PATH"));
     if (p.parser.isSet(p.replay)) {
         options.source = HostOptions::Source::Replay;
         options.replayFile = p.parser.value(p.replay);
     } else if (p.parser.isSet(p.stdinSource)) {
         options.source = HostOptions::Source::Stdin;
+    } else if (p.parser.isSet(p.kiss)) {
+        options.source = HostOptions::Source::Kiss;
+        options.kissTnc = p.parser.value(p.kiss);
+        if (!kiss::parseHostPort(options.kissTnc))
+            return fail(QStringLiteral("--kiss takes HOST:PORT, such as 127.0.0.1:8001"));
+    } else if (p.parser.isSet(p.kissDevice)) {
+        options.source = HostOptions::Source::KissDevice;
+        options.kissDevice = p.parser.value(p.kissDevice);
+        if (options.kissDevice.isEmpty())
+            return fail(QStringLiteral("--kiss-device takes the path of a tty or pty"));
     }
     options.loop = p.parser.isSet(p.loop);
     if (options.loop && options.source != HostOptions::Source::Replay)
         return fail(QStringLiteral("--loop goes with --replay"));
     bool ok = true;
     if (p.parser.isSet(p.rate)) {
-        if (options.source == HostOptions::Source::Stdin)
+        if (options.source != HostOptions::Source::Demo &&
+            options.source != HostOptions::Source::Replay)
             return fail(QStringLiteral("--rate goes with --demo or --replay"));
         options.rate = p.parser.value(p.rate).toDouble(&ok);
         if (!ok || !(options.rate >= 0) || options.rate > 1e6)
@@ -120,6 +145,10 @@ MonitorSource *buildSource(const HostOptions &options, QObject *parent, QString 
                                       error, parent);
     case HostOptions::Source::Stdin:
         return new StdinSource(parent);
+    case HostOptions::Source::Kiss:
+        return new kiss::KissTcpSource(*kiss::parseHostPort(options.kissTnc), parent);
+    case HostOptions::Source::KissDevice:
+        return new kiss::KissDeviceSource(options.kissDevice, parent);
     }
     *error = QStringLiteral("no source");
     return nullptr;

@@ -11,9 +11,11 @@ namespace packethost {
 class MonitorSource;
 
 struct HostOptions {
-    enum class Source { Demo, Replay, Stdin };
+    enum class Source { Demo, Replay, Stdin, Kiss, KissDevice };
     Source source = Source::Demo;
     QString replayFile;
+    QString kissTnc;    // HOST:PORT of a KISS-over-TCP TNC
+    QString kissDevice; // tty or pty of a serial KISS TNC
     bool loop = false;
     double rate = -1; // updates per second; 0 as fast as possible; below 0 the default
     qint64 count = 0; // stop after this many updates; 0 never

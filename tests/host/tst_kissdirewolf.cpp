@@ -1,11 +1,14 @@
 // The whole road from a radio channel: gen_packets turns packets into audio,
 // the real Dire Wolf decodes it with no sound card and serves KISS on
-// 127.0.0.1, and KissTcpSource gives the monitor text of every packet, in
-// order. Runs in a private network namespace where one can be had.
+// 127.0.0.1. KissTcpSource gives the monitor text of every packet, in order;
+// so does packet-host --kiss to a link client, across a restart of the TNC.
+// Runs in a private network namespace where one can be had.
 #include "kiss/kisstcpsource.h"
 #include "tests/host/kissnetns.h"
+#include "tests/host/kisspackethost.h"
 
-#include <QDeadlineTimer>
+#include <memory>
+
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -15,6 +18,7 @@
 #include <QTest>
 
 using namespace packethost::kiss;
+using kisstest::waitFor;
 
 namespace {
 
@@ -59,16 +63,62 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
-// Waits, with the event loop running, until the condition holds.
-template <typename Condition> bool waitFor(Condition condition, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
+// One run of Dire Wolf: receive only, from standard input; KISS on the given
+// port; no AGW port, no IGate, no beacons. It ends when its input does.
+class DireWolf {
+public:
+    DireWolf(const QString& dir, quint16 port) : dir_(dir), port_(port) {
+        process_.setWorkingDirectory(dir);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process_, &QProcess::readyRead, [this] { log_ += process_.readAll(); });
     }
-    return true;
-}
+    ~DireWolf() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    // Started and listening.
+    bool start() {
+        const QString config = dir_ + QStringLiteral("/direwolf.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("ADEVICE stdin null\nARATE 44100\nACHANNELS 1\nCHANNEL 0\nMYCALL N0CALL\n"
+                   "MODEM 1200\nKISSPORT " +
+                   QByteArray::number(port_) + "\nAGWPORT 0\n");
+        file.close();
+        process_.start("direwolf", {"-c", config, "-t", "0", "-q", "hd"});
+        if (!process_.waitForStarted(10000))
+            return false;
+        const QByteArray ready =
+            "Ready to accept KISS TCP client application 0 on port " + QByteArray::number(port_);
+        return waitFor([&] { return log_.contains(ready); }, 20000);
+    }
+    // Dire Wolf sends a frame only to the clients attached when it decodes it.
+    bool waitForClient() {
+        return waitFor([&] { return log_.contains("Attached to KISS TCP client application 0"); },
+                       20000);
+    }
+    void play(const QByteArray& samples) {
+        process_.write(samples);
+        process_.closeWriteChannel();
+    }
+    // Ended by itself, with exit code 0.
+    bool finishedCleanly() {
+        if (!waitFor([&] { return process_.state() == QProcess::NotRunning; }, 20000))
+            return false;
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    const QByteArray& log() const { return log_; }
+
+private:
+    QString dir_;
+    quint16 port_;
+    QProcess process_;
+    QByteArray log_;
+};
 
 } // namespace
 
@@ -80,6 +130,7 @@ public:
 private slots:
     void initTestCase();
     void monitorsEveryPacketInOrder();
+    void packetHostBridgesToALinkClient();
 
 private:
     QByteArray audio(const QList<Packet>& list);
@@ -130,58 +181,70 @@ void TestKissDireWolf::monitorsEveryPacketInOrder() {
     const QList<Packet> list = packets();
     const QByteArray samples = audio(list);
     QVERIFY2(!samples.isEmpty(), "gen_packets made no audio");
-
     const quint16 port = freePort();
     QVERIFY(port != 0);
-    const QString config = dir_.filePath("direwolf.conf");
-    {
-        // Receive only, from standard input; KISS on our port; no AGW port,
-        // no IGate, no beacons.
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("ADEVICE stdin null\nARATE 44100\nACHANNELS 1\nCHANNEL 0\nMYCALL N0CALL\n"
-                   "MODEM 1200\nKISSPORT " +
-                   QByteArray::number(port) + "\nAGWPORT 0\n");
-    }
 
-    QProcess direwolf;
-    direwolf.setWorkingDirectory(dir_.path());
-    direwolf.setProcessChannelMode(QProcess::MergedChannels);
-    QByteArray log;
-    connect(&direwolf, &QProcess::readyRead, this, [&] { log += direwolf.readAll(); });
-    direwolf.start("direwolf", {"-c", config, "-t", "0", "-q", "hd"});
-    QVERIFY(direwolf.waitForStarted(10000));
-    const QByteArray ready =
-        "Ready to accept KISS TCP client application 0 on port " + QByteArray::number(port);
-    QVERIFY2(waitFor([&] { return log.contains(ready); }, 20000), log.constData());
-
+    DireWolf direwolf(dir_.path(), port);
+    QVERIFY2(direwolf.start(), direwolf.log().constData());
     KissTcpSource source({QStringLiteral("127.0.0.1"), port});
     source.setRetryInterval(200);
     QSignalSpy updates(&source, &KissTcpSource::update);
     source.start();
-    // Dire Wolf sends a frame only to the clients attached when it decodes it.
-    QVERIFY2(
-        waitFor([&] { return log.contains("Attached to KISS TCP client application 0"); }, 20000),
-        log.constData());
+    QVERIFY2(direwolf.waitForClient(), direwolf.log().constData());
     QVERIFY(source.isConnected());
 
-    direwolf.write(samples);
-    direwolf.closeWriteChannel();
+    direwolf.play(samples);
     const bool all = waitFor([&] { return updates.size() >= list.size(); }, 60000);
-    const bool exited = waitFor([&] { return direwolf.state() == QProcess::NotRunning; }, 20000);
-    if (!exited) {
-        direwolf.kill();
-        direwolf.waitForFinished(5000);
-    }
-    QVERIFY2(all, log.constData());
-    QVERIFY2(exited, "Dire Wolf did not exit at the end of its input");
-    QCOMPARE(direwolf.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(direwolf.exitCode(), 0);
+    QVERIFY2(all, direwolf.log().constData());
+    QVERIFY2(direwolf.finishedCleanly(), direwolf.log().constData());
 
     QCOMPARE(updates.size(), list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         QCOMPARE(updates.at(i).at(0).toByteArray(), list.at(i).monitor);
     QCOMPARE(source.framesSkipped(), 0u);
+}
+
+// packet-host --kiss serves every packet to a link client on txtDDE. The
+// first Dire Wolf ends; packet-host keeps trying, and when a second one
+// listens on the same port, traffic resumes without a restart.
+void TestKissDireWolf::packetHostBridgesToALinkClient() {
+    const QList<Packet> list = packets();
+    const qsizetype half = list.size() / 2;
+    const QByteArray firstAudio = audio(list.mid(0, half));
+    const QByteArray secondAudio = audio(list.mid(half));
+    QVERIFY2(!firstAudio.isEmpty() && !secondAudio.isEmpty(), "gen_packets made no audio");
+    const quint16 port = freePort();
+    QVERIFY(port != 0);
+
+    auto first = std::make_unique<DireWolf>(dir_.path(), port);
+    QVERIFY2(first->start(), first->log().constData());
+
+    kisstest::PacketHost host;
+    QString error;
+    QVERIFY2(host.start({"--kiss", QStringLiteral("127.0.0.1:%1").arg(port)}, &error),
+             qPrintable(error + '\n' + QString::fromLocal8Bit(host.log())));
+    const QList<QByteArray>& received = host.received();
+
+    QVERIFY2(first->waitForClient(), first->log().constData());
+    first->play(firstAudio);
+    QVERIFY2(waitFor([&] { return received.size() >= half; }, 60000), host.log().constData());
+    QVERIFY2(first->finishedCleanly(), first->log().constData());
+    QVERIFY2(waitFor([&] { return host.log().contains("KISS: lost the TNC at 127.0.0.1"); }, 20000),
+             host.log().constData());
+    first.reset();
+
+    DireWolf second(dir_.path(), port);
+    QVERIFY2(second.start(), second.log().constData());
+    QVERIFY2(second.waitForClient(), (second.log() + host.log()).constData());
+    second.play(secondAudio);
+    QVERIFY2(waitFor([&] { return received.size() >= list.size(); }, 60000),
+             host.log().constData());
+    QVERIFY2(second.finishedCleanly(), second.log().constData());
+
+    QCOMPARE(received.size(), list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        QCOMPARE(received.at(i), list.at(i).monitor);
+    QVERIFY(host.running());
 }
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
-// HOST:PORT as --kiss takes it.
+// HOST:PORT as --kiss takes it, and packet-host's two KISS options.
 #include "kiss/hostport.h"
+#include "packethost/hostoptions.h"
 
 #include <QTest>
 
@@ -10,6 +11,8 @@ class TestKissHostPort : public QObject {
 private slots:
     void parses_data();
     void parses();
+    void hostOptions_data();
+    void hostOptions();
 };
 
 void TestKissHostPort::parses_data() {
@@ -56,6 +59,46 @@ void TestKissHostPort::parses() {
     QCOMPARE(parsed->host, host);
     QCOMPARE(int(parsed->port), port);
     QCOMPARE(hostPortText(*parsed), text);
+}
+
+void TestKissHostPort::hostOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("source"); // -1: refused
+    QTest::addColumn<QString>("where");
+
+    using Source = packethost::HostOptions::Source;
+    QTest::addRow("kiss") << QStringList{"--kiss", "127.0.0.1:8001"} << int(Source::Kiss)
+                          << "127.0.0.1:8001";
+    QTest::addRow("kiss device") << QStringList{"--kiss-device", "/dev/ttyUSB0"}
+                                 << int(Source::KissDevice) << "/dev/ttyUSB0";
+    QTest::addRow("kiss without port") << QStringList{"--kiss", "127.0.0.1"} << -1 << "";
+    QTest::addRow("empty device") << QStringList{"--kiss-device", ""} << -1 << "";
+    QTest::addRow("two sources") << QStringList{"--kiss", "127.0.0.1:8001", "--stdin"} << -1 << "";
+    QTest::addRow("both KISS sources")
+        << QStringList{"--kiss", "127.0.0.1:8001", "--kiss-device", "/dev/ttyS0"} << -1 << "";
+    QTest::addRow("rate with kiss")
+        << QStringList{"--kiss", "127.0.0.1:8001", "--rate", "2"} << -1 << "";
+    QTest::addRow("count with kiss")
+        << QStringList{"--kiss", "[::1]:8001", "--count", "5"} << int(Source::Kiss) << "[::1]:8001";
+}
+
+void TestKissHostPort::hostOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, source);
+    QFETCH(QString, where);
+    packethost::HostOptions options;
+    QString error;
+    const bool ok =
+        packethost::parseHostOptions(QStringList{"packet-host"} + arguments, options, &error);
+    QCOMPARE(ok, source >= 0);
+    if (!ok) {
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QCOMPARE(int(options.source), source);
+    QCOMPARE(source == int(packethost::HostOptions::Source::Kiss) ? options.kissTnc
+                                                                  : options.kissDevice,
+             where);
 }
 
 QTEST_GUILESS_MAIN(TestKissHostPort)
