@@ -3,6 +3,7 @@
 #include "font/frmfont.h"
 #include "help/frmhelp.h"
 #include "monitor/frmfilt.h"
+#include "platform/atomicfile.h"
 #include "platform/messagebox.h"
 #include "platform/programdir.h"
 #include "platform/saveasdialog.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QSaveFile>
 
 namespace monitor {
 namespace {
@@ -25,16 +25,6 @@ platform::SaveAsOptions captureDialog() {
     o.initialFolder = platform::programFile(QStringLiteral("text"));
     o.defaultExtension.clear(); // the file gets exactly the name chosen
     return o;
-}
-
-// Replaces the file at once or not at all, so an existing capture is never
-// left half-replaced.
-bool writeCapture(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
 }
 
 } // namespace
@@ -53,7 +43,8 @@ void CmdWrap(frmfilt& w) {
 
 void CmdCapt(frmfilt& w) {
     const auto path = platform::ShowSaveAs(&w, captureDialog());
-    if (path && !writeCapture(*path, w.Text4->text() + "\r\n")) {
+    // At once or not at all: an earlier capture is never left half-replaced.
+    if (path && !platform::WriteFileAtomically(*path, w.Text4->text() + "\r\n")) {
         platform::ShowMessage(&w,
                               QStringLiteral("I Could Not Write The Text To %1")
                                   .arg(QDir::toNativeSeparators(*path)),

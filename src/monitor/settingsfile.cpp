@@ -5,6 +5,7 @@
 #include "monitor/core/settingsreader.h"
 #include "monitor/core/settingswriter.h"
 #include "monitor/frmfilt.h"
+#include "platform/atomicfile.h"
 #include "platform/messagebox.h"
 #include "platform/programdir.h"
 #include "platform/textbox.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
-#include <QSaveFile>
 
 namespace monitor {
 namespace {
@@ -105,11 +105,7 @@ bool WriteSettingsFile(const frmfilt& w) {
         s.text4PointSize = shownPointSize(*w.Text4);
     s.fontSizeSetting = w.state.FontSizeSetting;
 
-    QSaveFile file(settingsPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(FormatSettings(s));
-    return file.commit();
+    return platform::WriteFileAtomically(settingsPath(), FormatSettings(s));
 }
 
 } // namespace monitor
