@@ -1,6 +1,8 @@
 #include "platform/colors.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLineEdit>
 #include <QVariant>
 #include <QWidget>
 
@@ -33,10 +35,15 @@ void setTextColor(QWidget* widget, std::uint32_t value) {
 void setBackColor(QWidget* widget, std::uint32_t value) {
     QPalette pal = widget->palette();
     const QColor c = vbColor(value);
-    pal.setColor(QPalette::Base, c);
-    pal.setColor(QPalette::Window, c);
+    // A text box paints its Base; a window or label its Window. Setting only
+    // the one keeps a form's colour from leaking into its text boxes.
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractScrollArea*>(widget)) {
+        pal.setColor(QPalette::Base, c);
+    } else {
+        pal.setColor(QPalette::Window, c);
+        widget->setAutoFillBackground(true);
+    }
     widget->setPalette(pal);
-    widget->setAutoFillBackground(true);
 }
 
 std::uint32_t textColorValue(const QWidget* widget) {

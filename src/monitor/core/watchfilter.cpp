@@ -10,6 +10,8 @@ QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
     QByteArray out;
     out.reserve(text.size() + text.size() / 8 + 2);
     bool lastIsCr = st.LastChar.size() == 1 && st.LastChar[0] == CR;
+    bool emitted = false;
+    char last = 0;
     for (const char c : text) {
         if (c == '\0')
             continue;
@@ -24,8 +26,11 @@ QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
             out.append(LF);
         out.append(c);
         lastIsCr = c == CR;
-        st.LastChar = QByteArray(1, c);
+        last = c;
+        emitted = true;
     }
+    if (emitted)
+        st.LastChar = QByteArray(1, last);
     if (lastIsCr) {
         out.append(LF);
         st.LastChar = QByteArray(1, LF);

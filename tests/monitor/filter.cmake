@@ -1,0 +1,4 @@
+skimbrel_add_test(tst_watchfilter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_watchfilter.cpp
+                  LIBS skimbrel_monitor_core)
+skimbrel_add_test(tst_layout SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_layout.cpp
+                  LIBS skimbrel_monitor_core)

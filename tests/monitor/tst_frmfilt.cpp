@@ -1,0 +1,352 @@
+// The main window on the offscreen platform: layout, keys, focus, the watch
+// and the filter into both views.
+#include "monitor/frmfilt.h"
+#include "platform/button3d.h"
+#include "platform/colors.h"
+#include "platform/endprogram.h"
+#include "platform/linkbox.h"
+#include "platform/textbox.h"
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using monitor::frmfilt;
+
+namespace {
+
+int g_ended = 0;
+
+// A shown, active main window with an interior of w × h pixels.
+std::unique_ptr<frmfilt> shownWindow(int w = 489, int h = 201) {
+    auto win = std::make_unique<frmfilt>();
+    win->setWindowTitle(QStringLiteral("Skimbrel V1.02"));
+    win->resize(w, h);
+    win->show();
+    QApplication::setActiveWindow(win.get());
+    if (!QTest::qWaitForWindowActive(win.get()))
+        qWarning("window did not become active");
+    return win;
+}
+
+QByteArray letters(int n) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i)
+        b.append(char('a' + i % 26));
+    return b;
+}
+
+} // namespace
+
+class tst_frmfilt : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { g_ended = 0; }
+
+    void controlsAsLaidOut();
+    void layout6000x3000();
+    void tooLowKeepsPositions();
+    void tabOrder_data();
+    void tabOrder();
+    void escCloses_data();
+    void escCloses();
+    void typingInViewDiscarded_data();
+    void typingInViewDiscarded();
+    void deleteInViewStillDeletes();
+    void setStartsWatch_data();
+    void setStartsWatch();
+    void editingEndsWatch();
+    void altSPressesSet();
+    void enterDoesNotPressSet();
+    void activationFocusesInput();
+    void arrivalsReachBothViews();
+    void capOnEachViewAlone();
+    void selectionReplacedByCaretAtEnd();
+    void hugeArrivalEndsAtCap();
+};
+
+void tst_frmfilt::initTestCase() {
+    platform::setTwipsPerPixelForTesting(15);
+    platform::setEndProgramHandlerForTesting([](int) { ++g_ended; });
+}
+
+void tst_frmfilt::controlsAsLaidOut() {
+    frmfilt w;
+    QCOMPARE(w.Command3D1->text(), QStringLiteral("&Set "));
+    QCOMPARE(w.Command3D6->text(), QStringLiteral("C&apt"));
+    QCOMPARE(w.Command3D4->text(), QStringLiteral("E&xit"));
+    QVERIFY(w.Text4->isHidden());
+    QVERIFY(w.Text1->isHidden());
+    QVERIFY(!w.Text2->isHidden());
+    QCOMPARE(w.Text2->geometry(), QRect(0, 0, 489, 161));
+    QCOMPARE(w.Text3->font().family(), QStringLiteral("MS Sans Serif"));
+    QVERIFY(w.Text3->font().bold());
+    QCOMPARE(w.Text3->font().pointSizeF(), 9.75);
+    // Buttons alternate red and blue from left to right.
+    const platform::Button3D* leftToRight[] = {w.Command3D1, w.Command3D2, w.Command3D3,
+                                               w.Command3D5, w.Command3D6, w.Command3D7,
+                                               w.Command3D4};
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(platform::textColorValue(leftToRight[i]), i % 2 ? 0x00FF0000u : 0x000000FFu);
+    QCOMPARE(w.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    // Text4 lies above Text2.
+    const auto kids = w.children();
+    QVERIFY(kids.indexOf(w.Text4) > kids.indexOf(w.Text2));
+    QVERIFY(!w.Command3D1->isDefault() && !w.Command3D1->autoDefault());
+}
+
+void tst_frmfilt::layout6000x3000() {
+    auto w = shownWindow(400, 200);
+    QCOMPARE(w->Text2->geometry(), QRect(0, 0, 400, 163));
+    QCOMPARE(w->Text4->geometry(), QRect(0, 0, 400, 163));
+    QCOMPARE(w->Text3->geometry(), QRect(7, 170, 100, 25));
+    QCOMPARE(w->Command3D1->geometry(), QRect(110, 170, 40, 25));
+    QCOMPARE(w->Command3D2->x(), 150);
+    QCOMPARE(w->Command3D3->x(), 190);
+    QCOMPARE(w->Command3D5->x(), 230);
+    QCOMPARE(w->Command3D6->x(), 270);
+    QCOMPARE(w->Command3D7->x(), 310);
+    QCOMPARE(w->Command3D4->geometry(), QRect(350, 170, 40, 25));
+}
+
+void tst_frmfilt::tooLowKeepsPositions() {
+    auto w = shownWindow(400, 200);
+    const QRect set = w->Command3D1->geometry();
+    w->resize(600, 86); // 1290 twips: below the threshold
+    QTest::qWait(20);
+    QCOMPARE(w->Command3D1->geometry(), set);
+    QCOMPARE(w->Text2->width(), 400);
+    w->resize(600, 300); // back up: laid out again
+    QTRY_COMPARE(w->Text2->width(), 600);
+    QCOMPARE(w->Command3D1->x(), 150 + 15); // W / 4 + W / 40 at 9000 twips
+}
+
+void tst_frmfilt::tabOrder_data() {
+    QTest::addColumn<bool>("wrapShown");
+    QTest::addRow("Text4 hidden") << false;
+    QTest::addRow("Text4 shown") << true;
+}
+
+void tst_frmfilt::tabOrder() {
+    QFETCH(bool, wrapShown);
+    auto w = shownWindow();
+    w->Text4->setVisible(wrapShown);
+    w->Text3->setFocus();
+    QList<QWidget*> expected = {w->Command3D1, w->Command3D2, w->Command3D3, w->Command3D4,
+                                w->Command3D5};
+    if (wrapShown)
+        expected << w->Text4;
+    expected << w->Command3D6 << w->Command3D7 << w->Text3;
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void tst_frmfilt::escCloses_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"Text3", "Text2", "Text4", "Command3D1", "Command3D7"})
+        QTest::addRow("%s", name) << QString::fromLatin1(name);
+}
+
+void tst_frmfilt::escCloses() {
+    QFETCH(QString, control);
+    auto w = shownWindow();
+    w->Text4->show();
+    auto* target = w->findChild<QWidget*>(control);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCOMPARE(g_ended, 1); // exit path ran and ended the program
+    QVERIFY(!w->isVisible());
+}
+
+void tst_frmfilt::typingInViewDiscarded_data() {
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    for (const char* v : {"Text2", "Text4"}) {
+        QTest::addRow("%s letter", v) << QString::fromLatin1(v) << int(Qt::Key_A) << "a";
+        QTest::addRow("%s Enter", v) << QString::fromLatin1(v) << int(Qt::Key_Return) << "\r";
+        QTest::addRow("%s Backspace", v) << QString::fromLatin1(v) << int(Qt::Key_Backspace) << "\b";
+    }
+}
+
+void tst_frmfilt::typingInViewDiscarded() {
+    QFETCH(QString, view);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    auto w = shownWindow();
+    w->Text4->show();
+    auto* box = w->findChild<platform::TextBox*>(view);
+    box->setText("held\r\ntext");
+    box->setCaretPosition(4);
+    box->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &press);
+    QCOMPARE(box->text(), QByteArray("held\r\ntext"));
+    QCOMPARE(QApplication::focusWidget(), w->Text3);
+    QCOMPARE(w->Text3->text(), QString()); // the character reached no control
+}
+
+void tst_frmfilt::deleteInViewStillDeletes() {
+    auto w = shownWindow();
+    w->Text2->setText("ab\r\ncd");
+    w->Text2->setFocus();
+    w->Text2->setCaretPosition(2);
+    QTest::keyClick(w->Text2, Qt::Key_Delete);
+    QCOMPARE(w->Text2->text(), QByteArray("abcd"));
+    QCOMPARE(QApplication::focusWidget(), w->Text2);
+    QTest::keyClick(w->Text2, Qt::Key_End);
+    QCOMPARE(w->Text2->caretPosition(), 4);
+}
+
+void tst_frmfilt::setStartsWatch_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("watch");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("empty") << QString() << QByteArray() << "Skimbrel V1.02";
+    QTest::addRow("spaces") << "   " << QByteArray("   ")
+                            << "'   '  -:Is Being Watched For By Skimbrel V1.02";
+    QTest::addRow("callsign") << "ABC" << QByteArray("ABC")
+                              << "'ABC'  -:Is Being Watched For By Skimbrel V1.02";
+    QTest::addRow("latin-1") << QString::fromUtf8("caf\u00e9") << QByteArray("caf\xe9")
+                             << QString::fromUtf8("'caf\u00e9'  -:Is Being Watched For By Skimbrel V1.02");
+}
+
+void tst_frmfilt::setStartsWatch() {
+    QFETCH(QString, input);
+    QFETCH(QByteArray, watch);
+    QFETCH(QString, caption);
+    auto w = shownWindow();
+    w->Text3->setText(input);
+    w->Command3D2->setFocus();
+    QTest::mouseClick(w->Command3D1, Qt::LeftButton);
+    QCOMPARE(w->state.WatchText, watch);
+    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(platform::textColorValue(w->Text3),
+             watch.isEmpty() ? platform::kColorWindowText : 0x000000FFu);
+    QCOMPARE(QApplication::focusWidget(), w->Text3);
+}
+
+void tst_frmfilt::editingEndsWatch() {
+    auto w = shownWindow();
+    w->Text3->setText("ABC");
+    w->Command3D1->click();
+    QCOMPARE(w->state.WatchText, QByteArray("ABC"));
+    w->Text3->setFocus();
+    w->Text3->end(false);
+    QTest::keyClick(w->Text3, Qt::Key_Backspace);
+    QVERIFY(w->state.WatchText.isEmpty());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Skimbrel V1.02"));
+    QCOMPARE(platform::textColorValue(w->Text3), platform::kColorWindowText);
+    // Retyping the same text does not bring the watch back.
+    QTest::keyClicks(w->Text3, "C");
+    QCOMPARE(w->Text3->text(), QStringLiteral("ABC"));
+    w->Text1->setText("xxABCxx");
+    QCOMPARE(w->Text2->text(), QByteArray());
+}
+
+void tst_frmfilt::altSPressesSet() {
+    auto w = shownWindow();
+    w->Text3->setFocus();
+    QTest::keyClicks(w->Text3, "Q0XYZ");
+    QCOMPARE(w->Text3->text(), QStringLiteral("Q0XYZ"));
+    QTest::keyClick(w->Text3, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(w->state.WatchText, QByteArray("Q0XYZ"));
+    QCOMPARE(w->Text3->text(), QStringLiteral("Q0XYZ"));
+}
+
+void tst_frmfilt::enterDoesNotPressSet() {
+    auto w = shownWindow();
+    w->Text3->setText("ABC");
+    w->Text3->setFocus();
+    QTest::keyClick(w->Text3, Qt::Key_Return);
+    QTest::qWait(150);
+    QVERIFY(w->state.WatchText.isEmpty());
+}
+
+void tst_frmfilt::activationFocusesInput() {
+    auto w = shownWindow();
+    QWidget other;
+    other.show();
+    w->Command3D5->setFocus();
+    QApplication::setActiveWindow(&other);
+    QTRY_VERIFY(!w->isActiveWindow());
+    QApplication::setActiveWindow(w.get());
+    QTRY_VERIFY(w->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), w->Text3);
+}
+
+void tst_frmfilt::arrivalsReachBothViews() {
+    auto w = shownWindow();
+    w->Text3->setText("ABC");
+    w->Command3D1->click();
+    w->Text1->setText("xxABCxx\r");
+    w->Text1->setText("no match\r");
+    w->Text1->setText("\nABC yy\r");
+    w->Text1->setText("\nABC yy\r"); // the same text again is a new arrival
+    const QByteArray expected("xxABCxx\r\nABC yy\r\nABC yy\r\n");
+    QCOMPARE(w->Text2->text(), expected);
+    QCOMPARE(w->Text4->text(), expected);
+    QCOMPARE(w->Text2->caretPosition(), expected.size());
+    QCOMPARE(w->Text2->toPlainText(), QStringLiteral("xxABCxx\nABC yy\nABC yy\n"));
+}
+
+void tst_frmfilt::capOnEachViewAlone() {
+    auto w = shownWindow();
+    w->Text3->setText("A");
+    w->Command3D1->click();
+    const QByteArray first = "A" + letters(14997) + "\r\n"; // 15000: kept whole
+    w->Text1->setText(first);
+    QCOMPARE(w->Text2->length(), 15000);
+    QCOMPARE(w->Text4->length(), 15000);
+    w->Text2->setText({}); // what Clear does: the views now differ in length
+    w->Text1->setText("A1\r\n");
+    QCOMPARE(w->Text4->length(), 8000);
+    QCOMPARE(w->Text4->text(), (first + "A1\r\n").right(8000));
+    QCOMPARE(w->Text4->caretPosition(), 8000);
+    QCOMPARE(w->Text2->text(), QByteArray("A1\r\n"));
+    // The cut may begin with the LF of a CR LF pair; the bytes stay exact.
+    const QByteArray tail = "A" + letters(7996) + "\r\n"; // 7999 bytes
+    w->Text2->setText(letters(1000));
+    w->Text1->setText(tail);
+    QCOMPARE(w->Text4->length(), 8000);
+    QVERIFY(w->Text4->text().startsWith("\n"));
+    QCOMPARE(w->Text2->length(), 1000 + tail.size());
+}
+
+void tst_frmfilt::selectionReplacedByCaretAtEnd() {
+    auto w = shownWindow();
+    w->Text3->setText("Z");
+    w->Command3D1->click();
+    w->Text1->setText("Z one\r\n");
+    QTextCursor c = w->Text2->textCursor();
+    c.setPosition(0);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    w->Text2->setTextCursor(c);
+    w->Text1->setText("Z two\r\n");
+    QCOMPARE(w->Text2->text(), QByteArray("Z one\r\nZ two\r\n"));
+    QVERIFY(!w->Text2->textCursor().hasSelection());
+    QCOMPARE(w->Text2->caretPosition(), w->Text2->length());
+}
+
+void tst_frmfilt::hugeArrivalEndsAtCap() {
+    auto w = shownWindow();
+    w->Text3->setText("Q0XYZ");
+    w->Command3D1->click();
+    QByteArray arrival;
+    while (arrival.size() < 6 * 1024 * 1024)
+        arrival += "fm Q0XYZ-1 to APRS ctl UI^ pid F0\r!4903.50N/07201.75W-\r";
+    w->Text1->setText(arrival);
+    QCOMPARE(w->Text2->length(), 8000);
+    QCOMPARE(w->Text4->length(), 8000);
+    QVERIFY(w->Text2->text().endsWith("-\r\n"));
+    QCOMPARE(w->Text2->caretPosition(), 8000);
+}
+
+QTEST_MAIN(tst_frmfilt)
+#include "tst_frmfilt.moc"
