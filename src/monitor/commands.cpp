@@ -15,7 +15,9 @@
 namespace monitor {
 namespace {
 
-void focusInput(frmfilt& w) { w.Text3->setFocus(Qt::OtherFocusReason); }
+void focusInput(frmfilt& w) {
+    w.Text3->setFocus(Qt::OtherFocusReason);
+}
 
 platform::SaveAsOptions captureDialog() {
     platform::SaveAsOptions o;
@@ -34,7 +36,9 @@ void CmdClear(frmfilt& w) {
     focusInput(w);
 }
 
-void CmdHelp(frmfilt& w) { help::ShowHelpWindow(&w); }
+void CmdHelp(frmfilt& w) {
+    help::ShowHelpWindow(&w);
+}
 
 void CmdWrap(frmfilt& w) {
     w.Text4->setVisible(!w.Text4->isVisibleTo(&w));
@@ -45,10 +49,10 @@ void CmdCapt(frmfilt& w) {
     const auto path = platform::ShowSaveAs(&w, captureDialog());
     // At once or not at all: an earlier capture is never left half-replaced.
     if (path && !platform::WriteFileAtomically(*path, w.Text4->text() + "\r\n")) {
-        platform::ShowMessage(&w,
-                              QStringLiteral("I Could Not Write The Text To %1")
-                                  .arg(QDir::toNativeSeparators(*path)),
-                              QStringLiteral("SKIMBREL"));
+        platform::ShowMessage(
+            &w,
+            QStringLiteral("I Could Not Write The Text To %1").arg(QDir::toNativeSeparators(*path)),
+            QStringLiteral("SKIMBREL"));
     }
     focusInput(w);
 }
@@ -57,6 +61,8 @@ void CmdFont(frmfilt& w) {
     font::ShowFontDialog(&w, *w.Text2, *w.Text4, w.state.FontSizeSetting);
 }
 
-void CmdExit(frmfilt& w) { w.close(); }
+void CmdExit(frmfilt& w) {
+    w.close();
+}
 
 } // namespace monitor

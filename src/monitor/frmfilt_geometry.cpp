@@ -112,8 +112,12 @@ private:
 };
 
 namespace {
-int px(double twips) { return platform::twipsToPixels(twips); }
-double tw(int pixels) { return platform::pixelsToTwips(pixels); }
+int px(double twips) {
+    return platform::twipsToPixels(twips);
+}
+double tw(int pixels) {
+    return platform::pixelsToTwips(pixels);
+}
 } // namespace
 
 OuterGeometry& frmfilt::outer() const {
@@ -122,14 +126,30 @@ OuterGeometry& frmfilt::outer() const {
     return *outer_;
 }
 
-double frmfilt::outerLeft() const { return tw(outer().current().x()); }
-double frmfilt::outerTop() const { return tw(outer().current().y()); }
-double frmfilt::outerWidth() const { return tw(outer().current().width()); }
-double frmfilt::outerHeight() const { return tw(outer().current().height()); }
+double frmfilt::outerLeft() const {
+    return tw(outer().current().x());
+}
+double frmfilt::outerTop() const {
+    return tw(outer().current().y());
+}
+double frmfilt::outerWidth() const {
+    return tw(outer().current().width());
+}
+double frmfilt::outerHeight() const {
+    return tw(outer().current().height());
+}
 
-void frmfilt::setOuterLeft(double twips) { outer().set(&QRect::moveLeft, px(twips)); }
-void frmfilt::setOuterTop(double twips) { outer().set(&QRect::moveTop, px(twips)); }
-void frmfilt::setOuterWidth(double twips) { outer().set(&QRect::setWidth, px(twips)); }
-void frmfilt::setOuterHeight(double twips) { outer().set(&QRect::setHeight, px(twips)); }
+void frmfilt::setOuterLeft(double twips) {
+    outer().set(&QRect::moveLeft, px(twips));
+}
+void frmfilt::setOuterTop(double twips) {
+    outer().set(&QRect::moveTop, px(twips));
+}
+void frmfilt::setOuterWidth(double twips) {
+    outer().set(&QRect::setWidth, px(twips));
+}
+void frmfilt::setOuterHeight(double twips) {
+    outer().set(&QRect::setHeight, px(twips));
+}
 
 } // namespace monitor

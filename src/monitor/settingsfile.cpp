@@ -23,7 +23,9 @@ const QString kFirstRunMessage =
     QStringLiteral("There Was No .INI File.  I Have Now Made One, Please Start Me Again So That I "
                    "May Check The DDE Link To Tolvane.");
 
-QString settingsPath() { return platform::programFile(kFileName); }
+QString settingsPath() {
+    return platform::programFile(kFileName);
+}
 
 class WindowTarget final : public SettingsTarget {
 public:

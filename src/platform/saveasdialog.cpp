@@ -83,6 +83,8 @@ std::optional<QString> ShowSaveAs(QWidget* parent, const SaveAsOptions& options)
     return files.first();
 }
 
-void setSaveAsHandlerForTesting(SaveAsHandler handler) { g_handler = std::move(handler); }
+void setSaveAsHandlerForTesting(SaveAsHandler handler) {
+    g_handler = std::move(handler);
+}
 
 } // namespace platform

@@ -54,9 +54,7 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
-    std::unique_ptr<monitor::frmfilt> makeWindow() {
-        return std::make_unique<monitor::frmfilt>();
-    }
+    std::unique_ptr<monitor::frmfilt> makeWindow() { return std::make_unique<monitor::frmfilt>(); }
 
     QTemporaryDir dir;
     QList<Message> messages;

@@ -149,8 +149,8 @@ void tst_Commands::captDialog() {
     press(w->Text3, 'a');
     QTRY_COMPARE(answer.shown, 1);
     QCOMPARE(answer.title, QStringLiteral("Save To File"));
-    QCOMPARE(answer.filters,
-             (QStringList{QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")}));
+    QCOMPARE(answer.filters, (QStringList{QStringLiteral("Text Files (*.txt)"),
+                                          QStringLiteral("All Files (*.*)")}));
     QCOMPARE(answer.selectedFilter, QStringLiteral("Text Files (*.txt)"));
     QCOMPARE(answer.allFilesPatterns, QStringList{QStringLiteral("*")}); // lists "log" too
     QCOMPARE(answer.directory, fx.path(QStringLiteral("text")));
@@ -165,17 +165,17 @@ void tst_Commands::capt_data() {
     QTest::addColumn<QString>("name"); // as typed in the dialog, in text/
     QTest::addColumn<QString>("file"); // the file that must hold the capture
     QTest::addColumn<QByteArray>("existing");
-    QTest::addRow("view text then CR LF") << kMonitorText << "cap.txt" << "text/cap.txt"
-                                          << QByteArray();
-    QTest::addRow("empty view writes CR LF") << QByteArray() << "empty.txt" << "text/empty.txt"
-                                             << QByteArray();
-    QTest::addRow("name without extension") << kMonitorText << "log" << "text/log"
-                                            << QByteArray();
-    QTest::addRow("full path elsewhere") << kMonitorText << "%1/other.cap" << "other.cap"
-                                         << QByteArray();
+    QTest::addRow("view text then CR LF") << kMonitorText << "cap.txt"
+                                          << "text/cap.txt" << QByteArray();
+    QTest::addRow("empty view writes CR LF") << QByteArray() << "empty.txt"
+                                             << "text/empty.txt" << QByteArray();
+    QTest::addRow("name without extension") << kMonitorText << "log"
+                                            << "text/log" << QByteArray();
+    QTest::addRow("full path elsewhere") << kMonitorText << "%1/other.cap"
+                                         << "other.cap" << QByteArray();
     QTest::addRow("existing file replaced, not appended")
-        << QByteArray("short") << "old.txt" << "text/old.txt"
-        << QByteArray(5000, 'x');
+        << QByteArray("short") << "old.txt"
+        << "text/old.txt" << QByteArray(5000, 'x');
 }
 
 void tst_Commands::capt() {
@@ -270,14 +270,14 @@ void tst_Commands::exit_data() {
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<QByteArray>("tail"); // the last two lines written
     // Text4 shown: the size it really shows; hidden: the stored choice.
-    QTest::addRow("Text4 shown, Alt+X") << true << true
-                                        << QByteArray("WORD_WRAP=FALSE\r\nFONT_SIZE=10.5\r\n");
-    QTest::addRow("Text4 shown, click") << true << false
-                                        << QByteArray("WORD_WRAP=FALSE\r\nFONT_SIZE=10.5\r\n");
-    QTest::addRow("Text2 shown, Alt+X") << false << true
-                                        << QByteArray("WORD_WRAP=TRUE\r\nFONT_SIZE=11\r\n");
-    QTest::addRow("Text2 shown, click") << false << false
-                                        << QByteArray("WORD_WRAP=TRUE\r\nFONT_SIZE=11\r\n");
+    QTest::addRow("Text4 shown, Alt+X")
+        << true << true << QByteArray("WORD_WRAP=FALSE\r\nFONT_SIZE=10.5\r\n");
+    QTest::addRow("Text4 shown, click")
+        << true << false << QByteArray("WORD_WRAP=FALSE\r\nFONT_SIZE=10.5\r\n");
+    QTest::addRow("Text2 shown, Alt+X")
+        << false << true << QByteArray("WORD_WRAP=TRUE\r\nFONT_SIZE=11\r\n");
+    QTest::addRow("Text2 shown, click")
+        << false << false << QByteArray("WORD_WRAP=TRUE\r\nFONT_SIZE=11\r\n");
 }
 
 void tst_Commands::exit() {

@@ -16,7 +16,9 @@ public:
     void setLeft(double v) override { log << QStringLiteral("left %1").arg(v); }
     void setHeight(double v) override { log << QStringLiteral("height %1").arg(v); }
     void setWidth(double v) override { log << QStringLiteral("width %1").arg(v); }
-    void setText4Visible(bool v) override { log << (v ? QStringLiteral("text4 shown") : QStringLiteral("text4 hidden")); }
+    void setText4Visible(bool v) override {
+        log << (v ? QStringLiteral("text4 shown") : QStringLiteral("text4 hidden"));
+    }
     void setFontSizeSetting(const font::FontSizeSetting& s) override {
         log << QStringLiteral("setting '%1'").arg(s.text());
     }
@@ -43,7 +45,8 @@ void tst_SettingsCore::splitLines_data() {
     QTest::addRow("CR LF") << QByteArray("A\r\nB\r\n") << QList<QByteArray>{"A", "B"};
     QTest::addRow("lone CR") << QByteArray("A\rB\r") << QList<QByteArray>{"A", "B"};
     QTest::addRow("no end on last line") << QByteArray("A\r\nB") << QList<QByteArray>{"A", "B"};
-    QTest::addRow("lone LF stays in the line") << QByteArray("A\nB\r\n") << QList<QByteArray>{"A\nB"};
+    QTest::addRow("lone LF stays in the line")
+        << QByteArray("A\nB\r\n") << QList<QByteArray>{"A\nB"};
     QTest::addRow("LF CR is a LF then a line end")
         << QByteArray("A\n\rB") << QList<QByteArray>{"A\n", "B"};
     QTest::addRow("empty lines") << QByteArray("\r\n\r\rX") << QList<QByteArray>{"", "", "", "X"};
@@ -64,15 +67,14 @@ void tst_SettingsCore::read_data() {
     QTest::addRow("six lines in written order")
         << QByteArray("TOP=100\r\nLEFT=-45\r\nHEIGHT=3000\r\nWIDTH=6000\r\nWORD_WRAP=FALSE\r\n"
                       "FONT_SIZE=17\r\n")
-        << true
-        << QStringList{"top 100",   "left -45",        "height 3000",   "width 6000",
-                       "text4 shown", "setting '17'", "size 17"};
+        << true << QStringList{"top 100",     "left -45",     "height 3000", "width 6000",
+                               "text4 shown", "setting '17'", "size 17"};
     QTest::addRow("any order, unknown lines skipped")
         << QByteArray("[skimbrel]\r\nWIDTH=1\r\n; TOP=5\r\nTOP=2\r\n") << true
         << QStringList{"width 1", "top 2"};
     QTest::addRow("empty file applies nothing") << QByteArray() << true << QStringList{};
-    QTest::addRow("keys are case-sensitive") << QByteArray("top=100\r\nWord_Wrap=FALSE\r\n")
-                                             << true << QStringList{};
+    QTest::addRow("keys are case-sensitive")
+        << QByteArray("top=100\r\nWord_Wrap=FALSE\r\n") << true << QStringList{};
     QTest::addRow("no blank before the equals sign")
         << QByteArray("TOP =100\r\nTOP\r\n") << true << QStringList{};
     QTest::addRow("empty geometry values take the defaults")
@@ -84,19 +86,18 @@ void tst_SettingsCore::read_data() {
         << QByteArray("TOP=1\r\nLEFT=abc\r\nWIDTH=3\r\n") << false << QStringList{"top 1"};
     QTest::addRow("a further equals sign is part of the value")
         << QByteArray("HEIGHT==5\r\n") << false << QStringList{};
-    QTest::addRow("exponents are not numbers") << QByteArray("WIDTH=1e3\r\n") << false
-                                               << QStringList{};
-    QTest::addRow("geometry beyond any window") << QByteArray("WIDTH=99999999999\r\n") << false
-                                                << QStringList{};
+    QTest::addRow("exponents are not numbers")
+        << QByteArray("WIDTH=1e3\r\n") << false << QStringList{};
+    QTest::addRow("geometry beyond any window")
+        << QByteArray("WIDTH=99999999999\r\n") << false << QStringList{};
     QTest::addRow("lone LF joins two lines into one bad value")
         << QByteArray("TOP=1\nLEFT=2\r\n") << false << QStringList{};
 
     QTest::addRow("WORD_WRAP=FALSE alone shows Text4")
         << QByteArray("WORD_WRAP=FALSE\r\nWORD_WRAP=false\r\nWORD_WRAP=FALSE \r\n"
                       "WORD_WRAP=\r\nWORD_WRAP=TRUE\r\nWORD_WRAP=FALSE\r")
-        << true
-        << QStringList{"text4 shown",  "text4 hidden", "text4 hidden",
-                       "text4 hidden", "text4 hidden", "text4 shown"};
+        << true << QStringList{"text4 shown",  "text4 hidden", "text4 hidden",
+                               "text4 hidden", "text4 hidden", "text4 shown"};
 
     QTest::addRow("FONT_SIZE empty is 11, applied")
         << QByteArray("FONT_SIZE=\r\n") << true << QStringList{"setting '11'", "size 11"};
@@ -112,10 +113,10 @@ void tst_SettingsCore::read_data() {
     QTest::addRow("FONT_SIZE not a number keeps its text, then stops")
         << QByteArray("FONT_SIZE=abc\r\nTOP=1\r\n") << false << QStringList{"setting 'abc'"};
     QTest::addRow("every applied size")
-        << QByteArray("FONT_SIZE=9\rFONT_SIZE=11\rFONT_SIZE=12\rFONT_SIZE=17\rFONT_SIZE=20")
-        << true
-        << QStringList{"setting '9'",  "size 9",  "setting '11'", "size 11", "setting '12'",
-                       "size 12",      "setting '17'", "size 17", "setting '20'", "size 20"};
+        << QByteArray("FONT_SIZE=9\rFONT_SIZE=11\rFONT_SIZE=12\rFONT_SIZE=17\rFONT_SIZE=20") << true
+        << QStringList{"setting '9'",  "size 9",  "setting '11'", "size 11",
+                       "setting '12'", "size 12", "setting '17'", "size 17",
+                       "setting '20'", "size 20"};
 }
 
 void tst_SettingsCore::read() {

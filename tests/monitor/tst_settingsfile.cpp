@@ -175,10 +175,9 @@ void tst_SettingsFile::roundTripUnderFrame() {
     fx.writeFile(fx.iniPath(), file);
     auto w = fx.makeWindow();
     QVERIFY(monitor::ReadSettingsFile(*w));
-    const QRect asked(platform::twipsToPixels(w->outerLeft()),
-                      platform::twipsToPixels(w->outerTop()),
-                      platform::twipsToPixels(w->outerWidth()),
-                      platform::twipsToPixels(w->outerHeight()));
+    const QRect asked(
+        platform::twipsToPixels(w->outerLeft()), platform::twipsToPixels(w->outerTop()),
+        platform::twipsToPixels(w->outerWidth()), platform::twipsToPixels(w->outerHeight()));
 
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));

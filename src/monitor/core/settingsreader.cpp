@@ -12,7 +12,9 @@ namespace {
 constexpr double kGeometryLimit = 1e9;
 
 // A value keeps its bytes: Latin-1 maps each byte to one character and back.
-QString valueText(const QByteArray& value) { return QString::fromLatin1(value); }
+QString valueText(const QByteArray& value) {
+    return QString::fromLatin1(value);
+}
 
 std::optional<double> geometryValue(const QByteArray& value, double fallback) {
     if (value.isEmpty())
@@ -71,9 +73,8 @@ bool ReadSettings(const QByteArray& data, SettingsTarget& target) {
         }
         if (line.startsWith(kKeyFontSize)) {
             const QByteArray v = line.mid(qstrlen(kKeyFontSize));
-            const auto setting = v.isEmpty()
-                                     ? font::FontSizeSetting::fromNumber(kDefaultFontSize)
-                                     : font::FontSizeSetting::fromText(valueText(v));
+            const auto setting = v.isEmpty() ? font::FontSizeSetting::fromNumber(kDefaultFontSize)
+                                             : font::FontSizeSetting::fromText(valueText(v));
             target.setFontSizeSetting(setting);
             if (!setting.number())
                 return false;

@@ -5,7 +5,9 @@
 namespace monitor {
 namespace {
 
-QByteArray number(double v) { return font::FontSizeSetting::formatNumber(v).toLatin1(); }
+QByteArray number(double v) {
+    return font::FontSizeSetting::formatNumber(v).toLatin1();
+}
 
 void line(QByteArray& out, const char* key, const QByteArray& value) {
     out += key;
