@@ -1,7 +1,139 @@
 #include "font/frmfont.h"
 
-namespace font {
+#include "font/core/fontsizesetting.h"
+#include "font/hostfont.h"
+#include "platform/button3d.h"
+#include "platform/colors.h"
+#include "platform/keypreview.h"
+#include "platform/twips.h"
 
-void ShowFontDialog(QWidget*, platform::TextBox&, platform::TextBox&, FontSizeSetting&) {}
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace font {
+namespace {
+
+constexpr std::uint32_t kRed = 0x000000FF;
+constexpr double kClientWidth = 1755;
+constexpr double kClientHeight = 3000;
+
+QFont dialogFont() {
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    f.setBold(false);
+    return f;
+}
+
+void placeTwips(QWidget* w, double l, double t, double wd, double h) {
+    w->setGeometry(platform::twipsToPixels(l), platform::twipsToPixels(t),
+                   platform::twipsToPixels(wd), platform::twipsToPixels(h));
+}
+
+} // namespace
+
+frmfont::frmfont(QWidget* mainWindow, platform::TextBox& text2, platform::TextBox& text4,
+                 FontSizeSetting& setting)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
+      mainWindow_(mainWindow), text2_(text2), text4_(text4), setting_(setting) {
+    setObjectName(QStringLiteral("frmfont"));
+    setWindowTitle(QStringLiteral("Skimbrel"));
+    setWindowIcon(QIcon(QStringLiteral(":/skimbrel/icon.png")));
+    setFont(dialogFont());
+    setFixedSize(platform::twipsToPixels(kClientWidth), platform::twipsToPixels(kClientHeight));
+    setSizeGripEnabled(false);
+
+    Label1 = new QLabel(QStringLiteral("Select A Font Size"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setFont(dialogFont());
+    platform::setTextColor(Label1, kRed);
+    placeTwips(Label1, 0, 120, 1695, 255);
+
+    auto option = [this](const char* name, const char* caption, double top, double width,
+                         double height) {
+        auto* b = new QRadioButton(QLatin1String(caption), this);
+        b->setObjectName(QLatin1String(name));
+        placeTwips(b, 360, top, width, height);
+        return b;
+    };
+    Option1 = option("Option1", "  8 Point", 480, 1215, 375);
+    Option2 = option("Option2", "  9 Point", 840, 1335, 255);
+    Option3 = option("Option3", "  11 Point", 1200, 1335, 255);
+    Option4 = option("Option4", "  12 Point", 1560, 1335, 255);
+    Option5 = option("Option5", "  17 Point", 1920, 1335, 255);
+    Option6 = option("Option6", "  20 Point", 2280, 1335, 255);
+
+    Command3D1 = new platform::Button3D(QStringLiteral("&O.K"), kRed, this);
+    Command3D1->setObjectName(QStringLiteral("Command3D1"));
+    placeTwips(Command3D1, 360, 2640, 975, 255);
+
+    // The O.K button comes between the 17 and the 20 point options.
+    QWidget* order[] = {Option1, Option2, Option3, Option4, Option5, Command3D1, Option6};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    connect(Command3D1, &QPushButton::clicked, this, &QWidget::close);
+    keyPreview_ = new platform::KeyPreview(this, [this](QWidget*, QKeyEvent* event) {
+        if (event->key() != Qt::Key_Escape)
+            return false;
+        close();
+        return true;
+    });
+}
+
+frmfont::~frmfont() = default;
+
+void frmfont::Load() {
+    if (mainWindow_) {
+        // Outer geometry throughout. Before the dialog is shown its frame is
+        // unknown, so it is taken to be as wide as the main window's.
+        const QRect main = mainWindow_->frameGeometry();
+        const int frame = main.width() - mainWindow_->width();
+        const double mainLeft = platform::pixelsToTwips(main.x());
+        const double mainTop = platform::pixelsToTwips(main.y());
+        const double mainWidth = platform::pixelsToTwips(main.width());
+        const double ownWidth =
+            platform::pixelsToTwips(isVisible() ? frameGeometry().width() : width() + frame);
+        const double left = mainLeft + mainWidth / 2 - ownWidth / 2;
+        move(platform::twipsToPixels(left), platform::twipsToPixels(mainTop));
+    }
+
+    for (const auto& [size, button] : options())
+        if (setting_.equals(size))
+            button->setChecked(true);
+}
+
+std::array<std::pair<float, QRadioButton*>, 6> frmfont::options() const {
+    return {
+        {{8, Option1}, {9, Option2}, {11, Option3}, {12, Option4}, {17, Option5}, {20, Option6}}};
+}
+
+void frmfont::done(int result) {
+    Unload();
+    QDialog::done(result);
+}
+
+void frmfont::Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    for (const auto& [size, button] : options()) {
+        if (button->isChecked()) {
+            SetFontSize(text2_, text4_, size);
+            setting_ = FontSizeSetting::fromNumber(size);
+        }
+    }
+}
+
+void ShowFontDialog(QWidget* mainWindow, platform::TextBox& text2, platform::TextBox& text4,
+                    FontSizeSetting& setting) {
+    frmfont dialog(mainWindow, text2, text4, setting);
+    dialog.Load();
+    dialog.exec();
+}
 
 } // namespace font

@@ -1,0 +1,4 @@
+skimbrel_add_test(tst_frmfont GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_frmfont.cpp
+                  LIBS skimbrel_monitor)
+add_dependencies(tst_frmfont tolvane_fon)
+target_compile_definitions(tst_frmfont PRIVATE TOLVANE_FON="${TOLVANE_FON}")

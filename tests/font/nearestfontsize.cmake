@@ -1,0 +1,2 @@
+skimbrel_add_test(tst_nearestfontsize SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_nearestfontsize.cpp
+                  LIBS skimbrel_font_core)

@@ -1,0 +1,133 @@
+#include "platform/fontresources.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FontChangeCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == platform::fontChangeEventType())
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_fontresources : public QObject {
+    Q_OBJECT
+private slots:
+    void notAFontFile_data();
+    void notAFontFile();
+    void ansiFileMarkedDirect();
+    void malformedFilesUnchanged();
+    void addsFacesFoundWithoutCase();
+    void broadcastReachesTopLevelWindows();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void tst_fontresources::notAFontFile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    const QByteArray fon = readFile(TOLVANE_FON);
+    QVERIFY(fon.size() > 1000);
+    QTest::addRow("missing") << QByteArray() << false;
+    QTest::addRow("empty") << QByteArray() << true;
+    QTest::addRow("text") << QByteArray("MON_DDE_ENABLED=TRUE\r\n") << true;
+    QTest::addRow("headers only") << fon.left(300) << true;
+    QTest::addRow("MZ and nothing") << QByteArray("MZ") << true;
+}
+
+// Nothing added gives 0, and no face appears.
+void tst_fontresources::notAFontFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    const QString path = dir_.filePath(QStringLiteral("tolvane.fon"));
+    QFile::remove(path);
+    if (exists) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QCOMPARE(platform::AddFontResource(path), 0);
+    QVERIFY(!platform::isFontFaceInstalled(QStringLiteral("TOLVANE")));
+}
+
+// Only the charset byte of each of the six FNT resources changes.
+void tst_fontresources::ansiFileMarkedDirect() {
+    const QByteArray ansi = readFile(ANSI_FON);
+    const QByteArray marked = platform::directMappedFon(ansi);
+    QCOMPARE(marked.size(), ansi.size());
+    int changed = 0;
+    for (qsizetype i = 0; i < ansi.size(); ++i) {
+        if (ansi[i] != marked[i]) {
+            ++changed;
+            QCOMPARE(int(ansi[i]), 0);
+            QCOMPARE(int(marked[i]), 77);
+        }
+    }
+    QCOMPARE(changed, 6);
+    const QByteArray tolvane = readFile(TOLVANE_FON);
+    QCOMPARE(platform::directMappedFon(tolvane), tolvane);
+}
+
+// Truncated or damaged files come back unchanged in size and never crash
+// the reader; one resource cut short is left alone.
+void tst_fontresources::malformedFilesUnchanged() {
+    const QByteArray ansi = readFile(ANSI_FON);
+    for (qsizetype n = 0; n < 1200; n += 7) {
+        const QByteArray cut = ansi.left(n);
+        QCOMPARE(platform::directMappedFon(cut), cut);
+    }
+    QRandomGenerator rng(4711);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bad = ansi;
+        for (int k = 0; k < 4; ++k) // damage the headers and tables, where offsets live
+            bad[rng.bounded(512)] = char(rng.bounded(256));
+        QCOMPARE(platform::directMappedFon(bad).size(), bad.size());
+    }
+    QByteArray farOffset = ansi;
+    farOffset[0x3C] = char(0xFF);
+    farOffset[0x3F] = char(0x7F);
+    QCOMPARE(platform::directMappedFon(farOffset), farOffset);
+}
+
+void tst_fontresources::addsFacesFoundWithoutCase() {
+    QVERIFY(!platform::isFontFaceInstalled(QStringLiteral("TOLVANE")));
+    QVERIFY(platform::AddFontResource(TOLVANE_FON) > 0);
+    QVERIFY(platform::AddFontResource(ANSI_FON) > 0);
+    for (const char* face : {"TOLVANE", "TolVane", "Tolvane", "tolvane", "ansihost"})
+        QVERIFY2(platform::isFontFaceInstalled(QLatin1String(face)), face);
+    for (const char* face : {"", "TOLVAN", "TOLVANE ", "NoSuchFace"})
+        QVERIFY2(!platform::isFontFaceInstalled(QLatin1String(face)), face);
+}
+
+void tst_fontresources::broadcastReachesTopLevelWindows() {
+    QWidget a, b;
+    auto* child = new QWidget(&a);
+    FontChangeCounter ca, cb, cchild;
+    a.installEventFilter(&ca);
+    b.installEventFilter(&cb);
+    child->installEventFilter(&cchild);
+    platform::BroadcastFontChange();
+    // Sent, not posted: handled before the broadcast returns.
+    QCOMPARE(ca.count, 1);
+    QCOMPARE(cb.count, 1);
+    QCOMPARE(cchild.count, 0);
+}
+
+QTEST_MAIN(tst_fontresources)
+#include "tst_fontresources.moc"

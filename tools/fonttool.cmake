@@ -1,0 +1,29 @@
+# The host's bitmap font file, tolvane.fon, rasterised from DejaVu Sans Mono
+# at build time; no generated binary is kept in the repository.
+find_file(DEJAVU_SANS_MONO DejaVuSansMono.ttf
+          PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/TTF
+          REQUIRED DOC "glyph source of tolvane.fon (Debian: fonts-dejavu-core)")
+
+add_executable(mkfon mkfon/main.cpp mkfon/fnt.cpp mkfon/ne.cpp mkfon/raster.cpp)
+set_target_properties(mkfon PROPERTIES AUTOMOC OFF)
+target_link_libraries(mkfon PRIVATE Freetype::Freetype)
+
+set(TOLVANE_FON ${CMAKE_CURRENT_BINARY_DIR}/tolvane.fon)
+# The same strikes with the ANSI charset of an ordinary host's font file, under
+# a face of their own: a test fixture only, never installed.
+set(TOLVANE_ANSI_FON ${CMAKE_CURRENT_BINARY_DIR}/ansi-host.fon)
+add_custom_command(OUTPUT ${TOLVANE_FON}
+                   COMMAND mkfon ${DEJAVU_SANS_MONO} ${TOLVANE_FON}
+                   DEPENDS mkfon ${DEJAVU_SANS_MONO}
+                   COMMENT "Rasterising tolvane.fon")
+add_custom_command(OUTPUT ${TOLVANE_ANSI_FON}
+                   COMMAND mkfon --face ANSIHOST --charset 0 ${DEJAVU_SANS_MONO} ${TOLVANE_ANSI_FON}
+                   DEPENDS mkfon ${DEJAVU_SANS_MONO}
+                   COMMENT "Rasterising the ANSI-charset test font")
+add_custom_target(tolvane_fon ALL DEPENDS ${TOLVANE_FON} ${TOLVANE_ANSI_FON})
+
+# For the tests and the other parts that ship the host's files.
+set(TOLVANE_FON ${TOLVANE_FON} CACHE INTERNAL "generated host font file")
+set(TOLVANE_ANSI_FON ${TOLVANE_ANSI_FON} CACHE INTERNAL "ANSI-charset test font file")
+
+install(FILES ${TOLVANE_FON} DESTINATION ${STATION_DIR})
