@@ -1,10 +1,12 @@
 #pragma once
 // A main window in a program directory of its own, with message boxes and
 // the program's end answered by the test.
+#include "font/hostfont.h"
 #include "monitor/frmfilt.h"
 #include "platform/endprogram.h"
 #include "platform/messagebox.h"
 #include "platform/programdir.h"
+#include "platform/textbox.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -54,7 +56,21 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
-    std::unique_ptr<monitor::frmfilt> makeWindow() { return std::make_unique<monitor::frmfilt>(); }
+    // A main window whose views have the host face, as after the startup's
+    // font step; the host's font file lies in the program directory.
+    std::unique_ptr<monitor::frmfilt> makeWindow() {
+        QFile::copy(QStringLiteral(TOLVANE_FON), path(QStringLiteral("tolvane.fon")));
+        auto w = std::make_unique<monitor::frmfilt>();
+        font::LoadHostFont(*w->Text2, *w->Text4);
+        return w;
+    }
+
+    // The point size that the views really show after SetFontSize(size).
+    double shownSize(float size) {
+        auto w = makeWindow();
+        font::SetFontSize(*w->Text2, *w->Text4, size);
+        return w->Text4->font().pointSizeF();
+    }
 
     QTemporaryDir dir;
     QList<Message> messages;

@@ -78,7 +78,7 @@ void tst_SettingsFile::firstRun() {
     QCOMPARE(shown.shows, 0);
     QCOMPARE(fx.ends, 1);
     QCOMPARE(WindowFixture::readFile(fx.iniPath()), after);
-    QCOMPARE(w->Text4->font().pointSizeF(), 11.0);
+    QCOMPARE(w->Text4->font().pointSizeF(), fx.shownSize(11));
     QVERIFY(!w->Text4->isVisibleTo(w.get()));
 }
 
@@ -134,8 +134,8 @@ void tst_SettingsFile::readApplies() {
     QCOMPARE(w->outerHeight(), 4500.0);
     QCOMPARE(w->outerWidth(), 9000.0);
     QVERIFY(w->Text4->isVisibleTo(w.get()));
-    QCOMPARE(w->Text4->font().pointSizeF(), 17.0);
-    QCOMPARE(w->Text2->font().pointSizeF(), 17.0);
+    QCOMPARE(w->Text4->font().pointSizeF(), fx.shownSize(17));
+    QCOMPARE(w->Text2->font().pointSizeF(), fx.shownSize(17));
     QCOMPARE(w->state.FontSizeSetting.text(), QStringLiteral("17"));
 }
 
@@ -157,20 +157,21 @@ void tst_SettingsFile::emptyFileAppliesNothing() {
 
 void tst_SettingsFile::roundTripUnderFrame_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::addRow("wrapping view at 17")
-        << QByteArray("TOP=1500\r\nLEFT=3000\r\nHEIGHT=4500\r\nWIDTH=9000\r\n"
-                      "WORD_WRAP=FALSE\r\nFONT_SIZE=17\r\n");
-    QTest::addRow("other size kept as text")
-        << QByteArray("TOP=600\r\nLEFT=450\r\nHEIGHT=3405\r\nWIDTH=7455\r\n"
-                      "WORD_WRAP=TRUE\r\nFONT_SIZE=10.5\r\n");
-    QTest::addRow("number form kept")
-        << QByteArray("TOP=600\r\nLEFT=450\r\nHEIGHT=3405\r\nWIDTH=7455\r\n"
-                      "WORD_WRAP=TRUE\r\nFONT_SIZE=17.0\r\n");
+    QTest::addColumn<float>("shownSize"); // 0: FONT_SIZE comes back as it was
+    const QByteArray wrapping = "TOP=1500\r\nLEFT=3000\r\nHEIGHT=4500\r\nWIDTH=9000\r\n"
+                                "WORD_WRAP=FALSE\r\nFONT_SIZE=";
+    const QByteArray plain = "TOP=600\r\nLEFT=450\r\nHEIGHT=3405\r\nWIDTH=7455\r\n"
+                             "WORD_WRAP=TRUE\r\nFONT_SIZE=";
+    QTest::addRow("wrapping view, a size the face has") << wrapping + "12\r\n" << 12.0f;
+    QTest::addRow("wrapping view writes the size it shows") << wrapping + "17\r\n" << 17.0f;
+    QTest::addRow("other size kept as text") << plain + "10.5\r\n" << 0.0f;
+    QTest::addRow("number form kept") << plain + "17.0\r\n" << 0.0f;
 }
 
 void tst_SettingsFile::roundTripUnderFrame() {
     // The offscreen platform frames its windows, as a window manager would.
     QFETCH(QByteArray, file);
+    QFETCH(float, shownSize);
     WindowFixture fx;
     fx.writeFile(fx.iniPath(), file);
     auto w = fx.makeWindow();
@@ -187,7 +188,12 @@ void tst_SettingsFile::roundTripUnderFrame() {
 
     w->close(); // the exit path writes the file
     QCOMPARE(fx.ends, 1);
-    QCOMPARE(WindowFixture::readFile(fx.iniPath()), file);
+    QByteArray expected = file;
+    if (shownSize > 0) {
+        expected = file.left(file.lastIndexOf('=') + 1) +
+                   font::FontSizeSetting::formatNumber(fx.shownSize(shownSize)).toLatin1() + "\r\n";
+    }
+    QCOMPARE(WindowFixture::readFile(fx.iniPath()), expected);
 }
 
 void tst_SettingsFile::failedWriteKeepsOldFile() {
@@ -203,7 +209,8 @@ void tst_SettingsFile::failedWriteKeepsOldFile() {
         QVERIFY(!monitor::WriteSettingsFile(*w));
     }
     QCOMPARE(WindowFixture::readFile(fx.iniPath()), old);
-    QCOMPARE(QDir(fx.dir.path()).entryList(QDir::Files), QStringList{"skimbrel.ini"});
+    QCOMPARE(QDir(fx.dir.path()).entryList({QStringLiteral("skimbrel*")}, QDir::Files),
+             QStringList{"skimbrel.ini"});
 }
 
 QTEST_MAIN(tst_SettingsFile)
