@@ -6,6 +6,7 @@
 #include "platform/colors.h"
 #include "platform/keypreview.h"
 #include "platform/twips.h"
+#include "resources/programicon.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -41,7 +42,7 @@ frmfont::frmfont(QWidget* mainWindow, platform::TextBox& text2, platform::TextBo
       mainWindow_(mainWindow), text2_(text2), text4_(text4), setting_(setting) {
     setObjectName(QStringLiteral("frmfont"));
     setWindowTitle(QStringLiteral("Skimbrel"));
-    setWindowIcon(QIcon(QStringLiteral(":/skimbrel/icon.png")));
+    setWindowIcon(resources::ProgramIcon());
     setFont(dialogFont());
     setFixedSize(platform::twipsToPixels(kClientWidth), platform::twipsToPixels(kClientHeight));
     setSizeGripEnabled(false);

@@ -16,9 +16,9 @@
 #include "platform/linkbox.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
+#include "resources/programicon.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -50,7 +50,7 @@ void placeTwips(QWidget* w, double l, double t, double wd, double h) {
 
 frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmfilt"));
-    setWindowIcon(QIcon(QStringLiteral(":/skimbrel/icon.png")));
+    setWindowIcon(resources::ProgramIcon());
     platform::setBackColor(this, kLightGrey);
     resize(platform::twipsToPixels(7335), platform::twipsToPixels(3015));
 

@@ -1,0 +1,10 @@
+#pragma once
+// The help window's background picture: a placeable Windows metafile drawn at
+// build time, compiled into the program.
+#include <QByteArrayView>
+
+namespace resources {
+
+QByteArrayView HelpPicture();
+
+} // namespace resources

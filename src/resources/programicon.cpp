@@ -1,0 +1,13 @@
+#include "resources/programicon.h"
+
+#include <QPixmap>
+
+#include "resources/programicon.xpm"
+
+namespace resources {
+
+QIcon ProgramIcon() {
+    return QIcon(QPixmap(programicon_xpm));
+}
+
+} // namespace resources

@@ -1,0 +1,9 @@
+#pragma once
+// The program icon (32 x 32 pixels, 16 colours), shared by every window.
+#include <QIcon>
+
+namespace resources {
+
+QIcon ProgramIcon();
+
+} // namespace resources

@@ -1,0 +1,7 @@
+skimbrel_add_test(tst_helptext SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_helptext.cpp
+                  LIBS skimbrel_help_core)
+skimbrel_add_test(tst_frmhelp SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_frmhelp.cpp
+                  LIBS skimbrel_help GUI)
+skimbrel_add_test(tst_metafile SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tst_metafile.cpp
+                  LIBS skimbrel_platform skimbrel_resources mkhelppic_wmf GUI)
+target_compile_definitions(tst_metafile PRIVATE HELP_PICTURE_WMF="${HELP_PICTURE_WMF}")
