@@ -195,8 +195,22 @@ CAP=$STATION/text/watch$n
     [ -n "${E2E_NO_HOST:-}" ] || fail "capture does not end in CR LF CR LF"
 log "captured $(wc -c <"$CAP") bytes in $CAP"
 
-# Wrap by mouse, then the window moved and resized as a user would.
+# Wrap by mouse; 12 points in the font size dialog (a size the host face
+# has, so the wrapping view shows it exactly and the next start applies it
+# again); then the window moved and resized as a user would.
 button_click 3
+activate "$WIN"
+xdotool key --clearmodifiers alt+f
+wait_for 20 has_window Skimbrel || fail "no font size dialog"
+DLG=$(visible_window Skimbrel)
+activate "$DLG"
+set -- $(client_geometry "$DLG")
+# The 12 point option: 360 twips from the left, its middle 1687 from the top.
+xdotool mousemove --sync $(( $1 + 24 + 8 )) $(( $2 + 112 )) click 1
+sleep 0.2
+xdotool key --clearmodifiers Escape
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Skimbrel\$'" ||
+    fail "font size dialog stayed open"
 xdotool windowmove --sync "$WIN" 300 200 || true
 xdotool windowsize --sync "$WIN" 640 330 || true
 sleep 0.5
@@ -209,6 +223,7 @@ set -- $GEOMETRY
 [ "$(ini_value LEFT) $(ini_value TOP) $(ini_value WIDTH) $(ini_value HEIGHT)" = \
   "$(($1 * 15)) $(($2 * 15)) $(($3 * 15)) $(($4 * 15))" ] || fail "geometry not written as shown"
 [ "$(ini_value WORD_WRAP)" = FALSE ] || fail "view not written"
+[ "$(ini_value FONT_SIZE)" = 12 ] || fail "font size written as $(ini_value FONT_SIZE)"
 cp "$INI" "$TMP/second.ini"
 log "settings: $(tr -d '\r' <"$INI" | tr '\n' ' ')"
 
