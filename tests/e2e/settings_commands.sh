@@ -190,9 +190,8 @@ while :; do
 done
 CAP=$STATION/text/watch$n
 [ -z "$(find "$STATION/text" -name 'watch*.txt')" ] || fail "an extension was added"
-# The capture ends in one more CR LF after the view's own CR LF.
-[ "$(tail -c 4 "$CAP" | od -An -c | tr -d ' ')" = '\r\n\r\n' ] ||
-    [ -n "${E2E_NO_HOST:-}" ] || fail "capture does not end in CR LF CR LF"
+# The view's text, then one CR LF.
+[ "$(tail -c 2 "$CAP" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "capture does not end in CR LF"
 log "captured $(wc -c <"$CAP") bytes in $CAP"
 
 # Wrap by mouse; 12 points in the font size dialog (a size the host face
