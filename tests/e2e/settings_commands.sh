@@ -131,9 +131,15 @@ printf 'TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\n
 cmp "$INI" "$TMP/defaults.ini" || fail "first-run settings file differs"
 
 # ---- 2. The host, a watch, a capture, then changes that the file must keep.
+host_on_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
+}
 if [ "${E2E_NO_HOST:-}" = "" ]; then
-    (cd "$STATION" && exec ./packet-host) >"$TMP/packet-host.log" 2>&1 &
+    # Demo traffic, repeatable and a little faster than a real channel.
+    (cd "$STATION" && exec ./packet-host --demo --rate 4 --seed 7) >"$TMP/packet-host.log" 2>&1 &
     PIDS="$PIDS $!"
+    wait_for 20 host_on_bus || fail "packet-host did not come on the bus"
 fi
 
 log "second start"
@@ -155,7 +161,7 @@ button_click() {
     xdotool mousemove --sync "$_x" "$_y" click 1
 }
 
-WATCH=${E2E_WATCH:-Q4DIG-1}
+WATCH=${E2E_WATCH:-Q1ABC}
 xdotool type --delay 40 "$WATCH"
 button_click 0
 wait_for 10 has_window "'$WATCH'  -:Is Being Watched For By Skimbrel V1.02" ||
