@@ -5,3 +5,9 @@ add_library(packethost_core STATIC ${PACKETHOST_SOURCES}
             ${CMAKE_CURRENT_SOURCE_DIR}/packethost/monitorsource.h)
 target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_platform)
+
+# The program, and the host's sample settings file, in the station directory.
+add_executable(packet-host ${CMAKE_CURRENT_SOURCE_DIR}/packethost/main.cpp)
+target_link_libraries(packet-host PRIVATE packethost_core)
+install(TARGETS packet-host RUNTIME DESTINATION ${STATION_DIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packet.ini DESTINATION ${STATION_DIR})

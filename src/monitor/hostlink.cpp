@@ -1,18 +1,73 @@
 #include "monitor/hostlink.h"
 
+#include "monitor/core/hostini.h"
 #include "monitor/frmfilt.h"
+#include "platform/ansi.h"
 #include "platform/doevents.h"
+#include "platform/endprogram.h"
+#include "platform/linkbox.h"
+#include "platform/messagebox.h"
+#include "platform/programdir.h"
+
+#include <QFile>
+#include <optional>
 
 namespace monitor {
+namespace {
 
-void ReadHostMonitorMode(QString&) {}
+const QString kLinkFailed = QStringLiteral(
+    "Sorry, An error occurred establishing the link to TolVane. Skimbrel Will Have To Close "
+    "Down.  Please Check That Tolvane Is Running.");
+// A host's settings file is small; one without the key line past this size
+// counts as unreadable rather than being read without end.
+constexpr qint64 kMaxHostIniBytes = 16 * 1024 * 1024;
 
-bool OpenHostLink(frmfilt& w) {
+// The probe's value, or nothing on any error of opening, reading or closing.
+std::optional<QByteArray> probeHostIni(const QByteArray &before) {
+    QFile file(platform::programFile(QStringLiteral("packet.ini")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    HostIniProbe probe;
+    char buffer[16384];
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        total += n;
+        if (probe.feed(QByteArrayView(buffer, n)))
+            break;
+        if (total > kMaxHostIniBytes)
+            return std::nullopt;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return probe.result(before);
+}
+
+} // namespace
+
+void ReadHostMonitorMode(QString &monitorDdeMode) {
+    const auto mode = probeHostIni(platform::unicodeToAnsi(monitorDdeMode));
+    monitorDdeMode = platform::ansiToUnicode(mode.value_or(HostIniProbe::errorMode()));
+}
+
+bool OpenHostLink(frmfilt &w) {
     w.show();
     platform::DoEvents();
     w.state.CrChar = QByteArray(1, '\r');
     w.state.LfChar = QByteArray(1, '\n');
-    return true;
+    w.Text1->setLinkTopic(QStringLiteral("Packet|TolvDDE"));
+    w.Text1->setLinkItem(
+        QLatin1String(HostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));
+    if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic))
+        return true;
+    platform::ShowMessage(&w, kLinkFailed, QStringLiteral("SKIMBREL"));
+    platform::EndProgram(1);
+    return false;
 }
 
 } // namespace monitor

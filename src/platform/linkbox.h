@@ -2,24 +2,54 @@
 // The hidden link box: holds the latest text received over the host link as
 // bytes. Every update replaces the text and counts as one change, even when
 // it equals the text before (a repeated beacon is still a new arrival).
+//
+// The link: topic "Application|Topic", an item, and the link mode; setting
+// mode 1 opens a hot link (a DDE conversation and an advise loop on the
+// item), after which each data update becomes the text. Mode 0 ends it.
 #include <QByteArray>
+#include <QString>
 #include <QWidget>
 
 namespace platform {
 
+namespace dde {
+class DdeClient;
+}
+
 class LinkBox : public QWidget {
     Q_OBJECT
 public:
-    explicit LinkBox(QWidget* parent = nullptr);
+    enum LinkMode { LinkNone = 0, LinkAutomatic = 1 };
 
-    const QByteArray& text() const { return text_; }
-    void setText(const QByteArray& text);
+    explicit LinkBox(QWidget *parent = nullptr);
+    ~LinkBox() override;
+
+    const QByteArray &text() const { return text_; }
+    void setText(const QByteArray &text);
+
+    QString linkTopic() const { return topic_; }
+    void setLinkTopic(const QString &topic) { topic_ = topic; }
+    QString linkItem() const { return item_; }
+    void setLinkItem(const QString &item) { item_ = item; }
+    int linkMode() const { return mode_; }
+    // Returns false, with a reason, when the link cannot be opened (no server,
+    // no such topic, the item refused, no answer in time, a mode other than
+    // 0 or 1); the mode then stays 0.
+    bool setLinkMode(int mode, QString *error = nullptr);
 
 signals:
     void changed();
+    // The server ended the conversation; no more updates come.
+    void linkClosed();
 
 private:
+    void closeLink();
+
     QByteArray text_;
+    QString topic_;
+    QString item_;
+    int mode_ = LinkNone;
+    dde::DdeClient *client_ = nullptr;
 };
 
 } // namespace platform

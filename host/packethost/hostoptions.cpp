@@ -1,0 +1,128 @@
+#include "packethost/hostoptions.h"
+
+#include "packethost/demosource.h"
+#include "packethost/linesources.h"
+
+#include <QCommandLineParser>
+#include <QRandomGenerator>
+
+namespace packethost {
+namespace {
+
+const double kReplayRate = 2.0;
+
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Show this help and exit.")};
+    QCommandLineOption demo{QStringLiteral("demo"),
+                            QStringLiteral("Built-in demo traffic (the default): APRS beacons and "
+                                           "messages, BBS and node sessions, at a human pace.")};
+    QCommandLineOption replay{QStringLiteral("replay"),
+                              QStringLiteral("Replay a recorded monitor log, one update per line "
+                                             "(2 a second unless --rate says otherwise)."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption stdinSource{QStringLiteral("stdin"),
+                                   QStringLiteral("Each line of standard input is one update, "
+                                                  "sent as soon as it is read.")};
+    QCommandLineOption loop{QStringLiteral("loop"),
+                            QStringLiteral("With --replay: start again at the end of the log.")};
+    QCommandLineOption rate{QStringLiteral("rate"),
+                            QStringLiteral("Updates per second for --demo and --replay; 0 sends "
+                                           "as fast as possible."),
+                            QStringLiteral("N")};
+    QCommandLineOption count{QStringLiteral("count"), QStringLiteral("Exit after N updates."),
+                             QStringLiteral("N")};
+    QCommandLineOption wait{QStringLiteral("wait-client"),
+                            QStringLiteral("Hold the source back until the first client has "
+                                           "linked to an item.")};
+    QCommandLineOption seed{QStringLiteral("seed"),
+                            QStringLiteral("Seed of the demo traffic, for a repeatable run."),
+                            QStringLiteral("N")};
+
+    Parser() {
+        parser.setApplicationDescription(QStringLiteral(
+            "packet-host: a stand-in for a packet-radio terminal program. It serves the DDE\n"
+            "application \"Packet\", topic \"TolvDDE\", on the session bus (bus name\n"
+            "org.skimbrel.dde.Packet), with the monitor items \"txtDDE\" (each update as it\n"
+            "is) and \"labMonDDE\" (the same update after one port character). It runs until\n"
+            "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
+            "start while another host owns the name."));
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOptions({help, demo, replay, stdinSource, loop, rate, count, wait, seed});
+    }
+};
+
+} // namespace
+
+QString hostHelpText() {
+    Parser p;
+    return p.parser.helpText();
+}
+
+bool parseHostOptions(const QStringList &arguments, HostOptions &options, QString *error) {
+    Parser p;
+    auto fail = [error](const QString &why) {
+        *error = why;
+        return false;
+    };
+    if (!p.parser.parse(arguments))
+        return fail(p.parser.errorText());
+    if (!p.parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument: ") +
+                    p.parser.positionalArguments().first());
+    options = HostOptions();
+    options.help = p.parser.isSet(p.help);
+    const int sources = int(p.parser.isSet(p.demo)) + int(p.parser.isSet(p.replay)) +
+                        int(p.parser.isSet(p.stdinSource));
+    if (sources > 1)
+        return fail(QStringLiteral("choose one source: --demo, --replay FILE or --stdin"));
+    if (p.parser.isSet(p.replay)) {
+        options.source = HostOptions::Source::Replay;
+        options.replayFile = p.parser.value(p.replay);
+    } else if (p.parser.isSet(p.stdinSource)) {
+        options.source = HostOptions::Source::Stdin;
+    }
+    options.loop = p.parser.isSet(p.loop);
+    if (options.loop && options.source != HostOptions::Source::Replay)
+        return fail(QStringLiteral("--loop goes with --replay"));
+    bool ok = true;
+    if (p.parser.isSet(p.rate)) {
+        if (options.source == HostOptions::Source::Stdin)
+            return fail(QStringLiteral("--rate goes with --demo or --replay"));
+        options.rate = p.parser.value(p.rate).toDouble(&ok);
+        if (!ok || !(options.rate >= 0) || options.rate > 1e6)
+            return fail(QStringLiteral("--rate takes a number of updates per second, 0 or more"));
+    }
+    if (p.parser.isSet(p.count)) {
+        options.count = p.parser.value(p.count).toLongLong(&ok);
+        if (!ok || options.count < 1)
+            return fail(QStringLiteral("--count takes a whole number, 1 or more"));
+    }
+    if (p.parser.isSet(p.seed)) {
+        options.seed = p.parser.value(p.seed).toUInt(&ok);
+        if (!ok)
+            return fail(QStringLiteral("--seed takes a whole number"));
+    }
+    options.waitForClient = p.parser.isSet(p.wait);
+    return true;
+}
+
+MonitorSource *buildSource(const HostOptions &options, QObject *parent, QString *error) {
+    switch (options.source) {
+    case HostOptions::Source::Demo:
+        return new DemoSource(options.rate,
+                              options.seed ? options.seed : QRandomGenerator::global()->generate(),
+                              parent);
+    case HostOptions::Source::Replay:
+        return ReplaySource::fromFile(options.replayFile,
+                                      options.rate < 0 ? kReplayRate : options.rate, options.loop,
+                                      error, parent);
+    case HostOptions::Source::Stdin:
+        return new StdinSource(parent);
+    }
+    *error = QStringLiteral("no source");
+    return nullptr;
+}
+
+} // namespace packethost

@@ -1,0 +1,32 @@
+#pragma once
+// packet-host's command line, and the source that it asks for. A new source
+// is one more option and one more branch in buildSource().
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+namespace packethost {
+
+class MonitorSource;
+
+struct HostOptions {
+    enum class Source { Demo, Replay, Stdin };
+    Source source = Source::Demo;
+    QString replayFile;
+    bool loop = false;
+    double rate = -1; // updates per second; 0 as fast as possible; below 0 the default
+    qint64 count = 0; // stop after this many updates; 0 never
+    bool waitForClient = false;
+    quint32 seed = 0; // demo traffic; 0 picks one
+    bool help = false;
+};
+
+// Parses the arguments (the program name first). Fails with a reason.
+bool parseHostOptions(const QStringList &arguments, HostOptions &options, QString *error);
+QString hostHelpText();
+
+// The source the options ask for, or nullptr with a reason.
+MonitorSource *buildSource(const HostOptions &options, QObject *parent, QString *error);
+
+} // namespace packethost

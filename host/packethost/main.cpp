@@ -1,0 +1,77 @@
+// packet-host: serves monitor text over our DDE layer, from demo traffic, a
+// replayed log or standard input.
+#include "packethost/hostoptions.h"
+#include "packethost/monitorserver.h"
+#include "packethost/monitorsource.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+void say(const QString &line) {
+    QTextStream(stderr) << "packet-host: " << line << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("packet-host"));
+
+    packethost::HostOptions options;
+    QString error;
+    if (!packethost::parseHostOptions(app.arguments(), options, &error)) {
+        say(error + QStringLiteral(" (see --help)"));
+        return 2;
+    }
+    if (options.help) {
+        QTextStream(stdout) << packethost::hostHelpText();
+        return 0;
+    }
+
+    packethost::MonitorSource *source = packethost::buildSource(options, &app, &error);
+    if (!source) {
+        say(error);
+        return 2;
+    }
+    packethost::MonitorServer server;
+    if (!server.start(&error)) {
+        say(QStringLiteral("cannot serve Packet|TolvDDE: ") + error);
+        return 1;
+    }
+    say(QStringLiteral("serving Packet|TolvDDE as %1").arg(server.busName()));
+
+    // Everything published is handed to the bus before the program leaves it.
+    auto finish = [&server] {
+        server.flush();
+        QCoreApplication::exit(0);
+    };
+    qint64 sent = 0;
+    bool done = false;
+    QObject::connect(source, &packethost::MonitorSource::update, &app, [&](const QByteArray &text) {
+        if (done)
+            return;
+        server.publish(text);
+        if (options.count > 0 && ++sent >= options.count) {
+            done = true;
+            finish();
+        }
+    });
+    QObject::connect(source, &packethost::MonitorSource::finished, &app, [&] {
+        if (done)
+            return;
+        done = true;
+        say(QStringLiteral("the source has ended"));
+        finish();
+    });
+    QObject::connect(source, &packethost::MonitorSource::status, &app, say);
+
+    if (options.waitForClient) {
+        QObject::connect(&server, &packethost::MonitorServer::clientAdvised, source,
+                         &packethost::MonitorSource::start, Qt::SingleShotConnection);
+    } else {
+        source->start();
+    }
+    return app.exec();
+}

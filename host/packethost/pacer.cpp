@@ -1,0 +1,41 @@
+#include "packethost/pacer.h"
+
+#include <cmath>
+
+namespace packethost {
+namespace {
+constexpr int kBatch = 256;
+}
+
+Pacer::Pacer(Step step, QObject *parent) : QObject(parent), step_(std::move(step)) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &Pacer::run);
+}
+
+void Pacer::start() {
+    timer_.start(0);
+}
+
+int Pacer::intervalFor(double rate) {
+    if (rate <= 0)
+        return 0;
+    return std::max(1, int(std::lround(1000.0 / rate)));
+}
+
+void Pacer::run() {
+    for (int i = 0; i < kBatch; ++i) {
+        const std::optional<int> wait = step_();
+        if (!wait) {
+            emit done();
+            return;
+        }
+        if (*wait > 0) {
+            timer_.start(*wait);
+            return;
+        }
+    }
+    timer_.start(0);
+}
+
+} // namespace packethost

@@ -1,0 +1,33 @@
+#pragma once
+// Drives a source from the event loop: each step gives one update and says
+// how long to wait before the next one (0: at once), or that it is done.
+// Steps without a wait run in batches, so a fast source still lets the
+// event loop (and so the bus) run between batches.
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+namespace packethost {
+
+class Pacer : public QObject {
+    Q_OBJECT
+public:
+    using Step = std::function<std::optional<int>()>; // ms to the next step, or done
+    Pacer(Step step, QObject *parent = nullptr);
+    void start();
+
+    // The wait between updates for a rate in updates per second; 0 for a rate of 0.
+    static int intervalFor(double rate);
+
+signals:
+    void done();
+
+private:
+    void run();
+
+    Step step_;
+    QTimer timer_;
+};
+
+} // namespace packethost

@@ -1,0 +1,68 @@
+#pragma once
+// The client side of our DDE layer: one conversation with an application's
+// topic, on a bus connection of its own, and hot advise loops on its items.
+// Data is accepted only from the server that answered Initiate (its unique
+// bus name) and only for an advised item, and is handed on in each loop's
+// order. Every call waits at most kCallTimeoutMs.
+#include "platform/dde/updatesequencer.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+
+class QDBusMessage;
+class QDBusServiceWatcher;
+
+namespace platform::dde {
+
+class DdeClient : public QObject {
+    Q_OBJECT
+public:
+    explicit DdeClient(QObject *parent = nullptr);
+    ~DdeClient() override; // ends the conversation
+
+    // Opens the conversation. Fails, with a reason, when there is no bus, no
+    // owner of the application's name (nothing is started for it), no such
+    // topic, or no answer in time.
+    bool initiate(const QString &application, const QString &topic, QString *error = nullptr);
+    // Starts a hot loop on a text item. Fails when the server refuses the
+    // item or does not answer in time.
+    bool advise(const QString &item, QString *error = nullptr);
+    // Ends the conversation; nothing more arrives.
+    void terminate();
+
+    bool isLinked() const { return linked_ && !serverGone_; }
+    // The unique bus name of the server that answered Initiate.
+    QString serverName() const { return server_; }
+    // This client's own unique bus name.
+    QString clientName() const { return bus_.isConnected() ? bus_.baseService() : QString(); }
+    // Updates that came before an earlier one of their loop, so far.
+    quint64 reorderedCount() const { return reordered_; }
+
+signals:
+    // One update of an advised item, in order.
+    void data(const QString &item, const QByteArray &text);
+    // The server left the bus; nothing more arrives.
+    void terminated();
+
+private slots:
+    void onData(const QDBusMessage &msg);
+
+private:
+    bool call(const QString &method, const QVariantList &args, QString *error);
+    void release();
+    void serverLeft();
+
+    QString connectionName_;
+    QDBusConnection bus_;
+    QString server_;
+    QString path_;
+    QHash<QString, UpdateSequencer> loops_;
+    QDBusServiceWatcher *watcher_ = nullptr;
+    bool linked_ = false;
+    bool serverGone_ = false;
+    bool releasing_ = false;
+    quint64 reordered_ = 0;
+};
+
+} // namespace platform::dde

@@ -1,0 +1,231 @@
+#include "platform/dde/ddeserver.h"
+
+#include "platform/dde/ddewire.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <atomic>
+
+namespace platform::dde {
+namespace {
+std::atomic<int> g_connectionCount{0};
+const QString kInterfaceName = QLatin1String(kInterface);
+} // namespace
+
+// One topic's object path; every call goes to the server.
+class DdeServer::TopicObject : public QDBusVirtualObject {
+public:
+    TopicObject(DdeServer *server, QString topic) : server_(server), topic_(std::move(topic)) {}
+    QString introspect(const QString &) const override { return interfaceXml(); }
+    bool handleMessage(const QDBusMessage &msg, const QDBusConnection &) override {
+        return server_->handleCall(topic_, msg);
+    }
+
+private:
+    DdeServer *server_;
+    QString topic_;
+};
+
+DdeServer::DdeServer(const QString &application, QObject *parent)
+    : QObject(parent), application_(application),
+      connectionName_(QStringLiteral("skimbrel-dde-server-%1").arg(++g_connectionCount)),
+      bus_(QString()) {}
+
+DdeServer::~DdeServer() {
+    if (!started_)
+        return;
+    for (auto it = topics_.cbegin(); it != topics_.cend(); ++it)
+        bus_.unregisterObject(objectPathFor(it.key()));
+    QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+void DdeServer::addTopic(const QString &topic, const QStringList &items) {
+    topics_[topic].items = items;
+}
+
+bool DdeServer::start(QString *error) {
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString name = busNameFor(application_);
+    if (name.isEmpty())
+        return fail(
+            QStringLiteral("the application name \"%1\" gives no bus name").arg(application_));
+    bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
+    if (!bus_.isConnected())
+        return fail(QStringLiteral("no session bus: ") + bus_.lastError().message());
+    started_ = true;
+    bus_.interface()->setTimeout(kCallTimeoutMs);
+
+    // The objects exist before the name, so the first caller finds them.
+    for (auto it = topics_.cbegin(); it != topics_.cend(); ++it) {
+        const QString path = objectPathFor(it.key());
+        auto object = std::make_unique<TopicObject>(this, it.key());
+        if (path.isEmpty() ||
+            !bus_.registerVirtualObject(path, object.get(), QDBusConnection::SingleNode))
+            return fail(QStringLiteral("cannot serve the topic \"%1\"").arg(it.key()));
+        objects_.push_back(std::move(object));
+    }
+
+    watcher_ = new QDBusServiceWatcher(this);
+    watcher_->setConnection(bus_);
+    watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &DdeServer::forgetClient);
+
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus_.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                          QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid())
+        return fail(
+            QStringLiteral("cannot take the bus name %1: %2").arg(name, reply.error().message()));
+    if (reply.value() != QDBusConnectionInterface::ServiceRegistered)
+        return fail(QStringLiteral("the bus name %1 is owned by another program").arg(name));
+    return true;
+}
+
+QString DdeServer::busName() const {
+    return busNameFor(application_);
+}
+
+QString DdeServer::uniqueName() const {
+    return started_ ? bus_.baseService() : QString();
+}
+
+void DdeServer::replyError(const QDBusMessage &msg, const char *name, const QString &text) {
+    bus_.send(msg.createErrorReply(QLatin1String(name), text));
+}
+
+bool DdeServer::handleCall(const QString &topicName, const QDBusMessage &msg) {
+    if (msg.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    if (!msg.interface().isEmpty() && msg.interface() != kInterfaceName)
+        return false; // introspection and peer calls are answered by QtDBus
+    auto found = topics_.find(topicName);
+    if (found == topics_.end())
+        return false;
+    Topic &topic = *found;
+    const QString client = msg.service();
+    const QString member = msg.member();
+    const QVariantList args = msg.arguments();
+
+    if (member == QLatin1String("Initiate") || member == QLatin1String("Terminate")) {
+        if (!args.isEmpty()) {
+            replyError(msg, "org.freedesktop.DBus.Error.InvalidArgs",
+                       QStringLiteral("no arguments"));
+            return true;
+        }
+        if (member == QLatin1String("Initiate")) {
+            topic.clients.insert(client);
+            watchClient(client);
+        } else {
+            terminate(topic, client);
+        }
+        bus_.send(msg.createReply());
+        return true;
+    }
+
+    const bool itemCall = member == QLatin1String("Advise") ||
+                          member == QLatin1String("Unadvise") || member == QLatin1String("Request");
+    if (!itemCall) {
+        replyError(msg, "org.freedesktop.DBus.Error.UnknownMethod",
+                   QStringLiteral("no method %1 in %2").arg(member, kInterfaceName));
+        return true;
+    }
+    if (msg.signature() != QLatin1String("ss")) {
+        replyError(msg, "org.freedesktop.DBus.Error.InvalidArgs",
+                   QStringLiteral("%1 takes (item, format) as two strings").arg(member));
+        return true;
+    }
+    const QString item = args.at(0).toString();
+    const QString format = args.at(1).toString();
+    if (!topic.clients.contains(client)) {
+        replyError(msg, kErrorNotInitiated, QStringLiteral("call Initiate first"));
+        return true;
+    }
+    if (!topic.items.contains(item)) {
+        replyError(msg, kErrorUnknownItem, QStringLiteral("no item \"%1\"").arg(item));
+        return true;
+    }
+    if (format != QLatin1String(kFormatText)) {
+        replyError(msg, kErrorUnknownFormat, QStringLiteral("only %1").arg(kFormatText));
+        return true;
+    }
+
+    if (member == QLatin1String("Request")) {
+        bus_.send(msg.createReply(QVariant::fromValue(topic.values.value(item))));
+    } else if (member == QLatin1String("Advise")) {
+        auto &loops = topic.loops[item];
+        if (!loops.contains(client))
+            loops.insert(client, 0);
+        bus_.send(msg.createReply());
+        emit advised(client, topicName, item);
+    } else {
+        if (topic.loops[item].remove(client) == 0)
+            replyError(msg, kErrorNotAdvised, QStringLiteral("no advise loop on \"%1\"").arg(item));
+        else
+            bus_.send(msg.createReply());
+    }
+    return true;
+}
+
+void DdeServer::publish(const QString &topicName, const QString &item, const QByteArray &data) {
+    auto found = topics_.find(topicName);
+    if (found == topics_.end() || !started_)
+        return;
+    found->values.insert(item, data);
+    auto loops = found->loops.find(item);
+    if (loops == found->loops.end())
+        return;
+    const QString path = objectPathFor(topicName);
+    for (auto it = loops->begin(); it != loops->end(); ++it) {
+        QDBusMessage signal = QDBusMessage::createTargetedSignal(it.key(), path, kInterfaceName,
+                                                                 QLatin1String(kDataSignal));
+        signal << item << data << qulonglong(++it.value());
+        bus_.send(signal);
+    }
+}
+
+void DdeServer::flush() {
+    // Messages leave in order; the bus answering a later call means every
+    // earlier one has been handed over.
+    if (started_)
+        bus_.interface()->call(QStringLiteral("GetId"));
+}
+
+int DdeServer::adviseCount(const QString &topic, const QString &item) const {
+    auto found = topics_.find(topic);
+    return found == topics_.end() ? 0 : int(found->loops.value(item).size());
+}
+
+int DdeServer::clientCount() const {
+    return watcher_ ? int(watcher_->watchedServices().size()) : 0;
+}
+
+void DdeServer::watchClient(const QString &client) {
+    if (watcher_->watchedServices().contains(client))
+        return;
+    watcher_->addWatchedService(client);
+    // A client that left before the watch began would never be reported.
+    if (!bus_.interface()->isServiceRegistered(client).value())
+        forgetClient(client);
+}
+
+void DdeServer::terminate(Topic &topic, const QString &client) {
+    topic.clients.remove(client);
+    for (auto &loops : topic.loops)
+        loops.remove(client);
+}
+
+void DdeServer::forgetClient(const QString &client) {
+    if (!watcher_->removeWatchedService(client))
+        return;
+    for (Topic &topic : topics_)
+        terminate(topic, client);
+    emit clientLeft(client);
+}
+
+} // namespace platform::dde

@@ -1,0 +1,76 @@
+#pragma once
+// The server side of our DDE layer: offers one application with its topics
+// and named text items, accepts hot advise loops from any number of clients
+// and sends every published update to each client advised on the item, as a
+// targeted signal numbered per loop. A client that leaves the bus is
+// forgotten with all its loops.
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+
+class QDBusMessage;
+class QDBusServiceWatcher;
+
+namespace platform::dde {
+
+class DdeServer : public QObject {
+    Q_OBJECT
+public:
+    explicit DdeServer(const QString &application, QObject *parent = nullptr);
+    ~DdeServer() override;
+
+    // Before start(): a topic and the items it serves.
+    void addTopic(const QString &topic, const QStringList &items);
+    // Opens a connection of its own to the session bus, registers the topics
+    // and takes the application's bus name. Fails, with a reason, when there
+    // is no bus or the name has an owner already.
+    bool start(QString *error = nullptr);
+
+    // Sends data to every client advised on the item; it is also the value
+    // that Request answers with.
+    void publish(const QString &topic, const QString &item, const QByteArray &data);
+    // Returns once every update published so far has reached the bus.
+    void flush();
+
+    int adviseCount(const QString &topic, const QString &item) const;
+    int clientCount() const;
+    QString busName() const;
+    QString uniqueName() const;
+
+signals:
+    // After the Advise reply was sent, so an update published from here on
+    // reaches the new loop.
+    void advised(const QString &client, const QString &topic, const QString &item);
+    void clientLeft(const QString &client);
+
+private:
+    class TopicObject;
+    struct Topic {
+        QStringList items;
+        QHash<QString, QByteArray> values;
+        // item -> client -> sequence number of the last update sent
+        QHash<QString, QMap<QString, quint64>> loops;
+        QSet<QString> clients; // clients with a conversation on this topic
+    };
+
+    bool handleCall(const QString &topic, const QDBusMessage &msg);
+    void replyError(const QDBusMessage &msg, const char *name, const QString &text);
+    void watchClient(const QString &client);
+    void forgetClient(const QString &client);
+    void terminate(Topic &t, const QString &client);
+
+    QString application_;
+    QString connectionName_;
+    QDBusConnection bus_;
+    QMap<QString, Topic> topics_;
+    std::vector<std::unique_ptr<TopicObject>> objects_;
+    QDBusServiceWatcher *watcher_ = nullptr;
+    bool started_ = false;
+};
+
+} // namespace platform::dde

@@ -1,0 +1,37 @@
+#pragma once
+// The wire form of our DDE layer over D-Bus: how an application, a topic and
+// an item become bus names, object paths and messages. The README's "host
+// link wire form" section describes the same, for programs on either side.
+#include <QString>
+
+namespace platform::dde {
+
+// Every conversation call uses this interface at the topic's object path.
+inline constexpr char kInterface[] = "org.skimbrel.dde.Conversation";
+inline constexpr char kDataSignal[] = "Data";
+// The one data format: plain text, Windows-1252 bytes.
+inline constexpr char kFormatText[] = "CF_TEXT";
+
+inline constexpr char kErrorNotInitiated[] = "org.skimbrel.dde.Error.NotInitiated";
+inline constexpr char kErrorUnknownItem[] = "org.skimbrel.dde.Error.UnknownItem";
+inline constexpr char kErrorUnknownFormat[] = "org.skimbrel.dde.Error.UnknownFormat";
+inline constexpr char kErrorNotAdvised[] = "org.skimbrel.dde.Error.NotAdvised";
+
+// How long the client waits for any answer of the server.
+inline constexpr int kCallTimeoutMs = 3000;
+
+// "Packet" -> "org.skimbrel.dde.Packet". Empty for an empty name or one too
+// long for a bus name.
+QString busNameFor(const QString &application);
+// "TolvDDE" -> "/org/skimbrel/dde/TolvDDE". Empty for an empty name.
+QString objectPathFor(const QString &topic);
+// One bus-name element or path element for any name: ASCII letters and
+// digits stay (a leading digit does not), every other UTF-8 byte becomes
+// '_' and two lower-case hex digits.
+QString escapeElement(const QString &name);
+
+// The introspection XML of kInterface; the same text as the XML file beside
+// this header.
+QString interfaceXml();
+
+} // namespace platform::dde

@@ -1,0 +1,154 @@
+// packet-host as a program on a private session bus.
+#include "platform/dde/ddeclient.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::dde::DdeClient;
+
+namespace {
+
+QString hostPath() {
+    return qEnvironmentVariable("SKIMBREL_BUILD_DIR") + "/host/packet-host";
+}
+
+bool nameOwned() {
+    return QDBusConnection::sessionBus()
+        .interface()
+        ->isServiceRegistered(QStringLiteral("org.skimbrel.dde.Packet"))
+        .value();
+}
+
+// packet-host running, with its name taken.
+struct Host {
+    explicit Host(const QStringList &args) {
+        process.start(hostPath(), args);
+        process.waitForStarted(10000);
+        for (int i = 0; i < 1000 && !nameOwned() && process.state() == QProcess::Running; ++i)
+            QTest::qWait(10);
+    }
+    ~Host() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+        for (int i = 0; i < 1000 && nameOwned(); ++i)
+            QTest::qWait(10);
+    }
+    QProcess process;
+};
+
+struct Link {
+    explicit Link(const QString &item) {
+        QObject::connect(&client, &DdeClient::data,
+                         [this](const QString &, const QByteArray &t) { texts.append(t); });
+        ok = client.initiate("Packet", "TolvDDE") && client.advise(item);
+    }
+    DdeClient client;
+    QList<QByteArray> texts;
+    bool ok = false;
+};
+
+} // namespace
+
+class TstPacketHost : public QObject {
+    Q_OBJECT
+private slots:
+    void help() {
+        QProcess p;
+        p.start(hostPath(), {"--help"});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray out = p.readAllStandardOutput();
+        for (const char *word : {"--replay", "--stdin", "--rate", "--count", "txtDDE", "labMonDDE",
+                                 "org.skimbrel.dde.Packet"})
+            QVERIFY2(out.contains(word), word);
+    }
+
+    void badOptionsExitWithAReason() {
+        QProcess p;
+        p.start(hostPath(), {"--rate", "fast"});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(p.readAllStandardError().contains("--rate"));
+    }
+
+    void refusesToStartWhileAnotherHostOwnsTheName() {
+        Host first({"--stdin"});
+        QVERIFY(nameOwned());
+        QProcess second;
+        second.start(hostPath(), {"--stdin"});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY(second.exitCode() != 0);
+        const QByteArray err = second.readAllStandardError();
+        QVERIFY2(err.contains("org.skimbrel.dde.Packet") && err.contains("another"),
+                 err.constData());
+        QCOMPARE(first.process.state(), QProcess::Running);
+    }
+
+    // Each line one update with a CR end; labMonDDE carries it after the port character.
+    void stdinLinesOnBothItems() {
+        Host host({"--stdin"});
+        Link text("txtDDE"), port("labMonDDE");
+        QVERIFY(text.ok && port.ok);
+        host.process.write("Fm Q0XYZ-9 To APRS\r\n\nFm Q1ABC To ID\n");
+        host.process.write(QByteArray("8-bit \xe9\xff\n"));
+        host.process.closeWriteChannel();
+        const QList<QByteArray> expected = {"Fm Q0XYZ-9 To APRS\r", "\r", "Fm Q1ABC To ID\r",
+                                            "8-bit \xe9\xff\r"};
+        QTRY_COMPARE(text.texts, expected);
+        QList<QByteArray> prefixed;
+        for (const QByteArray &t : expected)
+            prefixed.append('1' + t);
+        QTRY_COMPARE(port.texts, prefixed);
+        QTRY_COMPARE(host.process.state(), QProcess::NotRunning);
+        QCOMPARE(host.process.exitCode(), 0);
+    }
+
+    void replayWholeLogThenExit() {
+        QTemporaryDir dir;
+        QFile log(dir.filePath("monitor.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QList<QByteArray> expected;
+        for (int i = 0; i < 2000; ++i) {
+            log.write("Fm Q0XYZ #" + QByteArray::number(i) + "\r\n");
+            expected.append("Fm Q0XYZ #" + QByteArray::number(i) + '\r');
+        }
+        log.close();
+        Host host({"--replay", log.fileName(), "--rate", "0", "--wait-client"});
+        Link link("txtDDE");
+        QVERIFY(link.ok);
+        QVERIFY(host.process.waitForFinished(30000));
+        QCOMPARE(host.process.exitCode(), 0);
+        QTRY_COMPARE(link.texts.size(), expected.size());
+        QCOMPARE(link.texts, expected);
+    }
+
+    void countStopsTheHost() {
+        Host host({"--demo", "--rate", "0", "--count", "25", "--wait-client"});
+        Link link("txtDDE");
+        QVERIFY(link.ok);
+        QVERIFY(host.process.waitForFinished(30000));
+        QCOMPARE(host.process.exitCode(), 0);
+        QTRY_COMPARE(link.texts.size(), 25);
+        QTest::qWait(100);
+        QCOMPARE(link.texts.size(), 25);
+    }
+
+    // The default: demo traffic at a human pace, a frame every few seconds.
+    void demoTrafficByDefault() {
+        Host host({});
+        Link link("txtDDE");
+        QVERIFY(link.ok);
+        QTRY_VERIFY_WITH_TIMEOUT(link.texts.size() >= 2, 15000);
+        QVERIFY(link.texts.first().startsWith("Fm "));
+        QVERIFY(link.texts.size() < 20);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPacketHost)
+#include "tst_packethost.moc"

@@ -1,0 +1,198 @@
+// Skimbrel's host link against packet-host: startup, live arrivals through
+// Text1 and the watch filter into both views, and the host going away.
+#include "hostlinkfixture.h"
+#include "monitor/frmfilt.h"
+#include "platform/button3d.h"
+#include "platform/dde/ddewire.h"
+#include "platform/linkbox.h"
+#include "platform/textbox.h"
+
+#include <QDBusVirtualObject>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using monitor::frmfilt;
+
+namespace {
+
+void watchFor(frmfilt &w, const QString &text) {
+    w.Text3->setText(text);
+    w.Command3D1->click();
+}
+
+// Every text Text1 takes, in order.
+struct Arrivals {
+    explicit Arrivals(frmfilt &w) {
+        QObject::connect(w.Text1, &platform::LinkBox::changed, w.Text1,
+                         [this, &w] { texts.append(w.Text1->text()); });
+    }
+    QList<QByteArray> texts;
+};
+
+class SilentObject : public QDBusVirtualObject {
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
+};
+
+} // namespace
+
+class TstHostLink : public QObject {
+    Q_OBJECT
+private slots:
+    // First in this process, so the first updates meet a client that has
+    // made only blocking calls and whose event loop has not run yet.
+    void tenThousandUpdatesRightAfterTheAdviseArriveInOrder() {
+        HostLinkFixture f;
+        QByteArray log;
+        QList<QByteArray> expected;
+        for (int i = 1; i <= 10000; ++i) {
+            const QByteArray line =
+                "Fm Q0XYZ-" + QByteArray::number(i % 16) + " #" + QByteArray::number(i);
+            log += line + "\r\n";
+            expected.append(line + '\r');
+        }
+        f.write("traffic.log", log);
+        QVERIFY(f.startHost(
+            {"--replay", f.dir.filePath("traffic.log"), "--rate", "0", "--wait-client"}));
+        frmfilt w;
+        Arrivals got(w);
+        QVERIFY(w.Load());
+        watchFor(w, "#10000");
+        QTRY_COMPARE_WITH_TIMEOUT(got.texts.size(), 10000, 60000);
+        QCOMPARE(got.texts, expected);
+        QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ-0 #10000\r\n"));
+    }
+
+    void endToEnd_data() {
+        QTest::addColumn<QByteArray>("packetIni");
+        QTest::addColumn<QString>("item");
+        QTest::addRow("txtDDE") << QByteArray("[Monitor]\r\nMON_DDE_ENABLED=FALSE\r\n") << "txtDDE";
+        QTest::addRow("labMonDDE, port character dropped")
+            << QByteArray("[Monitor]\r\nMON_DDE_ENABLED=TRUE\r\n") << "labMonDDE";
+        QTest::addRow("no packet.ini") << QByteArray() << "txtDDE";
+    }
+    void endToEnd() {
+        QFETCH(QByteArray, packetIni);
+        QFETCH(QString, item);
+        HostLinkFixture f;
+        if (!packetIni.isEmpty())
+            f.write("packet.ini", packetIni);
+        QProcess *host = f.startHost({"--stdin"});
+        QVERIFY(host);
+        frmfilt w;
+        Arrivals got(w);
+        QVERIFY(w.Load());
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.Text1->linkTopic(), QStringLiteral("Packet|TolvDDE"));
+        QCOMPARE(w.Text1->linkItem(), item);
+        QCOMPARE(w.Text1->linkMode(), 1);
+        QCOMPARE(w.state.CrChar, QByteArray("\r"));
+        QCOMPARE(w.state.LfChar, QByteArray("\n"));
+        QVERIFY(f.messages.isEmpty());
+
+        watchFor(w, "Q0XYZ");
+        host->write("Fm Q1ABC-7 To APRS <UI pid=F0>\n"
+                    "Fm Q0XYZ-9 To APRS Via WIDE1-1 <UI pid=F0>\n"
+                    "!5128.27N/00418.72E>Mobile\n"
+                    "Fm Q2DEF To Q0XYZ-9 <I R0 S0 pid=F0>\n");
+        QTRY_COMPARE(got.texts.size(), 4);
+        const QByteArray shown = "Fm Q0XYZ-9 To APRS Via WIDE1-1 <UI pid=F0>\r\n"
+                                 "Fm Q2DEF To Q0XYZ-9 <I R0 S0 pid=F0>\r\n";
+        QCOMPARE(w.Text2->text(), shown);
+        QCOMPARE(w.Text4->text(), shown);
+        QCOMPARE(f.read("skimbrel.ini"), QByteArray(HostLinkFixture::kSettings));
+    }
+
+    void twoClientsWatchingDifferentStringsEachGetEveryUpdate() {
+        HostLinkFixture f;
+        QProcess *host = f.startHost({"--stdin"});
+        QVERIFY(host);
+        frmfilt a, b;
+        Arrivals gotA(a), gotB(b);
+        QVERIFY(a.Load());
+        QVERIFY(b.Load());
+        watchFor(a, "Q0XYZ");
+        watchFor(b, "Q1ABC");
+        QByteArray input;
+        for (int i = 0; i < 300; ++i)
+            input += (i % 3 == 0   ? "Fm Q0XYZ-9 To APRS "
+                      : i % 3 == 1 ? "Fm Q1ABC To ID "
+                                   : "Fm N0CALL To CQ ") +
+                     QByteArray::number(i) + "\n";
+        host->write(input);
+        QTRY_COMPARE(gotA.texts.size(), 300);
+        QTRY_COMPARE(gotB.texts.size(), 300);
+        QCOMPARE(gotA.texts, gotB.texts);
+        QCOMPARE(a.Text2->text().count("Q0XYZ"), 100);
+        QCOMPARE(a.Text2->text().count("Q1ABC"), 0);
+        QCOMPARE(b.Text2->text().count("Q1ABC"), 100);
+        QCOMPARE(b.Text4->text().count("N0CALL"), 0);
+    }
+
+    void hostAbsentEndsTheProgramWithTheMessage() {
+        HostLinkFixture f;
+        QVERIFY(!HostLinkFixture::hostNameOwned());
+        frmfilt w;
+        QVERIFY(!w.Load());
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages[0].text, QString::fromLatin1(HostLinkFixture::kLinkFailed));
+        QCOMPARE(f.messages[0].caption, QStringLiteral("SKIMBREL"));
+        QCOMPARE(f.messages[0].parent, &w);
+        QVERIFY(f.messages[0].parentVisible);
+        QCOMPARE(f.endCodes.size(), 1);
+        QCOMPARE(w.Text1->linkMode(), 0);
+        QCOMPARE(f.read("skimbrel.ini"), QByteArray(HostLinkFixture::kSettings));
+    }
+
+    // A host that owns the name but never answers gives the same failure,
+    // in a bounded time.
+    void silentHostEndsTheProgramWithTheMessage() {
+        HostLinkFixture f;
+        QDBusConnection silent =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "silent");
+        SilentObject object;
+        QVERIFY(silent.registerVirtualObject(platform::dde::objectPathFor("TolvDDE"), &object));
+        QVERIFY(silent.registerService("org.skimbrel.dde.Packet"));
+        frmfilt w;
+        QVERIFY(!w.Load());
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages[0].text, QString::fromLatin1(HostLinkFixture::kLinkFailed));
+        QCOMPARE(f.endCodes.size(), 1);
+        silent.unregisterService("org.skimbrel.dde.Packet");
+        QDBusConnection::disconnectFromBus("silent");
+    }
+
+    void hostKilledLaterChangesNothing() {
+        HostLinkFixture f;
+        QProcess *host = f.startHost({"--stdin"});
+        QVERIFY(host);
+        frmfilt w;
+        Arrivals got(w);
+        QSignalSpy closed(w.Text1, &platform::LinkBox::linkClosed);
+        QVERIFY(w.Load());
+        watchFor(w, "Q0XYZ");
+        host->write("Fm Q0XYZ before\n");
+        QTRY_COMPARE(got.texts.size(), 1);
+        HostLinkFixture::stopHost(*host); // SIGKILL: no goodbye
+        QTRY_COMPARE(closed.size(), 1);
+        QVERIFY(HostLinkFixture::hostGone());
+
+        // A new host is not the one this window linked to.
+        QProcess *next = f.startHost({"--stdin"});
+        QVERIFY(next);
+        next->write("Fm Q0XYZ after\n");
+        next->closeWriteChannel();
+        QVERIFY(next->waitForFinished(10000));
+        QTest::qWait(100);
+        QCOMPARE(got.texts, QList<QByteArray>{"Fm Q0XYZ before\r"});
+        QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ before\r\n"));
+        QVERIFY(w.isVisible());
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(f.endCodes.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstHostLink)
+#include "tst_hostlink.moc"

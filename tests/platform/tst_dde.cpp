@@ -1,0 +1,284 @@
+// Both sides of our DDE layer on a private session bus.
+#include "ddeserverthread.h"
+#include "platform/dde/ddeclient.h"
+#include "platform/dde/ddewire.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using platform::dde::DdeClient;
+using platform::dde::DdeServer;
+
+namespace {
+
+const QString kApp = QStringLiteral("Packet");
+const QString kTopic = QStringLiteral("TolvDDE");
+const QStringList kItems = {QStringLiteral("txtDDE"), QStringLiteral("labMonDDE")};
+
+// Collects one client's updates.
+struct Received {
+    explicit Received(DdeClient &client) {
+        QObject::connect(&client, &DdeClient::data,
+                         [this](const QString &item, const QByteArray &text) {
+                             items.append(item);
+                             texts.append(text);
+                         });
+    }
+    QStringList items;
+    QList<QByteArray> texts;
+};
+
+QList<QByteArray> numbered(int n) {
+    QList<QByteArray> out;
+    for (int i = 1; i <= n; ++i)
+        out.append(QByteArray::number(i));
+    return out;
+}
+
+// Owns a name and swallows every call without an answer.
+class SilentObject : public QDBusVirtualObject {
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
+};
+
+} // namespace
+
+class TstDde : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(server_.start(kApp, kTopic, kItems)); }
+    void cleanup() { server_.stop(); }
+
+    // First in this process: the first updates come while the client has made
+    // only blocking calls and no event loop has run yet. None may be lost or
+    // come out of order.
+    void updatesRightAfterTheAdviseArriveCompleteAndInOrder() {
+        const int count = 10000;
+        server_.run([&] {
+            QObject::connect(server_.server, &DdeServer::advised, server_.server, [this, count] {
+                for (const QByteArray &text : numbered(count))
+                    server_.server->publish(kTopic, "txtDDE", text);
+            });
+        });
+        DdeClient client;
+        Received got(client);
+        QVERIFY(client.initiate(kApp, kTopic));
+        QVERIFY(client.advise("txtDDE"));
+        QTRY_COMPARE_WITH_TIMEOUT(got.texts.size(), count, 30000);
+        QCOMPARE(got.texts, numbered(count));
+        qInfo("updates that came before an earlier one: %llu", client.reorderedCount());
+    }
+
+    void initiateAndAdviseNameTheServer() {
+        DdeClient client;
+        QString error;
+        QVERIFY2(client.initiate(kApp, kTopic, &error), qPrintable(error));
+        QVERIFY(client.advise(QStringLiteral("txtDDE"), &error));
+        QVERIFY(client.isLinked());
+        QCOMPARE(client.serverName(), server_.server->uniqueName());
+        int loops = 0;
+        server_.run([&] { loops = server_.server->adviseCount(kTopic, QStringLiteral("txtDDE")); });
+        QCOMPARE(loops, 1);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("errorName");
+        QTest::addRow("no such application") << "Tolvane" << kTopic << "txtDDE"
+                                             << "org.freedesktop.DBus.Error.NameHasNoOwner";
+        QTest::addRow("no such topic") << kApp << "System"
+                                       << "txtDDE"
+                                       << "org.freedesktop.DBus.Error.UnknownObject";
+        QTest::addRow("no such item") << kApp << kTopic << "monDDE"
+                                      << "org.skimbrel.dde.Error.UnknownItem";
+        QTest::addRow("item case matters") << kApp << kTopic << "TXTDDE"
+                                           << "org.skimbrel.dde.Error.UnknownItem";
+        QTest::addRow("empty application") << "" << kTopic << "txtDDE"
+                                           << "";
+    }
+    void refusals() {
+        QFETCH(QString, app);
+        QFETCH(QString, topic);
+        QFETCH(QString, item);
+        QFETCH(QString, errorName);
+        DdeClient client;
+        QString error;
+        const bool ok = client.initiate(app, topic, &error) && client.advise(item, &error);
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(errorName), qPrintable(error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void wrongFormatOrNoConversationIsRefused() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        auto call = [&](const QString &method, const QVariantList &args) {
+            QDBusMessage m = QDBusMessage::createMethodCall(
+                server_.server->busName(), platform::dde::objectPathFor(kTopic),
+                QLatin1String(platform::dde::kInterface), method);
+            m.setArguments(args);
+            return bus.call(m, QDBus::Block, 3000);
+        };
+        QCOMPARE(call("Advise", {"txtDDE", "CF_TEXT"}).errorName(),
+                 "org.skimbrel.dde.Error.NotInitiated");
+        QCOMPARE(call("Initiate", {}).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(call("Advise", {"txtDDE", "CF_UNICODETEXT"}).errorName(),
+                 "org.skimbrel.dde.Error.UnknownFormat");
+        QCOMPARE(call("Advise", {"txtDDE"}).errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+        QCOMPARE(call("Unadvise", {"txtDDE", "CF_TEXT"}).errorName(),
+                 "org.skimbrel.dde.Error.NotAdvised");
+        QCOMPARE(call("Poke", {}).errorName(), "org.freedesktop.DBus.Error.UnknownMethod");
+        server_.run([&] { server_.server->publish(kTopic, "txtDDE", "last value"); });
+        const QDBusMessage reply = call("Request", {"txtDDE", "CF_TEXT"});
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(reply.arguments().value(0).toByteArray(), QByteArray("last value"));
+    }
+
+    void textIsCarriedAsBytes() {
+        DdeClient client;
+        Received got(client);
+        QVERIFY(client.initiate(kApp, kTopic));
+        QVERIFY(client.advise("txtDDE"));
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        server_.run([&] {
+            server_.server->publish(kTopic, "txtDDE", all);
+            server_.server->publish(kTopic, "txtDDE", QByteArray());
+            server_.server->publish(kTopic, "txtDDE", "Fm Q0XYZ\r\n\r");
+        });
+        QTRY_COMPARE(got.texts.size(), 3);
+        QCOMPARE(got.texts, (QList<QByteArray>{all, QByteArray(), "Fm Q0XYZ\r\n\r"}));
+    }
+
+    void everyAdvisedClientGetsEveryUpdateOfItsItem() {
+        DdeClient a, b, c, idle;
+        Received gotA(a), gotB(b), gotC(c), gotIdle(idle);
+        for (DdeClient *client : {&a, &b, &c, &idle})
+            QVERIFY(client->initiate(kApp, kTopic));
+        QVERIFY(a.advise("txtDDE"));
+        QVERIFY(b.advise("txtDDE"));
+        QVERIFY(c.advise("labMonDDE"));
+        server_.run([&] {
+            for (int i = 1; i <= 200; ++i) {
+                server_.server->publish(kTopic, "txtDDE", QByteArray::number(i));
+                server_.server->publish(kTopic, "labMonDDE", "1" + QByteArray::number(i));
+            }
+        });
+        QTRY_COMPARE(gotA.texts.size(), 200);
+        QTRY_COMPARE(gotB.texts.size(), 200);
+        QTRY_COMPARE(gotC.texts.size(), 200);
+        QCOMPARE(gotA.texts, numbered(200));
+        QCOMPARE(gotB.texts, numbered(200));
+        QCOMPARE(gotC.items, QStringList(200, "labMonDDE"));
+        QCOMPARE(gotC.texts.first(), QByteArray("11"));
+        QVERIFY(!gotA.items.contains("labMonDDE"));
+        QTest::qWait(100);
+        QVERIFY(gotIdle.texts.isEmpty());
+    }
+
+    // Another program sends a Data signal to the client, well formed and
+    // addressed to it; it is not the server, so nothing arrives.
+    void dataFromAnotherSenderIsIgnored() {
+        DdeClient client;
+        Received got(client);
+        QVERIFY(client.initiate(kApp, kTopic));
+        QVERIFY(client.advise("txtDDE"));
+        const int rc = QProcess::execute(
+            "dbus-send", {"--session", "--type=signal", "--dest=" + client.clientName(),
+                          platform::dde::objectPathFor(kTopic),
+                          QString::fromLatin1(platform::dde::kInterface) + ".Data", "string:txtDDE",
+                          "array:byte:0x46,0x41,0x4b,0x45", "uint64:1"});
+        QCOMPARE(rc, 0);
+        // The genuine update after it marks the point by which it would have come.
+        server_.run([&] { server_.server->publish(kTopic, "txtDDE", "genuine"); });
+        QTRY_COMPARE(got.texts.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(got.texts, QList<QByteArray>{"genuine"});
+    }
+
+    void serverForgetsAClientThatLeaves() {
+        QSignalSpy left(server_.server, &DdeServer::clientLeft);
+        {
+            DdeClient client;
+            QVERIFY(client.initiate(kApp, kTopic));
+            QVERIFY(client.advise("txtDDE"));
+        }
+        {
+            // Leaves without a word: its process ends.
+            QProcess gone;
+            gone.start("dbus-send",
+                       {"--session", "--print-reply", "--dest=" + server_.server->busName(),
+                        platform::dde::objectPathFor(kTopic),
+                        QString::fromLatin1(platform::dde::kInterface) + ".Initiate"});
+            QVERIFY(gone.waitForFinished(10000));
+            QCOMPARE(gone.exitCode(), 0);
+        }
+        QTRY_COMPARE(left.size(), 2);
+        int loops = -1, clients = -1;
+        server_.run([&] {
+            loops = server_.server->adviseCount(kTopic, "txtDDE");
+            clients = server_.server->clientCount();
+        });
+        QCOMPARE(loops, 0);
+        QCOMPARE(clients, 0);
+    }
+
+    void clientHearsTheServerLeaveAndGetsNothingMore() {
+        DdeClient client;
+        Received got(client);
+        QSignalSpy terminated(&client, &DdeClient::terminated);
+        QVERIFY(client.initiate(kApp, kTopic));
+        QVERIFY(client.advise("txtDDE"));
+        server_.run([&] { server_.server->publish(kTopic, "txtDDE", "before"); });
+        server_.stop();
+        QTRY_COMPARE(terminated.size(), 1);
+        QVERIFY(!client.isLinked());
+        // A new server under the same name is not the one the client linked to.
+        QVERIFY(server_.start(kApp, kTopic, kItems));
+        server_.run([&] { server_.server->publish(kTopic, "txtDDE", "after"); });
+        QTest::qWait(200);
+        QCOMPARE(got.texts, QList<QByteArray>{"before"});
+    }
+
+    void secondServerForTheSameNameIsRefused() {
+        DdeServerThread second;
+        QString error;
+        QVERIFY(!second.start(kApp, kTopic, kItems, &error));
+        QVERIFY2(error.contains("owned"), qPrintable(error));
+    }
+
+    // A server that owns the name but never answers fails the link in a
+    // bounded time instead of hanging it.
+    void silentServerFailsTheLinkInTime() {
+        server_.stop();
+        QDBusConnection silent =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "silent");
+        SilentObject object;
+        QVERIFY(silent.registerVirtualObject(platform::dde::objectPathFor(kTopic), &object));
+        QVERIFY(silent.registerService(platform::dde::busNameFor(kApp)));
+        DdeClient client;
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        QVERIFY(!client.initiate(kApp, kTopic, &error));
+        QVERIFY2(error.contains("NoReply"), qPrintable(error));
+        QVERIFY(timer.elapsed() < 20000);
+        silent.unregisterService(platform::dde::busNameFor(kApp));
+        QDBusConnection::disconnectFromBus("silent");
+    }
+
+private:
+    DdeServerThread server_;
+};
+
+QTEST_GUILESS_MAIN(TstDde)
+#include "tst_dde.moc"
