@@ -45,7 +45,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
 
     cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
     [ -x "$TMP/station/skimbrel" ] || fail "no skimbrel in the station directory"
-    [ -n "${E2E_NO_HOST:-}" ] || [ -x "$TMP/station/packet-host" ] || fail "no packet-host in the station directory"
+    [ -x "$TMP/station/packet-host" ] || fail "no packet-host in the station directory"
 
     # Xvfb takes the first free display and writes its number to fd 3.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
@@ -97,6 +97,16 @@ outer_geometry() {
     echo "$((_x - $1)) $((_y - $3)) $((_w + $1 + $2)) $((_h + $3 + $4))"
 }
 
+# wait_geometry ID "LEFT TOP WIDTH HEIGHT": until the framed window settles there.
+wait_geometry() {
+    _i=0
+    until [ "$(outer_geometry "$1")" = "$2" ]; do
+        _i=$((_i + 1))
+        [ "$_i" -lt 100 ] || return 1
+        sleep 0.1
+    done
+}
+
 # client_geometry ID: "x y width height" of the interior, in root coordinates.
 client_geometry() {
     xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p; s/.*Absolute upper-left Y: *//p;
@@ -135,20 +145,17 @@ host_on_bus() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
 }
-if [ "${E2E_NO_HOST:-}" = "" ]; then
-    # Demo traffic, repeatable and a little faster than a real channel.
-    (cd "$STATION" && exec ./packet-host --demo --rate 4 --seed 7) >"$TMP/packet-host.log" 2>&1 &
-    PIDS="$PIDS $!"
-    wait_for 20 host_on_bus || fail "packet-host did not come on the bus"
-fi
+# Demo traffic, repeatable and a little faster than a real channel.
+(cd "$STATION" && exec ./packet-host --demo --rate 4 --seed 7) >"$TMP/packet-host.log" 2>&1 &
+PIDS="$PIDS $!"
+wait_for 20 host_on_bus || fail "packet-host did not come on the bus"
 
 log "second start"
 start_skimbrel
 wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown"
 WIN=$(visible_window "Skimbrel V1.02")
 activate "$WIN"
-set -- $(outer_geometry "$WIN")
-[ "$1 $2 $3 $4" = "134 178 497 227" ] || fail "default geometry came out as $1 $2 $3 $4"
+wait_geometry "$WIN" "134 178 497 227" || fail "default geometry came out as $(outer_geometry "$WIN")"
 
 # The layout puts the buttons in one row below the views: Set starts at a
 # quarter plus a fortieth of the interior width, each button a tenth wide,
@@ -188,7 +195,7 @@ n=0
 while :; do
     n=$((n + 1))
     capture "watch$n"
-    if [ -n "${E2E_NO_HOST:-}" ] || grep -q "$WATCH" "$STATION/text/watch$n"; then
+    if grep -q "$WATCH" "$STATION/text/watch$n"; then
         break
     fi
     [ "$n" -lt 30 ] || fail "no traffic holding $WATCH arrived"
@@ -198,7 +205,7 @@ CAP=$STATION/text/watch$n
 [ -z "$(find "$STATION/text" -name 'watch*.txt')" ] || fail "an extension was added"
 # The view's text, then one CR LF.
 [ "$(tail -c 2 "$CAP" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "capture does not end in CR LF"
-log "captured $(wc -c <"$CAP") bytes in $CAP"
+log "captured $(wc -c <"$CAP") bytes: $(head -c 160 "$CAP" | tr '\r\n' '  ')"
 
 # Wrap by mouse; 12 points in the font size dialog (a size the host face
 # has, so the wrapping view shows it exactly and the next start applies it
@@ -237,8 +244,7 @@ log "third start"
 start_skimbrel
 wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown again"
 WIN=$(visible_window "Skimbrel V1.02")
-sleep 0.5
-[ "$(outer_geometry "$WIN")" = "$GEOMETRY" ] ||
+wait_geometry "$WIN" "$GEOMETRY" ||
     fail "window came back at $(outer_geometry "$WIN"), not $GEOMETRY"
 activate "$WIN"
 xdotool key --clearmodifiers Escape
