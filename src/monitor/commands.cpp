@@ -3,30 +3,66 @@
 #include "font/frmfont.h"
 #include "help/frmhelp.h"
 #include "monitor/frmfilt.h"
+#include "platform/atomicfile.h"
+#include "platform/messagebox.h"
+#include "platform/programdir.h"
+#include "platform/saveasdialog.h"
 #include "platform/textbox.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 namespace monitor {
+namespace {
+
+void focusInput(frmfilt& w) {
+    w.Text3->setFocus(Qt::OtherFocusReason);
+}
+
+platform::SaveAsOptions captureDialog() {
+    platform::SaveAsOptions o;
+    o.title = QStringLiteral("Save To File");
+    o.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    o.overwritePrompt = true;
+    o.initialFolder = platform::programFile(QStringLiteral("text"));
+    o.defaultExtension.clear(); // the file gets exactly the name chosen
+    return o;
+}
+
+} // namespace
 
 void CmdClear(frmfilt& w) {
     w.Text2->setText({});
-    w.Text3->setFocus(Qt::OtherFocusReason);
+    focusInput(w);
 }
 
-void CmdHelp(frmfilt& w) { help::ShowHelpWindow(&w); }
+void CmdHelp(frmfilt& w) {
+    help::ShowHelpWindow(&w);
+}
 
 void CmdWrap(frmfilt& w) {
-    w.Text4->setVisible(!w.Text4->isVisible());
-    w.Text3->setFocus(Qt::OtherFocusReason);
+    w.Text4->setVisible(!w.Text4->isVisibleTo(&w));
+    focusInput(w);
 }
 
-void CmdCapt(frmfilt& w) { w.Text3->setFocus(Qt::OtherFocusReason); }
+void CmdCapt(frmfilt& w) {
+    const auto path = platform::ShowSaveAs(&w, captureDialog());
+    // At once or not at all: an earlier capture is never left half-replaced.
+    if (path && !platform::WriteFileAtomically(*path, w.Text4->text() + "\r\n")) {
+        platform::ShowMessage(
+            &w,
+            QStringLiteral("I Could Not Write The Text To %1").arg(QDir::toNativeSeparators(*path)),
+            QStringLiteral("SKIMBREL"));
+    }
+    focusInput(w);
+}
 
 void CmdFont(frmfilt& w) {
     font::ShowFontDialog(&w, *w.Text2, *w.Text4, w.state.FontSizeSetting);
 }
 
-void CmdExit(frmfilt& w) { w.close(); }
+void CmdExit(frmfilt& w) {
+    w.close();
+}
 
 } // namespace monitor

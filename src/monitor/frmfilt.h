@@ -70,6 +70,11 @@ private:
     bool previewKey(QWidget* target, class QKeyEvent* event);
     void appendToView(platform::TextBox& view, const QByteArray& out);
 
+    // Holds the outer geometry asked for until the window manager has framed
+    // the window (frmfilt_geometry.cpp).
+    class OuterGeometry* outer_ = nullptr;
+    OuterGeometry& outer() const;
+
     platform::KeyPreview* keyPreview_ = nullptr;
     bool arranging_ = false;
     bool unloaded_ = false;

@@ -1,28 +1,155 @@
-// The main window's outer geometry in twips.
+// The main window's outer geometry in twips (frame included).
+//
+// On X11 the frame is known only once the window manager has framed the
+// mapped window. Until then Qt takes a size as the interior size, so a
+// window sized before it is shown would come out larger by its frame, and
+// grow by that much on every run. So the outer rectangle asked for is kept
+// and reported as it is until the frame is known; then it is applied again
+// with the real frame. Without a window manager no frame ever comes, and
+// after a short wait the window's own geometry is taken as the truth.
 #include "monitor/frmfilt.h"
 
 #include "platform/twips.h"
 
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
 namespace monitor {
+
+class OuterGeometry : public QObject {
+public:
+    explicit OuterGeometry(QWidget* window) : QObject(window), window_(window) {
+        window_->installEventFilter(this);
+        poll_.setInterval(kPollMs);
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            settle();
+            if (pending_ && ++polls_ * kPollMs >= kFrameWaitMs)
+                stopWaiting();
+        });
+    }
+
+    QRect current() const { return pending_ ? want_ : actual(); }
+
+    // Changes one side of the outer rectangle; the others keep their values.
+    void set(void (QRect::*move)(int), int value) {
+        if (!pending_) {
+            want_ = actual();
+            pending_ = true;
+            if (window_->isVisible())
+                startWaiting();
+        }
+        (want_.*move)(value);
+        apply();
+        settle();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && pending_) {
+            switch (event->type()) {
+            case QEvent::Show:
+                startWaiting();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+                QMetaObject::invokeMethod(this, &OuterGeometry::settle, Qt::QueuedConnection);
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kPollMs = 20;
+    static constexpr int kFrameWaitMs = 2000;
+
+    QMargins margins() const {
+        const QWindow* handle = window_->windowHandle();
+        return handle && window_->isVisible() ? handle->frameMargins() : QMargins();
+    }
+
+    QRect actual() const { return window_->geometry().marginsAdded(margins()); }
+
+    bool frameKnown() const { return window_->isVisible() && !margins().isNull(); }
+
+    void apply() {
+        const QMargins m = margins();
+        const QSize interior(std::max(0, want_.width() - m.left() - m.right()),
+                             std::max(0, want_.height() - m.top() - m.bottom()));
+        if (window_->size() != interior)
+            window_->resize(interior);
+        // Before the window exists a move places its frame; afterwards Qt
+        // places the frame using the frame it knows.
+        window_->move(want_.topLeft());
+    }
+
+    // Once the frame is known, the rectangle asked for is applied for good.
+    void settle() {
+        if (!pending_ || !frameKnown())
+            return;
+        apply();
+        stopWaiting();
+    }
+
+    void startWaiting() {
+        polls_ = 0;
+        poll_.start();
+    }
+
+    void stopWaiting() {
+        pending_ = false;
+        poll_.stop();
+    }
+
+    QWidget* window_;
+    QRect want_;
+    bool pending_ = false;
+    QTimer poll_;
+    int polls_ = 0;
+};
+
 namespace {
-int px(double twips) { return platform::twipsToPixels(twips); }
-double tw(int pixels) { return platform::pixelsToTwips(pixels); }
+int px(double twips) {
+    return platform::twipsToPixels(twips);
+}
+double tw(int pixels) {
+    return platform::pixelsToTwips(pixels);
+}
 } // namespace
 
-double frmfilt::outerLeft() const { return tw(frameGeometry().x()); }
-double frmfilt::outerTop() const { return tw(frameGeometry().y()); }
-double frmfilt::outerWidth() const { return tw(frameGeometry().width()); }
-double frmfilt::outerHeight() const { return tw(frameGeometry().height()); }
+OuterGeometry& frmfilt::outer() const {
+    if (!outer_)
+        const_cast<frmfilt*>(this)->outer_ = new OuterGeometry(const_cast<frmfilt*>(this));
+    return *outer_;
+}
 
-void frmfilt::setOuterLeft(double twips) { move(px(twips), frameGeometry().y()); }
-void frmfilt::setOuterTop(double twips) { move(frameGeometry().x(), px(twips)); }
+double frmfilt::outerLeft() const {
+    return tw(outer().current().x());
+}
+double frmfilt::outerTop() const {
+    return tw(outer().current().y());
+}
+double frmfilt::outerWidth() const {
+    return tw(outer().current().width());
+}
+double frmfilt::outerHeight() const {
+    return tw(outer().current().height());
+}
+
+void frmfilt::setOuterLeft(double twips) {
+    outer().set(&QRect::moveLeft, px(twips));
+}
+void frmfilt::setOuterTop(double twips) {
+    outer().set(&QRect::moveTop, px(twips));
+}
 void frmfilt::setOuterWidth(double twips) {
-    const int frame = frameGeometry().width() - width();
-    resize(std::max(0, px(twips) - frame), height());
+    outer().set(&QRect::setWidth, px(twips));
 }
 void frmfilt::setOuterHeight(double twips) {
-    const int frame = frameGeometry().height() - height();
-    resize(width(), std::max(0, px(twips) - frame));
+    outer().set(&QRect::setHeight, px(twips));
 }
 
 } // namespace monitor

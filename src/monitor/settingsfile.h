@@ -7,6 +7,7 @@ class frmfilt;
 // Applies the settings file to the window. Returns false when it took the
 // first-run path, which closed the window and ended the program.
 bool ReadSettingsFile(frmfilt& w);
-void WriteSettingsFile(const frmfilt& w);
+// Replaces the settings file at once or not at all; false when it could not.
+bool WriteSettingsFile(const frmfilt& w);
 
 } // namespace monitor

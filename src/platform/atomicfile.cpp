@@ -1,0 +1,21 @@
+#include "platform/atomicfile.h"
+
+#include <QSaveFile>
+
+namespace platform {
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // QSaveFile::commit() misses a short write that only the final flush of
+    // its buffer meets (checked on Qt 6.4: a full disk committed a truncated
+    // file), so the write and the flush are checked here.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+// Replacing a file's content at once or not at all.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Writes the bytes to a new file beside `path` and renames it over `path`;
+// on any failure the earlier file stays as it was. True when it is in place.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace platform

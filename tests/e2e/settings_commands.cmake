@@ -1,0 +1,5 @@
+# The installed program under Xvfb and openbox: first run, a watch, a capture
+# through the real Save As dialog, and the settings brought back next start.
+add_test(NAME e2e_settings_commands
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/settings_commands.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e_settings_commands PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)

@@ -1,0 +1,253 @@
+#!/bin/sh
+# End-to-end test of the settings file and the toolbar commands.
+#
+# Lays out a station directory from the build, starts Xvfb on a display it
+# picks itself (-displayfd), a private session bus, openbox, packet-host in
+# its demo mode and Skimbrel, and drives them with xdotool:
+#   1. first start: only the first-run message is shown; the file holds the defaults;
+#   2. second start: a watch text is typed and Set pressed with the mouse;
+#      matching demo traffic arrives and is captured through the real Save
+#      As dialog; Wrap, a move and a resize; ESC writes the settings;
+#   3. third start: position, size, view and font come back unchanged.
+# Usage: settings_commands.sh BUILD_DIR
+set -eu
+
+BUILD=$(cd "$1" && pwd)
+for tool in Xvfb openbox xdotool xwininfo xprop dbus-run-session dbus-send; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
+done
+
+log() { echo "e2e: $*" >&2; }
+fail() { log "FAIL: $*"; exit 1; }
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+wait_for() {
+    _limit=$(( $1 * 10 )); shift
+    _i=0
+    until "$@" >/dev/null 2>&1; do
+        _i=$((_i + 1))
+        [ "$_i" -lt "$_limit" ] || return 1
+        sleep 0.1
+    done
+}
+
+if [ "${E2E_INNER:-}" = "" ]; then
+    # Outer part: the station directory and the X server.
+    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-e2e.XXXXXX")
+    XVFB=""
+    cleanup() {
+        [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
+        [ -z "$XVFB" ] || wait "$XVFB" 2>/dev/null || true
+        rm -rf "$TMP"
+    }
+    trap cleanup EXIT
+    trap 'exit 1' INT TERM
+
+    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    [ -x "$TMP/station/skimbrel" ] || fail "no skimbrel in the station directory"
+    [ -x "$TMP/station/packet-host" ] || fail "no packet-host in the station directory"
+
+    # Xvfb takes the first free display and writes its number to fd 3.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+        3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
+    XVFB=$!
+    wait_for 20 grep -q '[0-9]' "$TMP/display" || fail "Xvfb did not start"
+    DISPLAY=":$(tr -dc 0-9 <"$TMP/display")"
+    export DISPLAY
+    log "display $DISPLAY"
+    wait_for 10 xprop -root || fail "display $DISPLAY does not answer"
+
+    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session -- sh "$0" "$BUILD"
+    exit $?
+fi
+
+# Inner part: on the private bus.
+TMP=$E2E_TMP
+STATION=$TMP/station
+INI=$STATION/skimbrel.ini
+PIDS=""
+cleanup_inner() {
+    for p in $PIDS; do kill "$p" 2>/dev/null || true; done
+    for p in $PIDS; do wait "$p" 2>/dev/null || true; done
+}
+trap cleanup_inner EXIT
+trap 'exit 1' INT TERM
+
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+
+openbox >"$TMP/openbox.log" 2>&1 &
+PIDS="$PIDS $!"
+wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    fail "openbox did not start"
+
+# visible_window NAME: the id of the visible top-level window named NAME.
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(visible_window "$1")" ]; }
+
+# outer_geometry ID: "left top width height" of the framed window in pixels.
+outer_geometry() {
+    _info=$(xwininfo -id "$1")
+    _x=$(echo "$_info" | sed -n 's/.*Absolute upper-left X: *//p')
+    _y=$(echo "$_info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    _w=$(echo "$_info" | sed -n 's/^ *Width: *//p')
+    _h=$(echo "$_info" | sed -n 's/^ *Height: *//p')
+    # left, right, top, bottom
+    set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')
+    echo "$((_x - $1)) $((_y - $3)) $((_w + $1 + $2)) $((_h + $3 + $4))"
+}
+
+# wait_geometry ID "LEFT TOP WIDTH HEIGHT": until the framed window settles there.
+wait_geometry() {
+    _i=0
+    until [ "$(outer_geometry "$1")" = "$2" ]; do
+        _i=$((_i + 1))
+        [ "$_i" -lt 100 ] || return 1
+        sleep 0.1
+    done
+}
+
+# client_geometry ID: "x y width height" of the interior, in root coordinates.
+client_geometry() {
+    xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p; s/.*Absolute upper-left Y: *//p;
+        s/^ *Width: *//p; s/^ *Height: *//p' | tr '\n' ' '
+}
+
+# ini_value KEY: the value of KEY= in the settings file.
+ini_value() { tr -d '\r' <"$INI" | sed -n "s/^$1=//p"; }
+
+# wait_exit PID SECONDS
+wait_exit() { wait_for "$2" sh -c "! kill -0 $1" && wait "$1" 2>/dev/null; }
+
+start_skimbrel() {
+    (cd "$STATION" && exec ./skimbrel) >>"$TMP/skimbrel.log" 2>&1 &
+    SKIMBREL=$!
+    PIDS="$PIDS $SKIMBREL"
+}
+
+activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
+
+# ---- 1. First start: the message alone, then the defaults on disk.
+log "first start"
+start_skimbrel
+wait_for 20 has_window SKIMBREL || fail "no first-run message"
+has_window "Skimbrel V1.02" && fail "main window shown on the first run"
+MSG=$(visible_window SKIMBREL)
+activate "$MSG"
+xdotool key --clearmodifiers Return
+wait_exit "$SKIMBREL" 20 || fail "first run did not end"
+printf 'TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=\r\n' \
+    >"$TMP/defaults.ini"
+cmp "$INI" "$TMP/defaults.ini" || fail "first-run settings file differs"
+
+# ---- 2. The host, a watch, a capture, then changes that the file must keep.
+host_on_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
+}
+# Demo traffic, repeatable and a little faster than a real channel.
+(cd "$STATION" && exec ./packet-host --demo --rate 4 --seed 7) >"$TMP/packet-host.log" 2>&1 &
+PIDS="$PIDS $!"
+wait_for 20 host_on_bus || fail "packet-host did not come on the bus"
+
+log "second start"
+start_skimbrel
+wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown"
+WIN=$(visible_window "Skimbrel V1.02")
+activate "$WIN"
+wait_geometry "$WIN" "134 178 497 227" || fail "default geometry came out as $(outer_geometry "$WIN")"
+
+# The layout puts the buttons in one row below the views: Set starts at a
+# quarter plus a fortieth of the interior width, each button a tenth wide,
+# in the order Set, Clear, Help, Wrap, Capt, Font, Exit.
+# button_click INDEX: clicks the middle of that button (Set is 0).
+button_click() {
+    set -- "$1" $(client_geometry "$WIN")
+    _x=$(( $2 + $4 * 13 / 40 + $4 * $1 / 10 ))
+    _y=$(( $3 + $5 - 18 ))
+    xdotool mousemove --sync "$_x" "$_y" click 1
+}
+
+WATCH=${E2E_WATCH:-Q1ABC}
+xdotool type --delay 40 "$WATCH"
+button_click 0
+wait_for 10 has_window "'$WATCH'  -:Is Being Watched For By Skimbrel V1.02" ||
+    fail "Set did not start the watch"
+
+# capture NAME: Capt by its Alt key, NAME typed into the real dialog.
+capture() {
+    activate "$WIN"
+    xdotool key --clearmodifiers alt+a
+    wait_for 20 has_window "Save To File" || fail "no Save As dialog"
+    _dlg=$(visible_window "Save To File")
+    activate "$_dlg"
+    sleep 0.3
+    xdotool type --delay 30 "$1"
+    xdotool key --clearmodifiers Return
+    wait_for 20 test -f "$STATION/text/$1" || fail "capture $1 not written"
+    wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Save To File\$'" ||
+        fail "dialog stayed open"
+}
+
+# Demo traffic arrives a few pieces a second; the watched call recurs.
+log "waiting for traffic that holds $WATCH"
+n=0
+while :; do
+    n=$((n + 1))
+    capture "watch$n"
+    if grep -q "$WATCH" "$STATION/text/watch$n"; then
+        break
+    fi
+    [ "$n" -lt 30 ] || fail "no traffic holding $WATCH arrived"
+    sleep 2
+done
+CAP=$STATION/text/watch$n
+[ -z "$(find "$STATION/text" -name 'watch*.txt')" ] || fail "an extension was added"
+# The view's text, then one CR LF.
+[ "$(tail -c 2 "$CAP" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "capture does not end in CR LF"
+log "captured $(wc -c <"$CAP") bytes: $(head -c 160 "$CAP" | tr '\r\n' '  ')"
+
+# Wrap by mouse; 12 points in the font size dialog (a size the host face
+# has, so the wrapping view shows it exactly and the next start applies it
+# again); then the window moved and resized as a user would.
+button_click 3
+activate "$WIN"
+xdotool key --clearmodifiers alt+f
+wait_for 20 has_window Skimbrel || fail "no font size dialog"
+DLG=$(visible_window Skimbrel)
+activate "$DLG"
+set -- $(client_geometry "$DLG")
+# The 12 point option: 360 twips from the left, its middle 1687 from the top.
+xdotool mousemove --sync $(( $1 + 24 + 8 )) $(( $2 + 112 )) click 1
+sleep 0.2
+xdotool key --clearmodifiers Escape
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Skimbrel\$'" ||
+    fail "font size dialog stayed open"
+xdotool windowmove --sync "$WIN" 300 200 || true
+xdotool windowsize --sync "$WIN" 640 330 || true
+sleep 0.5
+GEOMETRY=$(outer_geometry "$WIN")
+log "window before ESC: $GEOMETRY"
+activate "$WIN"
+xdotool key --clearmodifiers Escape
+wait_exit "$SKIMBREL" 20 || fail "ESC did not end the program"
+set -- $GEOMETRY
+[ "$(ini_value LEFT) $(ini_value TOP) $(ini_value WIDTH) $(ini_value HEIGHT)" = \
+  "$(($1 * 15)) $(($2 * 15)) $(($3 * 15)) $(($4 * 15))" ] || fail "geometry not written as shown"
+[ "$(ini_value WORD_WRAP)" = FALSE ] || fail "view not written"
+[ "$(ini_value FONT_SIZE)" = 12 ] || fail "font size written as $(ini_value FONT_SIZE)"
+cp "$INI" "$TMP/second.ini"
+log "settings: $(tr -d '\r' <"$INI" | tr '\n' ' ')"
+
+# ---- 3. Next start: everything comes back, and nothing creeps.
+log "third start"
+start_skimbrel
+wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown again"
+WIN=$(visible_window "Skimbrel V1.02")
+wait_geometry "$WIN" "$GEOMETRY" ||
+    fail "window came back at $(outer_geometry "$WIN"), not $GEOMETRY"
+activate "$WIN"
+xdotool key --clearmodifiers Escape
+wait_exit "$SKIMBREL" 20 || fail "ESC did not end the program"
+cmp "$INI" "$TMP/second.ini" || fail "settings changed between runs: $(tr -d '\r' <"$INI" | tr '\n' ' ')"
+log "ok"
