@@ -58,6 +58,11 @@ void takeFirstRunPath(frmfilt& w) {
     w.setOuterWidth(kDefaultWidth);
     w.Text4->setVisible(false);
     font::SetFontSize(*w.Text2, *w.Text4, kDefaultFontSize);
+    // A font size that is no number would be written back and send every
+    // later start down this path again; the fresh file drops it. A number
+    // read before the fault is the user's choice and stays.
+    if (w.state.FontSizeSetting.hasValue() && !w.state.FontSizeSetting.number())
+        w.state.FontSizeSetting = font::FontSizeSetting();
     // Write the defaults now, so that the message says what really happened;
     // the exit path writes the same bytes again.
     if (WriteSettingsFile(w)) {

@@ -53,10 +53,9 @@ void tst_SettingsFile::firstRun_data() {
         << QByteArray("FONT_SIZE=17\r\nWIDTH=x\r\n")
         << QByteArray("TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\n"
                       "WORD_WRAP=TRUE\r\nFONT_SIZE=17\r\n");
-    QTest::addRow("font size not a number is written back")
-        << QByteArray("WORD_WRAP=FALSE\r\nFONT_SIZE=abc\r\n")
-        << QByteArray("TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\n"
-                      "WORD_WRAP=TRUE\r\nFONT_SIZE=abc\r\n");
+    // Written back, it would make every later start a first run.
+    QTest::addRow("font size not a number is dropped")
+        << QByteArray("WORD_WRAP=FALSE\r\nFONT_SIZE=abc\r\n") << kDefaults;
 }
 
 void tst_SettingsFile::firstRun() {
