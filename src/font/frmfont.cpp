@@ -4,6 +4,7 @@
 #include "font/hostfont.h"
 #include "platform/button3d.h"
 #include "platform/colors.h"
+#include "platform/fonts.h"
 #include "platform/keypreview.h"
 #include "platform/twips.h"
 #include "resources/programicon.h"
@@ -20,18 +21,6 @@ constexpr std::uint32_t kRed = 0x000000FF;
 constexpr double kClientWidth = 1755;
 constexpr double kClientHeight = 3000;
 
-QFont dialogFont() {
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(8.25);
-    f.setBold(false);
-    return f;
-}
-
-void placeTwips(QWidget* w, double l, double t, double wd, double h) {
-    w->setGeometry(platform::twipsToPixels(l), platform::twipsToPixels(t),
-                   platform::twipsToPixels(wd), platform::twipsToPixels(h));
-}
-
 } // namespace
 
 frmfont::frmfont(QWidget* mainWindow, platform::TextBox& text2, platform::TextBox& text4,
@@ -43,22 +32,22 @@ frmfont::frmfont(QWidget* mainWindow, platform::TextBox& text2, platform::TextBo
     setObjectName(QStringLiteral("frmfont"));
     setWindowTitle(QStringLiteral("Skimbrel"));
     setWindowIcon(resources::ProgramIcon());
-    setFont(dialogFont());
+    setFont(platform::sansSerifFont());
     setFixedSize(platform::twipsToPixels(kClientWidth), platform::twipsToPixels(kClientHeight));
     setSizeGripEnabled(false);
 
     Label1 = new QLabel(QStringLiteral("Select A Font Size"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setFont(dialogFont());
+    Label1->setFont(platform::sansSerifFont());
     platform::setTextColor(Label1, kRed);
-    placeTwips(Label1, 0, 120, 1695, 255);
+    platform::placeTwips(Label1, 0, 120, 1695, 255);
 
     auto option = [this](const char* name, const char* caption, double top, double width,
                          double height) {
         auto* b = new QRadioButton(QLatin1String(caption), this);
         b->setObjectName(QLatin1String(name));
-        placeTwips(b, 360, top, width, height);
+        platform::placeTwips(b, 360, top, width, height);
         return b;
     };
     Option1 = option("Option1", "  8 Point", 480, 1215, 375);
@@ -70,7 +59,7 @@ frmfont::frmfont(QWidget* mainWindow, platform::TextBox& text2, platform::TextBo
 
     Command3D1 = new platform::Button3D(QStringLiteral("&O.K"), kRed, this);
     Command3D1->setObjectName(QStringLiteral("Command3D1"));
-    placeTwips(Command3D1, 360, 2640, 975, 255);
+    platform::placeTwips(Command3D1, 360, 2640, 975, 255);
 
     // The O.K button comes between the 17 and the 20 point options.
     QWidget* order[] = {Option1, Option2, Option3, Option4, Option5, Command3D1, Option6};

@@ -4,6 +4,7 @@
 #include "help/core/helptext.h"
 #include "platform/ansi.h"
 #include "platform/colors.h"
+#include "platform/fonts.h"
 #include "platform/keypreview.h"
 #include "platform/metafile.h"
 #include "platform/textbox.h"
@@ -30,13 +31,6 @@ constexpr double kBannerTop = 100;
 // The one help window that is open, if any.
 QPointer<frmhelp> g_open;
 
-QFont sansSerif() {
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(8.25);
-    f.setBold(false);
-    return f;
-}
-
 const platform::Metafile &picture() {
     static const platform::Metafile m = platform::Metafile::fromData(resources::HelpPicture());
     return m;
@@ -52,7 +46,7 @@ frmhelp::frmhelp(QWidget *parent)
     setObjectName(QStringLiteral("frmhelp"));
     setWindowTitle(kCaption);
     setWindowIcon(resources::ProgramIcon());
-    setFont(sansSerif());
+    setFont(platform::sansSerifFont());
     setFixedSize(platform::twipsToPixels(kClientWidth), platform::twipsToPixels(kClientHeight));
 
     using platform::twipsToPixels;
@@ -60,7 +54,7 @@ frmhelp::frmhelp(QWidget *parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipsToPixels(240), twipsToPixels(2760), twipsToPixels(4335),
                        twipsToPixels(1335));
-    Text1->setFont(sansSerif());
+    Text1->setFont(platform::sansSerifFont());
     platform::setTextColor(Text1, kRed);
     platform::setBackColor(Text1, kCyan);
     // Typed characters are dropped by the key preview; read-only also keeps
@@ -109,9 +103,9 @@ void frmhelp::PrintBanner() {
     picture().play(p, QRectF(0, 0, twips.width() / platform::twipsPerPixel(),
                              twips.height() / platform::twipsPerPixel()));
 
-    p.setFont(sansSerif());
+    p.setFont(platform::sansSerifFont());
     p.setPen(platform::vbColor(kYellow));
-    const QFontMetrics fm(sansSerif(), &canvas_);
+    const QFontMetrics fm(platform::sansSerifFont(), &canvas_);
     int y = platform::twipsToPixels(kBannerTop);
     bannerRects_.clear();
     for (const QByteArray &line : BannerLines()) {

@@ -12,6 +12,7 @@
 #include "platform/colors.h"
 #include "platform/doevents.h"
 #include "platform/endprogram.h"
+#include "platform/fonts.h"
 #include "platform/keypreview.h"
 #include "platform/linkbox.h"
 #include "platform/textbox.h"
@@ -33,19 +34,6 @@ constexpr std::uint32_t kDarkGrey = 0x00404040;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kLightGrey = 0x00C0C0C0;
 
-QFont terminalFont() {
-    QFont f(QStringLiteral("Terminal"));
-    f.setPointSizeF(9);
-    f.setBold(false);
-    return f;
-}
-
-// Layout geometry before the first layout, in twips.
-void placeTwips(QWidget* w, double l, double t, double wd, double h) {
-    w->setGeometry(platform::twipsToPixels(l), platform::twipsToPixels(t),
-                   platform::twipsToPixels(wd), platform::twipsToPixels(h));
-}
-
 } // namespace
 
 frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
@@ -60,8 +48,8 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     Text4 = new TextBox(TextBox::ScrollBars::Vertical, this);
     Text4->setObjectName(QStringLiteral("Text4"));
     for (TextBox* view : {Text2, Text4}) {
-        view->setFont(terminalFont());
-        placeTwips(view, 0, 0, 7335, 2415);
+        view->setFont(platform::namedFont(QStringLiteral("Terminal"), 9));
+        platform::placeTwips(view, 0, 0, 7335, 2415);
     }
     platform::setTextColor(Text2, kDarkGrey);
     platform::setBackColor(Text2, kWhite);
@@ -71,22 +59,19 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
 
     Text3 = new QLineEdit(this);
     Text3->setObjectName(QStringLiteral("Text3"));
-    QFont inputFont(QStringLiteral("MS Sans Serif"));
-    inputFont.setPointSizeF(9.75);
-    inputFont.setBold(true);
-    Text3->setFont(inputFont);
-    placeTwips(Text3, 120, 2520, 2295, 375);
+    Text3->setFont(platform::namedFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+    platform::placeTwips(Text3, 120, 2520, 2295, 375);
     platform::setTextColor(Text3, platform::kColorWindowText);
 
     Text1 = new platform::LinkBox(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    placeTwips(Text1, 0, 2520, 375, 285);
+    platform::placeTwips(Text1, 0, 2520, 375, 285);
 
     auto button = [this](const char* name, const QString& caption, std::uint32_t color, double left,
                          double width) {
         auto* b = new platform::Button3D(caption, color, this);
         b->setObjectName(QLatin1String(name));
-        placeTwips(b, left, 2520, width, 375);
+        platform::placeTwips(b, left, 2520, width, 375);
         return b;
     };
     Command3D1 = button("Command3D1", QStringLiteral("&Set "), kRed, 2520, 615);

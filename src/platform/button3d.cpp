@@ -1,6 +1,7 @@
 #include "platform/button3d.h"
 
 #include "platform/colors.h"
+#include "platform/fonts.h"
 
 #include <QStyle>
 #include <QStyleFactory>
@@ -23,10 +24,7 @@ Button3D::Button3D(const QString& caption, std::uint32_t captionColor, QWidget* 
     setAutoDefault(false);
     setDefault(false);
     setTextColor(this, captionColor);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(8.25);
-    f.setBold(false);
-    setFont(f);
+    setFont(sansSerifFont());
 }
 
 } // namespace platform

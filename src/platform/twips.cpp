@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace platform {
@@ -20,6 +21,11 @@ double twipsPerPixel() {
 int twipsToPixels(double twips, double tpp) { return int(std::lround(twips / tpp)); }
 int twipsToPixels(double twips) { return twipsToPixels(twips, twipsPerPixel()); }
 double pixelsToTwips(int pixels) { return pixels * twipsPerPixel(); }
+
+void placeTwips(QWidget* widget, double left, double top, double width, double height) {
+    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                        twipsToPixels(height));
+}
 
 void setTwipsPerPixelForTesting(double tpp) { g_testTpp = tpp; }
 
