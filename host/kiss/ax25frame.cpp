@@ -34,7 +34,7 @@ std::optional<Ax25Address> decodeAddress(const char* p) {
 }
 
 bool carriesPid(quint8 control) {
-    return (control & 0x01) == 0 || (control & ~0x10) == 0x03; // I or UI
+    return (control & 0x01) == 0 || (control & ~ctl::kPollFinal) == ctl::kUI; // I or UI
 }
 
 } // namespace

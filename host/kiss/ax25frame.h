@@ -10,6 +10,8 @@ namespace packethost::kiss {
 // Largest information field accepted: AX.25 2.2's largest N1.
 inline constexpr qsizetype kMaxInfoLength = 2048;
 inline constexpr int kMaxDigipeaters = 8;
+// The PID of text with no layer 3 protocol.
+inline constexpr quint8 kPidNoLayer3 = 0xf0;
 // Destination, source, eight digipeaters, a two-byte control field and a PID.
 inline constexpr qsizetype kMaxFrameLength = (2 + kMaxDigipeaters) * 7 + 2 + 1 + kMaxInfoLength;
 
@@ -25,6 +27,25 @@ struct Ax25Address {
 
 enum class FrameType { I, S, U };
 
+// Control field values (modulo 8) of the U frames, poll/final bit clear.
+namespace ctl {
+inline constexpr quint8 kUI = 0x03;
+inline constexpr quint8 kDM = 0x0f;
+inline constexpr quint8 kSABM = 0x2f;
+inline constexpr quint8 kDISC = 0x43;
+inline constexpr quint8 kUA = 0x63;
+inline constexpr quint8 kSABME = 0x6f;
+inline constexpr quint8 kFRMR = 0x87;
+inline constexpr quint8 kXID = 0xaf;
+inline constexpr quint8 kTEST = 0xe3;
+inline constexpr quint8 kPollFinal = 0x10;
+
+// An I frame's control field: N(R) in bits 5-7, N(S) in bits 1-3.
+constexpr quint8 iFrame(int nr, int ns, bool poll = false) {
+    return static_cast<quint8>(((nr & 0x07) << 5) | (poll ? kPollFinal : 0) | ((ns & 0x07) << 1));
+}
+} // namespace ctl
+
 struct Ax25Frame {
     Ax25Address destination;
     Ax25Address source;
@@ -34,7 +55,7 @@ struct Ax25Frame {
     QByteArray info;
 
     FrameType type() const;
-    bool pollFinal() const { return control & 0x10; }
+    bool pollFinal() const { return control & ctl::kPollFinal; }
     // AX.25 2.x marks a command with the destination's C bit alone and a
     // response with the source's alone; equal bits say nothing (version 1).
     bool isCommand() const { return destination.flag && !source.flag; }

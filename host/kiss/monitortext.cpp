@@ -17,27 +17,28 @@ QByteArray frameName(quint8 control) {
         return names[(control >> 2) & 0x03] + QByteArray::number(nr);
     }
     }
-    switch (control & ~0x10) {
-    case 0x03:
+    switch (control & ~ctl::kPollFinal) {
+    case ctl::kUI:
         return "UI";
-    case 0x0f:
+    case ctl::kDM:
         return "DM";
-    case 0x2f:
+    case ctl::kSABM:
         return "SABM";
-    case 0x43:
+    case ctl::kDISC:
         return "DISC";
-    case 0x63:
+    case ctl::kUA:
         return "UA";
-    case 0x6f:
+    case ctl::kSABME:
         return "SABME";
-    case 0x87:
+    case ctl::kFRMR:
         return "FRMR";
-    case 0xaf:
+    case ctl::kXID:
         return "XID";
-    case 0xe3:
+    case ctl::kTEST:
         return "TEST";
     }
-    return "U?" + QByteArray::number(control & ~0x10, 16).rightJustified(2, '0').toUpper();
+    return "U?" +
+           QByteArray::number(control & ~ctl::kPollFinal, 16).rightJustified(2, '0').toUpper();
 }
 
 // ^ command, v response, + command with poll, - response with final;

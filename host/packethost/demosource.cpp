@@ -8,7 +8,7 @@ DemoSource::DemoSource(double rate, quint32 seed, QObject *parent)
     : MonitorSource(parent), traffic_(seed), rate_(rate) {
     pacer_ = new Pacer(
         [this]() -> std::optional<int> {
-            const DemoTraffic::Frame frame = traffic_.next(QTime::currentTime());
+            const DemoTraffic::Frame frame = traffic_.next();
             emit update(frame.text);
             return rate_ < 0 ? frame.pauseMs : Pacer::intervalFor(rate_);
         },

@@ -1,5 +1,7 @@
 #include "packethost/demotraffic.h"
 
+#include "kiss/monitortext.h"
+
 #include <cmath>
 
 namespace packethost {
@@ -8,11 +10,11 @@ namespace {
 // The cast. Q prefixes are never issued to stations, so none of these
 // belongs to a real operator.
 struct Station {
-    const char *call;
-    const char *tocall; // APRS destination
+    const char* call;
+    const char* tocall; // APRS destination
     char symbol;        // APRS symbol in the primary table
     double lat, lon;    // home position, degrees
-    const char *comment;
+    const char* comment;
 };
 constexpr Station kStations[] = {
     {"Q0XYZ-9", "APQ101", '>', 51.4712, 4.3120, "Mobile, monitoring 145.500"},
@@ -31,15 +33,15 @@ constexpr char kBbs[] = "Q5BBS";
 constexpr char kNode[] = "Q6NOD-7";
 constexpr char kNodeAlias[] = "QNODE";
 
-const char *kVias[] = {"WIDE1-1,WIDE2-1", "Q4DIG-1*,WIDE2-1", "WIDE2-2", "Q4DIG-1*"};
+const char* kVias[] = {"WIDE1-1,WIDE2-1", "Q4DIG-1*,WIDE2-1", "WIDE2-2", "Q4DIG-1*"};
 
-const char *kChat[] = {
+const char* kChat[] = {
     "Are you on the club net tonight?",       "QSL, see you on 145.500",
     "Good morning, nice weather for a walk",  "Running late, ETA 20 min",
     "Can you hear the HILL digi from there?", "73, going QRT now",
     "Thanks for the signal report",           "Meeting at the club at 8 pm",
 };
-const char *kBbsSubjects[] = {
+const char* kBbsSubjects[] = {
     "Club net minutes",      "For sale: 2m handheld", "Antenna party Saturday",
     "Digi HILL maintenance", "New node on 70cm",      "Packet workshop notes",
 };
@@ -57,8 +59,81 @@ QByteArray callOf(int station) {
     return kStations[station].call;
 }
 
-QByteArray padded(const QByteArray &call) {
+QByteArray padded(const QByteArray& call) {
     return call.leftJustified(9, ' ');
+}
+
+using kiss::Ax25Address;
+using kiss::Ax25Frame;
+namespace ctl = kiss::ctl;
+
+// "Q0XYZ-9", or "Q4DIG-1*" for a digipeater that has repeated the frame.
+Ax25Address address(QByteArray text) {
+    Ax25Address a;
+    if (text.endsWith('*')) {
+        a.flag = true;
+        text.chop(1);
+    }
+    const qsizetype dash = text.indexOf('-');
+    a.call = dash < 0 ? text : text.left(dash);
+    if (dash >= 0)
+        a.ssid = text.mid(dash + 1).toInt();
+    return a;
+}
+
+QList<Ax25Address> path(const QByteArray& via) {
+    QList<Ax25Address> digipeaters;
+    for (const QByteArray& hop : via.split(','))
+        digipeaters.append(address(hop));
+    return digipeaters;
+}
+
+// AX.25 2.x tells a command by the destination's C bit, a response by the
+// source's.
+Ax25Frame command(const QByteArray& from, const QByteArray& to, quint8 control) {
+    Ax25Frame f;
+    f.source = address(from);
+    f.destination = address(to);
+    f.destination.flag = true;
+    f.control = control;
+    return f;
+}
+
+Ax25Frame response(const QByteArray& from, const QByteArray& to, quint8 control) {
+    Ax25Frame f = command(from, to, control);
+    f.destination.flag = false;
+    f.source.flag = true;
+    return f;
+}
+
+Ax25Frame withText(Ax25Frame f, const QByteArray& info) {
+    f.pid = kiss::kPidNoLayer3;
+    f.info = info;
+    return f;
+}
+
+Ax25Frame ui(const QByteArray& from, const QByteArray& to, const QByteArray& info) {
+    return withText(command(from, to, ctl::kUI), info);
+}
+
+// Each side numbers its own I frames in N(S) and acknowledges the other's
+// in N(R).
+Ax25Frame iFrame(const QByteArray& from, const QByteArray& to, int nr, int ns,
+                 const QByteArray& info) {
+    return withText(command(from, to, ctl::iFrame(nr, ns)), info);
+}
+
+// Connecting and disconnecting: commands with poll, answered with final.
+Ax25Frame sabm(const QByteArray& from, const QByteArray& to) {
+    return command(from, to, ctl::kSABM | ctl::kPollFinal);
+}
+
+Ax25Frame disc(const QByteArray& from, const QByteArray& to) {
+    return command(from, to, ctl::kDISC | ctl::kPollFinal);
+}
+
+Ax25Frame ua(const QByteArray& from, const QByteArray& to) {
+    return response(from, to, ctl::kUA | ctl::kPollFinal);
 }
 
 } // namespace
@@ -85,20 +160,8 @@ int DemoTraffic::between(int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(rng_);
 }
 
-QByteArray DemoTraffic::header(const QByteArray &from, const QByteArray &to, const QByteArray &via,
-                               const QByteArray &control, int infoLength, const QTime &now) {
-    QByteArray h = "Fm " + from + " To " + to;
-    if (!via.isEmpty())
-        h += " Via " + via;
-    h += " <" + control;
-    if (infoLength >= 0)
-        h += " Len=" + QByteArray::number(infoLength);
-    h += "> [" + now.toString(QStringLiteral("HH:mm:ss")).toLatin1() + "]";
-    return h;
-}
-
 QByteArray DemoTraffic::position(int station) {
-    const Station &s = kStations[station];
+    const Station& s = kStations[station];
     if (station < kRoaming && s.symbol != '-') {
         // Moving stations wander a little around home.
         drift_[station][0] += (pick(201) - 100) * 0.00002;
@@ -111,7 +174,7 @@ QByteArray DemoTraffic::position(int station) {
 void DemoTraffic::queueBeacon() {
     const int roll = pick(10);
     const int station = roll < 7 ? person() : roll < 9 ? kWx : kDigi;
-    const Station &s = kStations[station];
+    const Station& s = kStations[station];
     QByteArray info;
     if (station == kWx) {
         info = '!' + position(station) +
@@ -130,7 +193,7 @@ void DemoTraffic::queueBeacon() {
                    QByteArray::number(between(0, 359)).rightJustified(3, '0') + '/' +
                    QByteArray::number(between(5, 60)).rightJustified(3, '0') + ' ' + s.comment;
     }
-    queue_.append({callOf(station), s.tocall, "UI pid=F0", info});
+    queue_.append(ui(callOf(station), s.tocall, info));
 }
 
 void DemoTraffic::queueMessage() {
@@ -140,10 +203,10 @@ void DemoTraffic::queueMessage() {
         to = (from + 1 + pick(kRoaming - 1)) % kRoaming;
     const QByteArray number = QByteArray::number(messageNumber_++);
     const QByteArray text = kChat[pick(int(std::size(kChat)))];
-    queue_.append({callOf(from), kStations[from].tocall, "UI pid=F0",
-                   ':' + padded(callOf(to)) + ':' + text + '{' + number});
-    queue_.append({callOf(to), kStations[to].tocall, "UI pid=F0",
-                   ':' + padded(callOf(from)) + ":ack" + number});
+    queue_.append(ui(callOf(from), kStations[from].tocall,
+                     ':' + padded(callOf(to)) + ':' + text + '{' + number));
+    queue_.append(
+        ui(callOf(to), kStations[to].tocall, ':' + padded(callOf(from)) + ":ack" + number));
 }
 
 void DemoTraffic::queueBbsSession() {
@@ -156,48 +219,49 @@ void DemoTraffic::queueBbsSession() {
                 mail += ' ' + call;
             seen.append(call);
         }
-        queue_.append({kBbs, "MAIL", "UI pid=F0", mail});
+        queue_.append(ui(kBbs, "MAIL", mail));
         return;
     }
     const QByteArray user = callOf(person());
     const QByteArray subject = kBbsSubjects[pick(int(std::size(kBbsSubjects)))];
     const int count = between(3, 40);
-    queue_.append({user, kBbs, "SABM", {}});
-    queue_.append({kBbs, user, "UA", {}});
-    queue_.append({kBbs, user, "I R0 S0 pid=F0",
-                   "[QBBS-2.1-BFHM$]\rHello " + user + ", welcome to the " + kBbs + " mailbox.\r" +
-                       QByteArray::number(count) + " active messages.\r" + kBbs + " BBS>"});
-    queue_.append({user, kBbs, "I R1 S0 pid=F0", "L"});
-    queue_.append({kBbs, user, "I R1 S1 pid=F0",
-                   "Msg#  Size To     From    Subject\r" + QByteArray::number(2300 + count) +
-                       "  1042 ALL    " + padded(callOf(person())).left(7) + ' ' + subject + "\r" +
-                       kBbs + " BBS>"});
-    queue_.append({user, kBbs, "I R2 S1 pid=F0", "B"});
-    queue_.append({kBbs, user, "I R2 S2 pid=F0", "73 " + user + ", bye."});
-    queue_.append({kBbs, user, "DISC", {}});
-    queue_.append({user, kBbs, "UA", {}});
+    queue_.append(sabm(user, kBbs));
+    queue_.append(ua(kBbs, user));
+    queue_.append(iFrame(kBbs, user, 0, 0,
+                         "[QBBS-2.1-BFHM$]\rHello " + user + ", welcome to the " + kBbs +
+                             " mailbox.\r" + QByteArray::number(count) + " active messages.\r" +
+                             kBbs + " BBS>"));
+    queue_.append(iFrame(user, kBbs, 1, 0, "L"));
+    queue_.append(iFrame(kBbs, user, 1, 1,
+                         "Msg#  Size To     From    Subject\r" + QByteArray::number(2300 + count) +
+                             "  1042 ALL    " + padded(callOf(person())).left(7) + ' ' + subject +
+                             "\r" + kBbs + " BBS>"));
+    queue_.append(iFrame(user, kBbs, 2, 1, "B"));
+    queue_.append(iFrame(kBbs, user, 2, 2, "73 " + user + ", bye."));
+    queue_.append(disc(kBbs, user));
+    queue_.append(ua(user, kBbs));
 }
 
 void DemoTraffic::queueNodeSession() {
     if (pick(2) == 0) {
-        queue_.append({kNode, "ID", "UI pid=F0",
-                       QByteArray(kNodeAlias) + ':' + kNode + " node, 438.100 and 145.675 MHz"});
+        queue_.append(ui(kNode, "ID",
+                         QByteArray(kNodeAlias) + ':' + kNode + " node, 438.100 and 145.675 MHz"));
         return;
     }
     const QByteArray user = callOf(person());
     const QByteArray other = callOf(person());
-    queue_.append({user, kNode, "SABM", {}});
-    queue_.append({kNode, user, "UA", {}});
-    queue_.append({user, kNode, "I R0 S0 pid=F0", "U"});
-    queue_.append({kNode, user, "I R1 S0 pid=F0",
-                   QByteArray(kNodeAlias) + ':' + kNode + "} Users:\r  Circuit(" + user +
-                       " QNODE)  Uplink(" + other + ")"});
-    queue_.append({user, kNode, "I R1 S1 pid=F0", "B"});
-    queue_.append({kNode, user, "DISC", {}});
-    queue_.append({user, kNode, "UA", {}});
+    queue_.append(sabm(user, kNode));
+    queue_.append(ua(kNode, user));
+    queue_.append(iFrame(user, kNode, 0, 0, "U"));
+    queue_.append(iFrame(kNode, user, 1, 0,
+                         QByteArray(kNodeAlias) + ':' + kNode + "} Users:\r  Circuit(" + user +
+                             " QNODE)  Uplink(" + other + ")"));
+    queue_.append(iFrame(user, kNode, 1, 1, "B"));
+    queue_.append(disc(kNode, user));
+    queue_.append(ua(user, kNode));
 }
 
-DemoTraffic::Frame DemoTraffic::next(const QTime &now) {
+DemoTraffic::Frame DemoTraffic::next() {
     if (queue_.isEmpty()) {
         const int kind = pick(10);
         if (kind < 5)
@@ -209,21 +273,20 @@ DemoTraffic::Frame DemoTraffic::next(const QTime &now) {
         else
             queueNodeSession();
     }
-    const Pending p = queue_.takeFirst();
-    const bool hasInfo = p.control.contains("pid=");
-    QByteArray via;
-    if (p.control.startsWith("UI") && p.to != "ID" && p.to != "MAIL") {
-        via = kVias[pick(int(std::size(kVias)))];
-        if (p.from == kStations[kDigi].call)
+    Ax25Frame frame = queue_.takeFirst();
+    // Beacons and messages go out through the digipeaters; the mail and
+    // node beacons are for the local channel only.
+    if ((frame.control & ~ctl::kPollFinal) == ctl::kUI && frame.destination.call != "ID" &&
+        frame.destination.call != "MAIL") {
+        QByteArray via = kVias[pick(int(std::size(kVias)))];
+        if (frame.source == address(kStations[kDigi].call))
             via = "WIDE2-1"; // a digipeater does not repeat itself
+        frame.digipeaters = path(via);
     }
-    QByteArray text =
-        header(p.from, p.to, via, p.control, hasInfo ? int(p.info.size()) : -1, now) + '\r';
-    if (hasInfo)
-        text += p.info + '\r';
+    QByteArray text = kiss::monitorText(frame);
     // A session's frames follow each other closely; beacons come and go.
     const int pause = queue_.isEmpty() ? between(900, 3800) : between(250, 1100);
-    return {text, pause};
+    return {std::move(frame), std::move(text), pause};
 }
 
 } // namespace packethost

@@ -2,11 +2,13 @@
 // Believable AX.25 monitor text for the demo: APRS position, weather and
 // status beacons, APRS messages and their acks, BBS and node beacons, and
 // connected sessions to the BBS and the node, among a small cast of
-// recurring (fictional) stations. Each frame is one update: a monitor
-// header line and the frame's text, lines ending in CR.
+// recurring (fictional) stations. Each frame is a real AX.25 frame, and
+// one update in the KISS bridge's monitor form: a header line and the
+// information field, lines ending in CR.
+#include "kiss/ax25frame.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QTime>
 #include <random>
 
 namespace packethost {
@@ -14,23 +16,15 @@ namespace packethost {
 class DemoTraffic {
 public:
     struct Frame {
-        QByteArray text;
-        int pauseMs; // a human pace: how long until the next frame
+        kiss::Ax25Frame frame;
+        QByteArray text; // the frame's monitor text
+        int pauseMs;     // a human pace: how long until the next frame
     };
 
     explicit DemoTraffic(quint32 seed);
-    // The next frame, stamped with the given time of day.
-    Frame next(const QTime &now);
-
-    // One monitor header line, without its line end.
-    static QByteArray header(const QByteArray &from, const QByteArray &to, const QByteArray &via,
-                             const QByteArray &control, int infoLength, const QTime &now);
+    Frame next();
 
 private:
-    struct Pending {
-        QByteArray from, to, control, info;
-    };
-
     int pick(int n);
     int person();
     int between(int lo, int hi);
@@ -41,7 +35,7 @@ private:
     QByteArray position(int station);
 
     std::mt19937 rng_;
-    QList<Pending> queue_;
+    QList<kiss::Ax25Frame> queue_; // digipeaters are picked as each is sent
     int messageNumber_ = 1;
     double drift_[8][2] = {};
 };

@@ -145,7 +145,7 @@ private slots:
         Link link("txtDDE");
         QVERIFY(link.ok);
         QTRY_VERIFY_WITH_TIMEOUT(link.texts.size() >= 2, 15000);
-        QVERIFY(link.texts.first().startsWith("Fm "));
+        QVERIFY(link.texts.first().startsWith("fm "));
         QVERIFY(link.texts.size() < 20);
     }
 };

@@ -1,14 +1,37 @@
 // packet-host's pieces: cutting lines, the demo traffic, the command line.
+#include "kiss/monitortext.h"
 #include "packethost/demotraffic.h"
 #include "packethost/hostoptions.h"
 #include "packethost/linesplitter.h"
 #include "packethost/pacer.h"
+#include "tests/host/kisstestframes.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
 using namespace packethost;
+using namespace packethost::kiss;
+
+namespace {
+
+// The frame's bytes on the air, as a KISS TNC hands them over.
+QByteArray encode(const Ax25Frame& frame) {
+    QList<Ax25Address> addresses = {frame.destination, frame.source};
+    addresses += frame.digipeaters;
+    QByteArray bytes;
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        const Ax25Address& a = addresses[i];
+        bytes += kisstest::addr(a.call.constData(), a.ssid, a.flag, i + 1 == addresses.size());
+    }
+    bytes += char(frame.control);
+    if (frame.pid)
+        bytes += char(*frame.pid);
+    return bytes + frame.info;
+}
+
+} // namespace
 
 class TstPacketHostCore : public QObject {
     Q_OBJECT
@@ -33,50 +56,88 @@ private slots:
         QFETCH(QList<QByteArray>, lines);
         LineSplitter s;
         QList<QByteArray> got;
-        for (const QByteArray &p : pieces)
+        for (const QByteArray& p : pieces)
             got += s.feed(p);
         got += s.finish();
         QCOMPARE(got, lines);
     }
 
-    // Believable monitor text among a small, recurring, fictional cast.
+    // Believable monitor text among a small, recurring, fictional cast, in
+    // the form the KISS bridge gives the same frames off the air.
     void demoTraffic() {
         DemoTraffic traffic(42);
-        const QRegularExpression header(
-            QStringLiteral("^Fm (\\S+) To (\\S+)( Via \\S+)? <([^>]*?)(?: Len=(\\d+))?> "
-                           "\\[\\d\\d:\\d\\d:\\d\\d\\]$"));
+        const QRegularExpression header(QStringLiteral(
+            "^fm (\\S+) to (\\S+)(?: via (\\S+))? ctl ([A-Z]+)(\\d*)([-+^v])( pid F0)?$"));
         const QRegularExpression fictional(QStringLiteral(
             "^(Q\\d[A-Z]{2,3}(-\\d{1,2})?|N0CALL(-\\d{1,2})?|APRS|AP[A-Z0-9]{4}|ID|MAIL)$"));
+        const QRegularExpression digipeater(QStringLiteral("^(Q4DIG-1\\*|WIDE[12]-[12])$"));
         QSet<QString> callsigns;
-        QSet<QByteArray> kinds;
-        int aprsPositions = 0, messages = 0, sessions = 0;
-        const QTime noon(12, 0, 0);
+        QSet<QString> kinds;
+        // I frames sent so far on each link, by "FROM>TO".
+        QHash<QString, int> sent;
+        int aprsPositions = 0, messages = 0, sessions = 0, multiLine = 0;
         for (int i = 0; i < 500; ++i) {
-            const DemoTraffic::Frame frame = traffic.next(noon);
+            const DemoTraffic::Frame frame = traffic.next();
             QVERIFY(frame.text.endsWith('\r'));
             QVERIFY(!frame.text.contains('\n'));
             QVERIFY(frame.pauseMs >= 200 && frame.pauseMs <= 4000);
+
+            // A valid AX.25 frame whose decoding reads exactly as the text.
+            const DecodeResult decoded = decodeAx25(encode(frame.frame));
+            QVERIFY2(decoded.frame, describe(decoded.error));
+            QCOMPARE(monitorText(*decoded.frame), frame.text);
+
             const qsizetype cr = frame.text.indexOf('\r');
             const auto m = header.match(QString::fromLatin1(frame.text.left(cr)));
             QVERIFY2(m.hasMatch(), frame.text.constData());
-            for (int g : {1, 2}) {
-                QVERIFY2(fictional.match(m.captured(g)).hasMatch(), qPrintable(m.captured(g)));
-                callsigns.insert(m.captured(g));
+            const QString from = m.captured(1), to = m.captured(2), kind = m.captured(4);
+            for (const QString& call : {from, to}) {
+                QVERIFY2(fictional.match(call).hasMatch(), qPrintable(call));
+                callsigns.insert(call);
             }
+            if (m.hasCaptured(3))
+                for (const QString& digi : m.captured(3).split(','))
+                    QVERIFY2(digipeater.match(digi).hasMatch(), qPrintable(digi));
+
             const QByteArray info = frame.text.mid(cr + 1).chopped(1);
-            if (!m.captured(5).isEmpty())
-                QCOMPARE(info.size(), m.captured(5).toInt());
+            const bool text = kind == "UI" || kind == "I";
+            QCOMPARE(m.hasCaptured(7), text);
+            QCOMPARE(!info.isEmpty(), text);
+            multiLine += info.contains('\r');
+
+            // Connecting and disconnecting: poll, answered with final;
+            // everything else is a command without poll.
+            const QString mark = m.captured(6);
+            if (kind == "UA")
+                QCOMPARE(mark, QStringLiteral("-"));
+            else if (kind == "SABM" || kind == "DISC")
+                QCOMPARE(mark, QStringLiteral("+"));
             else
-                QVERIFY(info.isEmpty());
-            kinds.insert(m.captured(4).section(' ', 0, 0).toLatin1());
+                QCOMPARE(mark, QStringLiteral("^"));
+
+            if (kind == "SABM") {
+                sent[from + '>' + to] = 0;
+                sent[to + '>' + from] = 0;
+            }
+            if (kind == "I") {
+                // N(S) counts this side's frames, N(R) the other side's.
+                const QString nrNs = m.captured(5);
+                QCOMPARE(nrNs.size(), 2);
+                QCOMPARE(nrNs[1].digitValue(), sent.value(from + '>' + to, -1));
+                QCOMPARE(nrNs[0].digitValue(), sent.value(to + '>' + from, -1));
+                ++sent[from + '>' + to];
+            }
+            kinds.insert(kind);
             aprsPositions += info.startsWith('!');
             messages += info.startsWith(':');
-            sessions += m.captured(4) == "SABM";
+            sessions += kind == "SABM";
         }
         QVERIFY(aprsPositions > 20);
         QVERIFY(messages > 20);
         QVERIFY(sessions > 5);
-        QVERIFY(kinds.contains("UI") && kinds.contains("I") && kinds.contains("DISC"));
+        QVERIFY(multiLine > 5);
+        QVERIFY(kinds.contains("UI") && kinds.contains("I") && kinds.contains("UA") &&
+                kinds.contains("DISC"));
         QVERIFY(callsigns.contains("Q0XYZ-9"));
         QVERIFY(callsigns.size() < 20); // the same stations come back
     }
@@ -84,7 +145,7 @@ private slots:
     void demoTrafficRepeatsForASeed() {
         DemoTraffic a(7), b(7);
         for (int i = 0; i < 50; ++i)
-            QCOMPARE(a.next(QTime(1, 2, 3)).text, b.next(QTime(1, 2, 3)).text);
+            QCOMPARE(a.next().text, b.next().text);
     }
 
     void options_data() {
