@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
-extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const platform::Metafile m = platform::Metafile::fromData(
-        QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+        QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (m.isNull())
         return 0;
     QImage img(48, 32, QImage::Format_RGB32);

@@ -19,8 +19,9 @@ constexpr int kRounds = 3000;
 
 // Bytes biased towards the ones the parsers care about.
 QByteArray randomBytes(QRandomGenerator& rng, int maxLength) {
-    static const char kInteresting[] = {'\r', '\n', '\0', '=', '.', '-', '1', '7', 'T', 'R',
-                                        'U', 'E', char(0xC0), char(0xDB), char(0xDC), char(0xDD)};
+    static const char kInteresting[] = {'\r',       '\n',       '\0',       '=',       '.', '-',
+                                        '1',        '7',        'T',        'R',       'U', 'E',
+                                        char(0xC0), char(0xDB), char(0xDC), char(0xDD)};
     QByteArray b(int(rng.bounded(maxLength + 1)), Qt::Uninitialized);
     for (char& c : b)
         c = rng.bounded(3) == 0 ? kInteresting[rng.bounded(int(sizeof kInteresting))]
@@ -34,9 +35,16 @@ QByteArray mutate(QByteArray b, QRandomGenerator& rng) {
     for (int i = 0; i < edits; ++i) {
         const int at = b.isEmpty() ? 0 : int(rng.bounded(int(b.size())));
         switch (rng.bounded(3)) {
-        case 0: if (!b.isEmpty()) b[at] = char(rng.bounded(256)); break;
-        case 1: b.insert(at, randomBytes(rng, 8)); break;
-        default: b.remove(at, int(rng.bounded(8))); break;
+        case 0:
+            if (!b.isEmpty())
+                b[at] = char(rng.bounded(256));
+            break;
+        case 1:
+            b.insert(at, randomBytes(rng, 8));
+            break;
+        default:
+            b.remove(at, int(rng.bounded(8)));
+            break;
         }
     }
     return b;
@@ -137,7 +145,9 @@ void tst_InputRobustness::kissStream() {
     KissDeframer deframer(kMaxFrameLength);
     int decoded = 0;
     for (int i = 0; i < kRounds; ++i) {
-        const QByteArray bytes = i % 3 == 0 ? good : i % 3 == 1 ? mutate(good, rng) : randomBytes(rng, 400);
+        const QByteArray bytes = i % 3 == 0   ? good
+                                 : i % 3 == 1 ? mutate(good, rng)
+                                              : randomBytes(rng, 400);
         for (const KissDeframer::Item& item : deframer.feed(bytes)) {
             QVERIFY(item.data.size() <= kMaxFrameLength);
             const DecodeResult r = decodeAx25(item.data);

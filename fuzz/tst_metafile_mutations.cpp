@@ -17,7 +17,7 @@ namespace {
 constexpr int kMutations = 3000;
 constexpr int kRandomBuffers = 500;
 
-void fixChecksum(QByteArray &d) {
+void fixChecksum(QByteArray& d) {
     if (d.size() < 22)
         return;
     quint16 sum = 0;
@@ -28,7 +28,7 @@ void fixChecksum(QByteArray &d) {
 }
 
 // Plays one buffer; true when it was drawn.
-bool play(const QByteArray &data) {
+bool play(const QByteArray& data) {
     const Metafile m = Metafile::fromData(data);
     if (m.isNull()) {
         if (m.error() == Metafile::Error::None)
@@ -42,7 +42,7 @@ bool play(const QByteArray &data) {
     return true;
 }
 
-QByteArray mutate(const QByteArray &base, QRandomGenerator &rnd) {
+QByteArray mutate(const QByteArray& base, QRandomGenerator& rnd) {
     QByteArray d = base;
     const int edits = 1 + int(rnd.bounded(8));
     for (int e = 0; e < edits; ++e) {
@@ -99,7 +99,7 @@ private slots:
         QRandomGenerator rnd(27);
         for (int i = 0; i < kRandomBuffers; ++i) {
             QByteArray d(qsizetype(rnd.bounded(2048)), '\0');
-            for (char &c : d)
+            for (char& c : d)
                 c = char(rnd.bounded(256));
             // Half of them keep good headers, so the record walk gets random records.
             if (i % 2 && d.size() >= head.size())

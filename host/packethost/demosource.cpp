@@ -4,7 +4,7 @@
 
 namespace packethost {
 
-DemoSource::DemoSource(double rate, quint32 seed, QObject *parent)
+DemoSource::DemoSource(double rate, quint32 seed, QObject* parent)
     : MonitorSource(parent), traffic_(seed), rate_(rate) {
     pacer_ = new Pacer(
         [this]() -> std::optional<int> {

@@ -11,13 +11,13 @@ class DemoSource : public MonitorSource {
     Q_OBJECT
 public:
     // rate: updates per second, 0 as fast as possible, below 0 a human pace.
-    DemoSource(double rate, quint32 seed, QObject *parent = nullptr);
+    DemoSource(double rate, quint32 seed, QObject* parent = nullptr);
     void start() override;
 
 private:
     DemoTraffic traffic_;
     double rate_;
-    Pacer *pacer_;
+    Pacer* pacer_;
 };
 
 } // namespace packethost

@@ -1,9 +1,9 @@
 #include "packethost/hostoptions.h"
 
-#include "packethost/demosource.h"
-#include "packethost/linesources.h"
 #include "kiss/kissdevicesource.h"
 #include "kiss/kisstcpsource.h"
+#include "packethost/demosource.h"
+#include "packethost/linesources.h"
 
 #include <QCommandLineParser>
 #include <QRandomGenerator>
@@ -60,8 +60,8 @@ struct Parser {
             "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
             "start while another host owns the name."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, demo, replay, stdinSource, kiss, kissDevice, loop, rate, count,
-                           wait, seed});
+        parser.addOptions(
+            {help, demo, replay, stdinSource, kiss, kissDevice, loop, rate, count, wait, seed});
     }
 };
 
@@ -72,9 +72,9 @@ QString hostHelpText() {
     return p.parser.helpText();
 }
 
-bool parseHostOptions(const QStringList &arguments, HostOptions &options, QString *error) {
+bool parseHostOptions(const QStringList& arguments, HostOptions& options, QString* error) {
     Parser p;
-    auto fail = [error](const QString &why) {
+    auto fail = [error](const QString& why) {
         *error = why;
         return false;
     };
@@ -133,7 +133,7 @@ bool parseHostOptions(const QStringList &arguments, HostOptions &options, QStrin
     return true;
 }
 
-MonitorSource *buildSource(const HostOptions &options, QObject *parent, QString *error) {
+MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString* error) {
     switch (options.source) {
     case HostOptions::Source::Demo:
         return new DemoSource(options.rate,

@@ -25,10 +25,10 @@ struct HostOptions {
 };
 
 // Parses the arguments (the program name first). Fails with a reason.
-bool parseHostOptions(const QStringList &arguments, HostOptions &options, QString *error);
+bool parseHostOptions(const QStringList& arguments, HostOptions& options, QString* error);
 QString hostHelpText();
 
 // The source the options ask for, or nullptr with a reason.
-MonitorSource *buildSource(const HostOptions &options, QObject *parent, QString *error);
+MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString* error);
 
 } // namespace packethost

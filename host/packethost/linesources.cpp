@@ -10,7 +10,7 @@
 
 namespace packethost {
 
-ReplaySource::ReplaySource(QList<QByteArray> lines, double rate, bool loop, QObject *parent)
+ReplaySource::ReplaySource(QList<QByteArray> lines, double rate, bool loop, QObject* parent)
     : MonitorSource(parent), lines_(std::move(lines)), loop_(loop),
       interval_(Pacer::intervalFor(rate)) {
     pacer_ = new Pacer(
@@ -27,8 +27,8 @@ ReplaySource::ReplaySource(QList<QByteArray> lines, double rate, bool loop, QObj
     connect(pacer_, &Pacer::done, this, &MonitorSource::finished);
 }
 
-ReplaySource *ReplaySource::fromFile(const QString &path, double rate, bool loop, QString *error,
-                                     QObject *parent) {
+ReplaySource* ReplaySource::fromFile(const QString& path, double rate, bool loop, QString* error,
+                                     QObject* parent) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
@@ -52,7 +52,7 @@ void ReplaySource::start() {
     pacer_->start();
 }
 
-StdinSource::StdinSource(QObject *parent) : MonitorSource(parent) {}
+StdinSource::StdinSource(QObject* parent) : MonitorSource(parent) {}
 
 void StdinSource::start() {
     if (::fcntl(STDIN_FILENO, F_GETFD) == -1) {
@@ -73,7 +73,7 @@ void StdinSource::readSome() {
         end();
         return;
     }
-    for (const QByteArray &line : splitter_.feed(QByteArrayView(buffer, n)))
+    for (const QByteArray& line : splitter_.feed(QByteArrayView(buffer, n)))
         emit update(line + '\r');
 }
 
@@ -83,7 +83,7 @@ void StdinSource::end() {
         notifier_->deleteLater();
         notifier_ = nullptr;
     }
-    for (const QByteArray &line : splitter_.finish())
+    for (const QByteArray& line : splitter_.finish())
         emit update(line + '\r');
     emit finished();
 }

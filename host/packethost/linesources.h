@@ -17,10 +17,10 @@ class Pacer;
 class ReplaySource : public MonitorSource {
     Q_OBJECT
 public:
-    ReplaySource(QList<QByteArray> lines, double rate, bool loop, QObject *parent = nullptr);
+    ReplaySource(QList<QByteArray> lines, double rate, bool loop, QObject* parent = nullptr);
     // Reads the log; fails with a reason when it cannot be read.
-    static ReplaySource *fromFile(const QString &path, double rate, bool loop, QString *error,
-                                  QObject *parent = nullptr);
+    static ReplaySource* fromFile(const QString& path, double rate, bool loop, QString* error,
+                                  QObject* parent = nullptr);
     void start() override;
 
 private:
@@ -28,14 +28,14 @@ private:
     qsizetype next_ = 0;
     bool loop_;
     int interval_;
-    Pacer *pacer_;
+    Pacer* pacer_;
 };
 
 // Each line of standard input as soon as it is read; finished at its end.
 class StdinSource : public MonitorSource {
     Q_OBJECT
 public:
-    explicit StdinSource(QObject *parent = nullptr);
+    explicit StdinSource(QObject* parent = nullptr);
     void start() override;
 
 private:
@@ -43,7 +43,7 @@ private:
     void end();
 
     LineSplitter splitter_;
-    QSocketNotifier *notifier_ = nullptr;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 } // namespace packethost

@@ -9,13 +9,13 @@
 
 namespace {
 
-void say(const QString &line) {
+void say(const QString& line) {
     QTextStream(stderr) << "packet-host: " << line << Qt::endl;
 }
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("packet-host"));
 
@@ -30,7 +30,7 @@ int main(int argc, char *argv[]) {
         return 0;
     }
 
-    packethost::MonitorSource *source = packethost::buildSource(options, &app, &error);
+    packethost::MonitorSource* source = packethost::buildSource(options, &app, &error);
     if (!source) {
         say(error);
         return 2;
@@ -49,7 +49,7 @@ int main(int argc, char *argv[]) {
     };
     qint64 sent = 0;
     bool done = false;
-    QObject::connect(source, &packethost::MonitorSource::update, &app, [&](const QByteArray &text) {
+    QObject::connect(source, &packethost::MonitorSource::update, &app, [&](const QByteArray& text) {
         if (done)
             return;
         server.publish(text);

@@ -17,11 +17,11 @@ inline constexpr char kPortChar = '1';
 class MonitorServer : public QObject {
     Q_OBJECT
 public:
-    explicit MonitorServer(QObject *parent = nullptr);
+    explicit MonitorServer(QObject* parent = nullptr);
 
     // Fails when there is no session bus or another host owns the name.
-    bool start(QString *error);
-    void publish(const QByteArray &monitorText);
+    bool start(QString* error);
+    void publish(const QByteArray& monitorText);
     void flush() { server_.flush(); }
     QString busName() const { return server_.busName(); }
 

@@ -7,7 +7,7 @@ namespace {
 constexpr int kBatch = 256;
 }
 
-Pacer::Pacer(Step step, QObject *parent) : QObject(parent), step_(std::move(step)) {
+Pacer::Pacer(Step step, QObject* parent) : QObject(parent), step_(std::move(step)) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Pacer::run);

@@ -14,7 +14,7 @@ class Pacer : public QObject {
     Q_OBJECT
 public:
     using Step = std::function<std::optional<int>()>; // ms to the next step, or done
-    Pacer(Step step, QObject *parent = nullptr);
+    Pacer(Step step, QObject* parent = nullptr);
     void start();
 
     // The wait between updates for a rate in updates per second; 0 for a rate of 0.

@@ -31,14 +31,14 @@ constexpr double kBannerTop = 100;
 // The one help window that is open, if any.
 QPointer<frmhelp> g_open;
 
-const platform::Metafile &picture() {
+const platform::Metafile& picture() {
     static const platform::Metafile m = platform::Metafile::fromData(resources::HelpPicture());
     return m;
 }
 
 } // namespace
 
-frmhelp::frmhelp(QWidget *parent)
+frmhelp::frmhelp(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
@@ -65,7 +65,7 @@ frmhelp::frmhelp(QWidget *parent)
     Text1->setFocus();
 
     keyPreview_ = new platform::KeyPreview(
-        this, [this](QWidget *target, QKeyEvent *event) { return previewKey(target, event); });
+        this, [this](QWidget* target, QKeyEvent* event) { return previewKey(target, event); });
 }
 
 frmhelp::~frmhelp() = default;
@@ -78,7 +78,7 @@ void frmhelp::Load() {
 }
 
 void frmhelp::Centre() {
-    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
     // The outer size, frame included; before the window manager has framed
@@ -108,7 +108,7 @@ void frmhelp::PrintBanner() {
     const QFontMetrics fm(platform::sansSerifFont(), &canvas_);
     int y = platform::twipsToPixels(kBannerTop);
     bannerRects_.clear();
-    for (const QByteArray &line : BannerLines()) {
+    for (const QByteArray& line : BannerLines()) {
         const QString text = platform::ansiToUnicode(line);
         p.drawText(0, y + fm.ascent(), text);
         bannerRects_.append(QRect(0, y, fm.horizontalAdvance(text), fm.height()));
@@ -117,7 +117,7 @@ void frmhelp::PrintBanner() {
     update();
 }
 
-bool frmhelp::event(QEvent *e) {
+bool frmhelp::event(QEvent* e) {
     const bool result = QDialog::event(e);
     switch (e->type()) {
     case QEvent::Show:
@@ -135,12 +135,12 @@ bool frmhelp::event(QEvent *e) {
     return result;
 }
 
-void frmhelp::paintEvent(QPaintEvent *) {
+void frmhelp::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, canvas_);
 }
 
-bool frmhelp::previewKey(QWidget *target, QKeyEvent *e) {
+bool frmhelp::previewKey(QWidget* target, QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         close();
         return true;
@@ -149,7 +149,7 @@ bool frmhelp::previewKey(QWidget *target, QKeyEvent *e) {
     return target == Text1 && platform::KeyPreview::typesCharacter(e);
 }
 
-void ShowHelpWindow(QWidget *mainWindow) {
+void ShowHelpWindow(QWidget* mainWindow) {
     QPointer<frmhelp> w = new frmhelp(mainWindow);
     w->Load();
     w->exec();

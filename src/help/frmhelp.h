@@ -18,37 +18,37 @@ namespace help {
 class frmhelp : public QDialog {
     Q_OBJECT
 public:
-    explicit frmhelp(QWidget *parent = nullptr);
+    explicit frmhelp(QWidget* parent = nullptr);
     ~frmhelp() override;
 
     // Centres the window, prints the banner over the picture and fills the
     // text box.
     void Load();
 
-    platform::TextBox *Text1 = nullptr;
+    platform::TextBox* Text1 = nullptr;
 
     // The persistent drawing surface: picture and banner, as painted.
-    const QPixmap &canvas() const { return canvas_; }
+    const QPixmap& canvas() const { return canvas_; }
     // Where the banner's lines were printed, in client pixels.
-    const QList<QRect> &bannerLineRects() const { return bannerRects_; }
+    const QList<QRect>& bannerLineRects() const { return bannerRects_; }
 
 protected:
-    bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool previewKey(QWidget *target, QKeyEvent *event);
+    bool previewKey(QWidget* target, QKeyEvent* event);
     void Centre();
     void PrintBanner();
 
-    platform::KeyPreview *keyPreview_ = nullptr;
+    platform::KeyPreview* keyPreview_ = nullptr;
     QPixmap canvas_;
     QList<QRect> bannerRects_;
     QSize centredFor_; // the outer size used for the last centring
 };
 
 // Shows the help window modally over the main window.
-void ShowHelpWindow(QWidget *mainWindow);
+void ShowHelpWindow(QWidget* mainWindow);
 // Closes the help window if one is open (the main window's exit path).
 void CloseHelpWindowIfOpen();
 

@@ -83,8 +83,8 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     Command3D4 = button("Command3D4", QStringLiteral("E&xit"), kRed, 6600, 735);
 
     // Exit comes before Wrap; Text4 is skipped while hidden.
-    QWidget* order[] = {Text3, Command3D1, Command3D2, Command3D3, Command3D4,
-                        Command3D5, Text4, Command3D6, Command3D7};
+    QWidget* order[] = {Text3,      Command3D1, Command3D2, Command3D3, Command3D4,
+                        Command3D5, Text4,      Command3D6, Command3D7};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     setTabOrder(Command3D7, Text3);
@@ -160,9 +160,9 @@ void frmfilt::ArrangeControls() {
     const auto r = monitor::ArrangeControls(width() * tpp, height() * tpp, Text3->height(), tpp);
     if (!r)
         return;
-    QWidget* controls[kLayoutControlCount] = {Text2, Text4, Text3, Command3D1, Command3D2,
-                                              Command3D3, Command3D5, Command3D6, Command3D7,
-                                              Command3D4};
+    QWidget* controls[kLayoutControlCount] = {Text2,      Text4,      Text3,      Command3D1,
+                                              Command3D2, Command3D3, Command3D5, Command3D6,
+                                              Command3D7, Command3D4};
     for (int i = 0; i < kLayoutControlCount; ++i)
         controls[i]->setGeometry((*r)[i]);
 }

@@ -30,10 +30,10 @@ public:
     void Unload();
 
     // Controls, by their names.
-    platform::LinkBox* Text1 = nullptr;   // hidden link box
-    platform::TextBox* Text2 = nullptr;   // non-wrapping view
-    QLineEdit* Text3 = nullptr;           // input box
-    platform::TextBox* Text4 = nullptr;   // wrapping view, above Text2
+    platform::LinkBox* Text1 = nullptr;       // hidden link box
+    platform::TextBox* Text2 = nullptr;       // non-wrapping view
+    QLineEdit* Text3 = nullptr;               // input box
+    platform::TextBox* Text4 = nullptr;       // wrapping view, above Text2
     platform::Button3D* Command3D1 = nullptr; // Set
     platform::Button3D* Command3D2 = nullptr; // Clear
     platform::Button3D* Command3D3 = nullptr; // Help
@@ -57,8 +57,8 @@ public:
 
     void ArrangeControls();
     void FilterArrival();
-    void SetPressed();      // Command3D1
-    void InputChanged();    // Text3 change
+    void SetPressed();   // Command3D1
+    void InputChanged(); // Text3 change
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -23,7 +23,7 @@ const QString kLinkFailed = QStringLiteral(
 constexpr qint64 kMaxHostIniBytes = 16 * 1024 * 1024;
 
 // The probe's value, or nothing on any error of opening, reading or closing.
-std::optional<QByteArray> probeHostIni(const QByteArray &before) {
+std::optional<QByteArray> probeHostIni(const QByteArray& before) {
     QFile file(platform::programFile(QStringLiteral("packet.ini")));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -50,12 +50,12 @@ std::optional<QByteArray> probeHostIni(const QByteArray &before) {
 
 } // namespace
 
-void ReadHostMonitorMode(QString &monitorDdeMode) {
+void ReadHostMonitorMode(QString& monitorDdeMode) {
     const auto mode = probeHostIni(platform::unicodeToAnsi(monitorDdeMode));
     monitorDdeMode = platform::ansiToUnicode(mode.value_or(HostIniProbe::errorMode()));
 }
 
-bool OpenHostLink(frmfilt &w) {
+bool OpenHostLink(frmfilt& w) {
     w.show();
     platform::DoEvents();
     w.state.CrChar = QByteArray(1, '\r');

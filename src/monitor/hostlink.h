@@ -8,10 +8,10 @@ namespace monitor {
 class frmfilt;
 
 // Sets monitorDdeMode from "packet.ini"; never fails, never shows anything.
-void ReadHostMonitorMode(QString &monitorDdeMode);
+void ReadHostMonitorMode(QString& monitorDdeMode);
 // Shows the window and opens the hot link. On failure it tells the user and
 // ends the program without the exit path (the settings file is not
 // written), then returns false.
-bool OpenHostLink(frmfilt &w);
+bool OpenHostLink(frmfilt& w);
 
 } // namespace monitor

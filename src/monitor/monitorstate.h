@@ -8,9 +8,9 @@
 namespace monitor {
 
 struct MonitorState {
-    QByteArray WatchText;                 // empty: no watch
+    QByteArray WatchText; // empty: no watch
     QString MonitorDdeMode = QStringLiteral("false");
-    QByteArray CrChar;                    // set just before the link opens
+    QByteArray CrChar; // set just before the link opens
     QByteArray LfChar;
     font::FontSizeSetting FontSizeSetting; // no value at start
 };

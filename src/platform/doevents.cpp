@@ -3,5 +3,7 @@
 #include <QCoreApplication>
 
 namespace platform {
-void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void DoEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 } // namespace platform

@@ -9,6 +9,8 @@ QFont namedFont(const QString& family, double points, bool bold) {
     return f;
 }
 
-QFont sansSerifFont() { return namedFont(QStringLiteral("MS Sans Serif"), 8.25); }
+QFont sansSerifFont() {
+    return namedFont(QStringLiteral("MS Sans Serif"), 8.25);
+}
 
 } // namespace platform

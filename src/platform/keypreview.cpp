@@ -11,7 +11,9 @@ KeyPreview::KeyPreview(QWidget* window, Handler handler)
     qApp->installEventFilter(this);
 }
 
-KeyPreview::~KeyPreview() { qApp->removeEventFilter(this); }
+KeyPreview::~KeyPreview() {
+    qApp->removeEventFilter(this);
+}
 
 bool KeyPreview::typesCharacter(const QKeyEvent* event) {
     if (event->text().isEmpty() || (event->modifiers() & Qt::AltModifier))

@@ -4,14 +4,14 @@
 
 namespace platform {
 
-LinkBox::LinkBox(QWidget *parent) : QWidget(parent) {
+LinkBox::LinkBox(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     hide();
 }
 
 LinkBox::~LinkBox() = default;
 
-void LinkBox::setText(const QByteArray &text) {
+void LinkBox::setText(const QByteArray& text) {
     text_ = text;
     emit changed();
 }
@@ -22,7 +22,7 @@ void LinkBox::closeLink() {
     client_ = nullptr;
 }
 
-bool LinkBox::setLinkMode(int mode, QString *error) {
+bool LinkBox::setLinkMode(int mode, QString* error) {
     if (mode == LinkNone) {
         closeLink();
         return true;
@@ -36,10 +36,10 @@ bool LinkBox::setLinkMode(int mode, QString *error) {
     const qsizetype bar = topic_.indexOf(QLatin1Char('|'));
     const QString application = bar < 0 ? QString() : topic_.left(bar);
     const QString topic = bar < 0 ? QString() : topic_.mid(bar + 1);
-    auto *client = new dde::DdeClient(this);
+    auto* client = new dde::DdeClient(this);
     const QString item = item_;
     connect(client, &dde::DdeClient::data, this,
-            [this, item](const QString &from, const QByteArray &text) {
+            [this, item](const QString& from, const QByteArray& text) {
                 if (from == item)
                     setText(text);
             });

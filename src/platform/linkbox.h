@@ -21,21 +21,21 @@ class LinkBox : public QWidget {
 public:
     enum LinkMode { LinkNone = 0, LinkAutomatic = 1 };
 
-    explicit LinkBox(QWidget *parent = nullptr);
+    explicit LinkBox(QWidget* parent = nullptr);
     ~LinkBox() override;
 
-    const QByteArray &text() const { return text_; }
-    void setText(const QByteArray &text);
+    const QByteArray& text() const { return text_; }
+    void setText(const QByteArray& text);
 
     QString linkTopic() const { return topic_; }
-    void setLinkTopic(const QString &topic) { topic_ = topic; }
+    void setLinkTopic(const QString& topic) { topic_ = topic; }
     QString linkItem() const { return item_; }
-    void setLinkItem(const QString &item) { item_ = item; }
+    void setLinkItem(const QString& item) { item_ = item; }
     int linkMode() const { return mode_; }
     // Returns false, with a reason, when the link cannot be opened (no server,
     // no such topic, the item refused, no answer in time, a mode other than
     // 0 or 1); the mode then stays 0.
-    bool setLinkMode(int mode, QString *error = nullptr);
+    bool setLinkMode(int mode, QString* error = nullptr);
 
 signals:
     void changed();
@@ -49,7 +49,7 @@ private:
     QString topic_;
     QString item_;
     int mode_ = LinkNone;
-    dde::DdeClient *client_ = nullptr;
+    dde::DdeClient* client_ = nullptr;
 };
 
 } // namespace platform

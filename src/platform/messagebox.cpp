@@ -16,6 +16,8 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& caption) {
     box.exec();
 }
 
-void setMessageHandlerForTesting(MessageHandler handler) { g_handler = std::move(handler); }
+void setMessageHandlerForTesting(MessageHandler handler) {
+    g_handler = std::move(handler);
+}
 
 } // namespace platform

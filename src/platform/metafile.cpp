@@ -35,17 +35,17 @@ enum Function : quint16 {
     META_CREATEREGION = 0x06FF,
 };
 
-quint16 u16At(const QByteArray &d, qsizetype at) {
+quint16 u16At(const QByteArray& d, qsizetype at) {
     return quint16(quint8(d[at]) | (quint8(d[at + 1]) << 8));
 }
-quint32 u32At(const QByteArray &d, qsizetype at) {
+quint32 u32At(const QByteArray& d, qsizetype at) {
     return quint32(u16At(d, at)) | (quint32(u16At(d, at + 2)) << 16);
 }
 
 // The parameter words of one record; reads outside them give nothing.
 class Params {
 public:
-    Params(const QByteArray &data, qsizetype offset, qsizetype words)
+    Params(const QByteArray& data, qsizetype offset, qsizetype words)
         : data_(data), begin_(offset + 6), count_(words - 3) {}
     qsizetype count() const { return count_; }
     std::optional<quint16> u16(qsizetype i) const {
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    const QByteArray &data_;
+    const QByteArray& data_;
     qsizetype begin_;
     qsizetype count_;
 };
@@ -78,7 +78,7 @@ struct GdiObject {
     QBrush brush;
 };
 
-std::optional<QPen> penFrom(const Params &p) {
+std::optional<QPen> penFrom(const Params& p) {
     const auto style = p.u16(0);
     const auto width = p.i16(1);
     const auto color = p.u32(3);
@@ -112,7 +112,7 @@ std::optional<QPen> penFrom(const Params &p) {
     return pen;
 }
 
-std::optional<QBrush> brushFrom(const Params &p) {
+std::optional<QBrush> brushFrom(const Params& p) {
     const auto style = p.u16(0);
     const auto color = p.u32(1);
     const auto hatch = p.u16(3);
@@ -135,7 +135,7 @@ std::optional<QBrush> brushFrom(const Params &p) {
 
 // Points of a polygon starting at parameter word first; nullopt when any is
 // missing.
-std::optional<QPolygonF> pointsFrom(const Params &p, qsizetype first, qsizetype count) {
+std::optional<QPolygonF> pointsFrom(const Params& p, qsizetype first, qsizetype count) {
     if (count < 2 || first + 2 * count > p.count())
         return std::nullopt;
     QPolygonF poly;
@@ -148,7 +148,7 @@ std::optional<QPolygonF> pointsFrom(const Params &p, qsizetype first, qsizetype 
 // Drawing state while a picture plays.
 class Player {
 public:
-    Player(QPainter &painter, const QRectF &target, const QRect &bounds, int objects)
+    Player(QPainter& painter, const QRectF& target, const QRect& bounds, int objects)
         : painter_(painter), target_(target), org_(bounds.topLeft()),
           ext_(bounds.width(), bounds.height()), objects_(std::size_t(objects)) {
         pen_ = QPen(Qt::black, 0);
@@ -158,7 +158,7 @@ public:
     }
 
     // True when the record was applied.
-    bool run(quint16 function, const Params &p) {
+    bool run(quint16 function, const Params& p) {
         switch (function) {
         case META_SETWINDOWORG:
             return setWindow(p, org_, false);
@@ -214,7 +214,7 @@ public:
     }
 
 private:
-    bool setWindow(const Params &p, QPointF &value, bool extent) {
+    bool setWindow(const Params& p, QPointF& value, bool extent) {
         const auto y = p.i16(0), x = p.i16(1);
         if (!x || !y || (extent && (*x == 0 || *y == 0)))
             return false;
@@ -231,9 +231,9 @@ private:
         painter_.setTransform(t);
     }
 
-    bool create(const GdiObject &object) {
+    bool create(const GdiObject& object) {
         // A new object takes the lowest free slot; with none free it is lost.
-        for (auto &slot : objects_) {
+        for (auto& slot : objects_) {
             if (slot.kind == GdiObject::Empty) {
                 slot = object;
                 return true;
@@ -242,11 +242,11 @@ private:
         return false;
     }
 
-    bool select(const Params &p) {
+    bool select(const Params& p) {
         const auto i = p.u16(0);
         if (!i || *i >= objects_.size())
             return false;
-        const GdiObject &o = objects_[*i];
+        const GdiObject& o = objects_[*i];
         if (o.kind == GdiObject::Pen)
             pen_ = o.pen;
         else if (o.kind == GdiObject::Brush)
@@ -254,7 +254,7 @@ private:
         return o.kind == GdiObject::Pen || o.kind == GdiObject::Brush;
     }
 
-    bool polyPolygon(const Params &p) {
+    bool polyPolygon(const Params& p) {
         const auto n = p.u16(0);
         if (!n || *n == 0 || 1 + qsizetype(*n) > p.count())
             return false;
@@ -276,7 +276,7 @@ private:
         return true;
     }
 
-    QPainter &painter_;
+    QPainter& painter_;
     QRectF target_;
     QPointF org_;
     QPointF ext_;
@@ -300,7 +300,7 @@ Metafile Metafile::fromData(QByteArrayView view) {
     if (view.size() < kPlaceableHeaderBytes + kMetaHeaderBytes)
         return fail(Error::TooShort);
     m.data_ = view.toByteArray();
-    const QByteArray &d = m.data_;
+    const QByteArray& d = m.data_;
 
     if (u32At(d, 0) != kPlaceableKey)
         return fail(Error::BadKey);
@@ -347,13 +347,13 @@ QSizeF Metafile::sizeInTwips() const {
     return QSizeF(bounds_.width() * 1440.0 / inch_, bounds_.height() * 1440.0 / inch_);
 }
 
-Metafile::PlayStats Metafile::play(QPainter &painter, const QRectF &target) const {
+Metafile::PlayStats Metafile::play(QPainter& painter, const QRectF& target) const {
     PlayStats stats;
     if (isNull() || target.isEmpty())
         return stats;
     painter.save();
     Player player(painter, target, bounds_, objectCount_);
-    for (const Record &r : records_) {
+    for (const Record& r : records_) {
         if (r.function == META_EOF)
             break;
         const Params params(data_, r.offset, r.words);

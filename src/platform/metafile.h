@@ -57,7 +57,7 @@ public:
     };
     // Draws the picture so that its bounding box fills target (device units
     // of the painter). The painter's state is restored afterwards.
-    PlayStats play(QPainter &painter, const QRectF &target) const;
+    PlayStats play(QPainter& painter, const QRectF& target) const;
 
 private:
     struct Record {

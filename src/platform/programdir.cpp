@@ -20,6 +20,8 @@ QString programFile(const QString& name) {
     return dir + name;
 }
 
-void setProgramDirectoryForTesting(const QString& dir) { g_testDir = dir; }
+void setProgramDirectoryForTesting(const QString& dir) {
+    g_testDir = dir;
+}
 
 } // namespace platform

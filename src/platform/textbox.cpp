@@ -93,7 +93,9 @@ void TextBox::setText(const QByteArray& bytes) {
     render();
 }
 
-int TextBox::caretPosition() const { return bytePosition(bytes_, textCursor().position()); }
+int TextBox::caretPosition() const {
+    return bytePosition(bytes_, textCursor().position());
+}
 
 void TextBox::setCaretPosition(int bytePos) {
     bytePos = std::clamp(bytePos, 0, length());

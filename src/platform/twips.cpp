@@ -18,15 +18,23 @@ double twipsPerPixel() {
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
-int twipsToPixels(double twips, double tpp) { return int(std::lround(twips / tpp)); }
-int twipsToPixels(double twips) { return twipsToPixels(twips, twipsPerPixel()); }
-double pixelsToTwips(int pixels) { return pixels * twipsPerPixel(); }
+int twipsToPixels(double twips, double tpp) {
+    return int(std::lround(twips / tpp));
+}
+int twipsToPixels(double twips) {
+    return twipsToPixels(twips, twipsPerPixel());
+}
+double pixelsToTwips(int pixels) {
+    return pixels * twipsPerPixel();
+}
 
 void placeTwips(QWidget* widget, double left, double top, double width, double height) {
     widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
                         twipsToPixels(height));
 }
 
-void setTwipsPerPixelForTesting(double tpp) { g_testTpp = tpp; }
+void setTwipsPerPixelForTesting(double tpp) {
+    g_testTpp = tpp;
+}
 
 } // namespace platform

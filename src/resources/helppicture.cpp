@@ -9,7 +9,7 @@ extern const unsigned char kHelpPictureData[];
 extern const std::size_t kHelpPictureSize;
 
 QByteArrayView HelpPicture() {
-    return QByteArrayView(reinterpret_cast<const char *>(kHelpPictureData),
+    return QByteArrayView(reinterpret_cast<const char*>(kHelpPictureData),
                           qsizetype(kHelpPictureSize));
 }
 

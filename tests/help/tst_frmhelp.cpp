@@ -24,20 +24,20 @@ namespace {
 const QColor kYellow(255, 255, 0);
 
 // WCAG relative luminance and contrast ratio.
-double luminance(const QColor &c) {
+double luminance(const QColor& c) {
     auto channel = [](double v) {
         v /= 255;
         return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
     return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
 }
-double contrast(const QColor &a, const QColor &b) {
+double contrast(const QColor& a, const QColor& b) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Pixels of the yellow print; its smoothed edges blend with the picture.
-int countYellow(const QImage &img, const QRect &r) {
+int countYellow(const QImage& img, const QRect& r) {
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         for (int x = r.left(); x <= r.right(); ++x) {
@@ -96,7 +96,7 @@ void tst_frmhelp::textBox() {
     w.Load();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    platform::TextBox *t = w.Text1;
+    platform::TextBox* t = w.Text1;
     QCOMPARE(t->objectName(), QStringLiteral("Text1"));
     QCOMPARE(t->geometry(), QRect(16, 184, 289, 89)); // 240, 2760, 4335, 1335 twips
     QCOMPARE(t->text(), help::HelpText());
@@ -111,7 +111,7 @@ void tst_frmhelp::textBox() {
     QCOMPARE(QApplication::focusWidget(), t);
     // The document shows 35 lines; the long ones wrap in the box.
     QCOMPARE(t->document()->blockCount(), 35);
-    QTextDocument *doc = t->document();
+    QTextDocument* doc = t->document();
     const auto lineHeight = [doc](int block) {
         return doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(block)).height();
     };
@@ -202,7 +202,7 @@ void tst_frmhelp::bannerReadable() {
     pic.play(p, QRectF(0, 0, 7260 / 15.0, 4875 / 15.0));
     p.end();
     double worst = 100;
-    for (const QRect &r : w.bannerLineRects())
+    for (const QRect& r : w.bannerLineRects())
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= std::min(r.right(), bg.width() - 1); ++x)
                 worst = std::min(worst, contrast(kYellow, bg.pixelColor(x, y)));
@@ -226,7 +226,7 @@ void tst_frmhelp::showModal() {
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto *modal = qobject_cast<frmhelp *>(QApplication::activeModalWidget());
+        auto* modal = qobject_cast<frmhelp*>(QApplication::activeModalWidget());
         QVERIFY(modal);
         seen = true;
         QCOMPARE(modal->parentWidget(), &main);
@@ -236,7 +236,7 @@ void tst_frmhelp::showModal() {
     help::ShowHelpWindow(&main);
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(main.findChildren<frmhelp *>().isEmpty()); // destroyed when closed
+    QVERIFY(main.findChildren<frmhelp*>().isEmpty()); // destroyed when closed
 }
 
 void tst_frmhelp::closedByExitPath() {
@@ -247,7 +247,7 @@ void tst_frmhelp::closedByExitPath() {
     QTimer::singleShot(0, [] { help::CloseHelpWindowIfOpen(); });
     help::ShowHelpWindow(&main); // returns once the exit path closed it
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(main.findChildren<frmhelp *>().isEmpty());
+    QVERIFY(main.findChildren<frmhelp*>().isEmpty());
 }
 
 // With SKIMBREL_HELP_GRAB=FILE.png set, saves what the window shows.

@@ -130,7 +130,7 @@ void tst_helptext::namesOnlyTheProject() {
     QVERIFY(banner.at(10).endsWith('.'));
     QVERIFY(banner.at(3).contains('\xA9')); // the copyright sign in Windows-1252
     QVERIFY(banner.at(2).contains("the Skimbrel authors"));
-    for (const QByteArray &l : banner)
+    for (const QByteArray& l : banner)
         QVERIFY(!l.contains('\r') && !l.contains('\n'));
 }
 

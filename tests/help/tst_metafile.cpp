@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint32_t kRed = 0x000000FF, kBlue = 0x00FF0000;
 
 // Plays a picture onto a white image of the given size.
-QImage render(const Metafile &m, int w = 100, int h = 100, Metafile::PlayStats *stats = nullptr) {
+QImage render(const Metafile& m, int w = 100, int h = 100, Metafile::PlayStats* stats = nullptr) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -32,7 +32,7 @@ Polygon square(int l, int t, int r, int b) {
     return {{l, t}, {r, t}, {r, b}, {l, b}};
 }
 
-void redFill(WmfWriter &w) {
+void redFill(WmfWriter& w) {
     w.selectObject(w.createPen(5, 0, 0));
     w.selectObject(w.createSolidBrush(kRed));
 }
@@ -98,7 +98,7 @@ void tst_metafile::mapping() {
     QFETCH(QPoint, ext);
     QFETCH(QPoint, inside);
     QFETCH(QPoint, outside);
-    const Metafile m = Metafile::fromData(fixture::picture([&](WmfWriter &w) {
+    const Metafile m = Metafile::fromData(fixture::picture([&](WmfWriter& w) {
         w.setWindowOrg(org.x(), org.y());
         w.setWindowExt(ext.x(), ext.y());
         redFill(w);
@@ -112,7 +112,7 @@ void tst_metafile::mapping() {
 
 void tst_metafile::polyPolygonHoles() {
     for (int mode : {1, 2}) {
-        const Metafile m = Metafile::fromData(fixture::picture([&](WmfWriter &w) {
+        const Metafile m = Metafile::fromData(fixture::picture([&](WmfWriter& w) {
             w.setPolyFillMode(mode);
             redFill(w);
             w.polyPolygon({square(10, 10, 90, 90), square(40, 40, 60, 60)});
@@ -128,7 +128,7 @@ void tst_metafile::objectTable() {
     // A deleted slot is reused by the next object; selecting an empty slot
     // keeps the brush in use.
     Metafile::PlayStats stats;
-    const Metafile m = Metafile::fromData(fixture::picture([](WmfWriter &w) {
+    const Metafile m = Metafile::fromData(fixture::picture([](WmfWriter& w) {
         w.selectObject(w.createPen(5, 0, 0));
         const int red = w.createSolidBrush(kRed);
         w.deleteObject(red);
@@ -151,7 +151,7 @@ void tst_metafile::objectTable() {
 // rest of the picture is still drawn.
 void tst_metafile::badParametersSkipped_data() {
     QTest::addColumn<QByteArray>("data");
-    const QByteArray base = fixture::picture([](WmfWriter &w) {
+    const QByteArray base = fixture::picture([](WmfWriter& w) {
         redFill(w);
         w.polygon(square(0, 0, 10, 10)); // the record to damage: words 3 and on are parameters
         w.polygon(square(50, 50, 100, 100));
@@ -164,15 +164,15 @@ void tst_metafile::badParametersSkipped_data() {
         return d;
     };
     QTest::addRow("point count past the record")
-        << damaged([&](QByteArray &d) { fixture::setU16(d, poly + 6, 5); });
+        << damaged([&](QByteArray& d) { fixture::setU16(d, poly + 6, 5); });
     QTest::addRow("negative point count")
-        << damaged([&](QByteArray &d) { fixture::setU16(d, poly + 6, 0xFFFF); });
-    QTest::addRow("one point") << damaged([&](QByteArray &d) { fixture::setU16(d, poly + 6, 1); });
+        << damaged([&](QByteArray& d) { fixture::setU16(d, poly + 6, 0xFFFF); });
+    QTest::addRow("one point") << damaged([&](QByteArray& d) { fixture::setU16(d, poly + 6, 1); });
     QTest::addRow("unknown function")
-        << damaged([&](QByteArray &d) { fixture::setU16(d, poly + 4, 0x0A32); });
+        << damaged([&](QByteArray& d) { fixture::setU16(d, poly + 4, 0x0A32); });
     QTest::addRow("poly-polygon counts past the record")
-        << damaged([&](QByteArray &d) { fixture::setU16(d, poly + 4, 0x0538); });
-    QTest::addRow("window extent zero") << damaged([&](QByteArray &d) {
+        << damaged([&](QByteArray& d) { fixture::setU16(d, poly + 4, 0x0538); });
+    QTest::addRow("window extent zero") << damaged([&](QByteArray& d) {
         fixture::setU16(d, poly + 4, 0x020C);
         fixture::setU16(d, poly + 6, 0);
     });
@@ -192,7 +192,7 @@ void tst_metafile::badParametersSkipped() {
 void tst_metafile::rejected_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<Error>("error");
-    const QByteArray good = fixture::picture([](WmfWriter &w) {
+    const QByteArray good = fixture::picture([](WmfWriter& w) {
         redFill(w);
         w.polygon(square(0, 0, 10, 10));
     });
@@ -207,34 +207,34 @@ void tst_metafile::rejected_data() {
     QTest::addRow("empty") << QByteArray() << Error::TooShort;
     QTest::addRow("headers cut") << good.left(39) << Error::TooShort;
     QTest::addRow("too large") << QByteArray(Metafile::kMaxBytes + 1, '\0') << Error::TooLarge;
-    QTest::addRow("no key") << edited([](QByteArray &d) { d[0] = 0; }) << Error::BadKey;
-    QTest::addRow("checksum") << edited([](QByteArray &d) { d[20] = char(d[20] ^ 1); }, false)
+    QTest::addRow("no key") << edited([](QByteArray& d) { d[0] = 0; }) << Error::BadKey;
+    QTest::addRow("checksum") << edited([](QByteArray& d) { d[20] = char(d[20] ^ 1); }, false)
                               << Error::BadChecksum;
     QTest::addRow("box edit without checksum")
-        << edited([](QByteArray &d) { fixture::setU16(d, 10, 200); }, false) << Error::BadChecksum;
-    QTest::addRow("empty box") << edited([](QByteArray &d) { fixture::setU16(d, 10, 0); })
+        << edited([](QByteArray& d) { fixture::setU16(d, 10, 200); }, false) << Error::BadChecksum;
+    QTest::addRow("empty box") << edited([](QByteArray& d) { fixture::setU16(d, 10, 0); })
                                << Error::BadBounds;
-    QTest::addRow("inverted box") << edited([](QByteArray &d) { fixture::setU16(d, 12, 0xFFF0); })
+    QTest::addRow("inverted box") << edited([](QByteArray& d) { fixture::setU16(d, 12, 0xFFF0); })
                                   << Error::BadBounds;
     QTest::addRow("no units per inch")
-        << edited([](QByteArray &d) { fixture::setU16(d, 14, 0); }) << Error::BadBounds;
-    QTest::addRow("header type") << edited([](QByteArray &d) { fixture::setU16(d, 22, 7); })
+        << edited([](QByteArray& d) { fixture::setU16(d, 14, 0); }) << Error::BadBounds;
+    QTest::addRow("header type") << edited([](QByteArray& d) { fixture::setU16(d, 22, 7); })
                                  << Error::BadHeader;
-    QTest::addRow("header size") << edited([](QByteArray &d) { fixture::setU16(d, 24, 12); })
+    QTest::addRow("header size") << edited([](QByteArray& d) { fixture::setU16(d, 24, 12); })
                                  << Error::BadHeader;
     QTest::addRow("header version")
-        << edited([](QByteArray &d) { fixture::setU16(d, 26, 0x0200); }) << Error::BadHeader;
+        << edited([](QByteArray& d) { fixture::setU16(d, 26, 0x0200); }) << Error::BadHeader;
     QTest::addRow("record size zero")
-        << edited([](QByteArray &d) { fixture::setU32(d, fixture::kFirstRecord, 0); })
+        << edited([](QByteArray& d) { fixture::setU32(d, fixture::kFirstRecord, 0); })
         << Error::BadRecord;
     QTest::addRow("record size two")
-        << edited([](QByteArray &d) { fixture::setU32(d, fixture::kFirstRecord, 2); })
+        << edited([](QByteArray& d) { fixture::setU32(d, fixture::kFirstRecord, 2); })
         << Error::BadRecord;
     QTest::addRow("record past the end")
-        << edited([](QByteArray &d) { fixture::setU32(d, fixture::kFirstRecord, 100000); })
+        << edited([](QByteArray& d) { fixture::setU32(d, fixture::kFirstRecord, 100000); })
         << Error::BadRecord;
     QTest::addRow("record size wraps")
-        << edited([](QByteArray &d) { fixture::setU32(d, fixture::kFirstRecord, 0xFFFFFFFFu); })
+        << edited([](QByteArray& d) { fixture::setU32(d, fixture::kFirstRecord, 0xFFFFFFFFu); })
         << Error::BadRecord;
     QTest::addRow("no end record") << good.left(good.size() - 6) << Error::NoEnd;
     // Many tiny records: more than a picture may hold.

@@ -24,7 +24,7 @@ bool nameOwned() {
 
 // packet-host running, with its name taken.
 struct Host {
-    explicit Host(const QStringList &args) {
+    explicit Host(const QStringList& args) {
         process.start(hostPath(), args);
         process.waitForStarted(10000);
         for (int i = 0; i < 1000 && !nameOwned() && process.state() == QProcess::Running; ++i)
@@ -42,9 +42,9 @@ struct Host {
 };
 
 struct Link {
-    explicit Link(const QString &item) {
+    explicit Link(const QString& item) {
         QObject::connect(&client, &DdeClient::data,
-                         [this](const QString &, const QByteArray &t) { texts.append(t); });
+                         [this](const QString&, const QByteArray& t) { texts.append(t); });
         ok = client.initiate("Packet", "TolvDDE") && client.advise(item);
     }
     DdeClient client;
@@ -63,7 +63,7 @@ private slots:
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
         const QByteArray out = p.readAllStandardOutput();
-        for (const char *word : {"--replay", "--stdin", "--rate", "--count", "txtDDE", "labMonDDE",
+        for (const char* word : {"--replay", "--stdin", "--rate", "--count", "txtDDE", "labMonDDE",
                                  "org.skimbrel.dde.Packet"})
             QVERIFY2(out.contains(word), word);
     }
@@ -102,7 +102,7 @@ private slots:
                                             "8-bit \xe9\xff\r"};
         QTRY_COMPARE(text.texts, expected);
         QList<QByteArray> prefixed;
-        for (const QByteArray &t : expected)
+        for (const QByteArray& t : expected)
             prefixed.append('1' + t);
         QTRY_COMPARE(port.texts, prefixed);
         QTRY_COMPARE(host.process.state(), QProcess::NotRunning);

@@ -17,7 +17,7 @@
 #include <memory>
 
 struct ShownMessage {
-    QWidget *parent = nullptr;
+    QWidget* parent = nullptr;
     bool parentVisible = false;
     QString text;
     QString caption;
@@ -34,25 +34,25 @@ public:
         platform::setProgramDirectoryForTesting(dir.path());
         write("skimbrel.ini", kSettings);
         platform::setMessageHandlerForTesting(
-            [this](QWidget *parent, const QString &text, const QString &caption) {
+            [this](QWidget* parent, const QString& text, const QString& caption) {
                 messages.append({parent, parent && parent->isVisible(), text, caption});
             });
         platform::setEndProgramHandlerForTesting([this](int code) { endCodes.append(code); });
     }
     ~HostLinkFixture() {
-        for (auto &host : hosts)
+        for (auto& host : hosts)
             stopHost(*host);
         platform::setMessageHandlerForTesting({});
         platform::setEndProgramHandlerForTesting({});
         platform::setProgramDirectoryForTesting(QString());
     }
 
-    void write(const QString &name, const QByteArray &bytes) {
+    void write(const QString& name, const QByteArray& bytes) {
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QByteArray read(const QString &name) {
+    QByteArray read(const QString& name) {
         QFile f(dir.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
     }
@@ -65,7 +65,7 @@ public:
     }
 
     // Starts packet-host and waits until it owns its name.
-    QProcess *startHost(const QStringList &args) {
+    QProcess* startHost(const QStringList& args) {
         auto host = std::make_unique<QProcess>();
         host->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         host->start(qEnvironmentVariable("SKIMBREL_BUILD_DIR") + "/host/packet-host", args);
@@ -78,7 +78,7 @@ public:
         hosts.push_back(std::move(host));
         return hosts.back().get();
     }
-    static void stopHost(QProcess &host) {
+    static void stopHost(QProcess& host) {
         if (host.state() == QProcess::NotRunning)
             return;
         host.kill();

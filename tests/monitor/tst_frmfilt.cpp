@@ -171,7 +171,8 @@ void tst_frmfilt::typingInViewDiscarded_data() {
     for (const char* v : {"Text2", "Text4"}) {
         QTest::addRow("%s letter", v) << QString::fromLatin1(v) << int(Qt::Key_A) << "a";
         QTest::addRow("%s Enter", v) << QString::fromLatin1(v) << int(Qt::Key_Return) << "\r";
-        QTest::addRow("%s Backspace", v) << QString::fromLatin1(v) << int(Qt::Key_Backspace) << "\b";
+        QTest::addRow("%s Backspace", v)
+            << QString::fromLatin1(v) << int(Qt::Key_Backspace) << "\b";
     }
 }
 
@@ -214,7 +215,8 @@ void tst_frmfilt::setStartsWatch_data() {
     QTest::addRow("callsign") << "ABC" << QByteArray("ABC")
                               << "'ABC'  -:Is Being Watched For By Skimbrel V1.02";
     QTest::addRow("latin-1") << QString::fromUtf8("caf\u00e9") << QByteArray("caf\xe9")
-                             << QString::fromUtf8("'caf\u00e9'  -:Is Being Watched For By Skimbrel V1.02");
+                             << QString::fromUtf8(
+                                    "'caf\u00e9'  -:Is Being Watched For By Skimbrel V1.02");
 }
 
 void tst_frmfilt::setStartsWatch() {

@@ -16,14 +16,14 @@ using monitor::frmfilt;
 
 namespace {
 
-void watchFor(frmfilt &w, const QString &text) {
+void watchFor(frmfilt& w, const QString& text) {
     w.Text3->setText(text);
     w.Command3D1->click();
 }
 
 // Every text Text1 takes, in order.
 struct Arrivals {
-    explicit Arrivals(frmfilt &w) {
+    explicit Arrivals(frmfilt& w) {
         QObject::connect(w.Text1, &platform::LinkBox::changed, w.Text1,
                          [this, &w] { texts.append(w.Text1->text()); });
     }
@@ -32,8 +32,8 @@ struct Arrivals {
 
 class SilentObject : public QDBusVirtualObject {
 public:
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
 };
 
 } // namespace
@@ -79,7 +79,7 @@ private slots:
         HostLinkFixture f;
         if (!packetIni.isEmpty())
             f.write("packet.ini", packetIni);
-        QProcess *host = f.startHost({"--stdin"});
+        QProcess* host = f.startHost({"--stdin"});
         QVERIFY(host);
         frmfilt w;
         Arrivals got(w);
@@ -107,7 +107,7 @@ private slots:
 
     void twoClientsWatchingDifferentStringsEachGetEveryUpdate() {
         HostLinkFixture f;
-        QProcess *host = f.startHost({"--stdin"});
+        QProcess* host = f.startHost({"--stdin"});
         QVERIFY(host);
         frmfilt a, b;
         Arrivals gotA(a), gotB(b);
@@ -166,7 +166,7 @@ private slots:
 
     void hostKilledLaterChangesNothing() {
         HostLinkFixture f;
-        QProcess *host = f.startHost({"--stdin"});
+        QProcess* host = f.startHost({"--stdin"});
         QVERIFY(host);
         frmfilt w;
         Arrivals got(w);
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(HostLinkFixture::hostGone());
 
         // A new host is not the one this window linked to.
-        QProcess *next = f.startHost({"--stdin"});
+        QProcess* next = f.startHost({"--stdin"});
         QVERIFY(next);
         next->write("Fm Q0XYZ after\n");
         next->closeWriteChannel();

@@ -139,7 +139,7 @@ private slots:
         QVERIFY(dir.isValid());
         platform::setProgramDirectoryForTesting(dir.path());
         const QString path = dir.filePath("packet.ini");
-        auto write = [&](const QByteArray &bytes) {
+        auto write = [&](const QByteArray& bytes) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);

@@ -15,7 +15,9 @@ struct Step {
     QByteArray shown; // "-" for not shown
 };
 
-QByteArray render(const std::optional<QByteArray>& out) { return out ? *out : QByteArray("-"); }
+QByteArray render(const std::optional<QByteArray>& out) {
+    return out ? *out : QByteArray("-");
+}
 
 } // namespace
 
@@ -40,44 +42,50 @@ void tst_WatchFilter::sequences_data() {
     QTest::addColumn<QList<QByteArray>>("steps");
     using L = QList<QByteArray>;
 
-    QTest::addRow("trailing CR completed") << QByteArray("ABC") << "false"
-        << L{"xxABCxx\r", "xxABCxx\r\n"};
-    QTest::addRow("LF after completed CR dropped") << QByteArray("ABC") << "false"
+    QTest::addRow("trailing CR completed")
+        << QByteArray("ABC") << "false" << L{"xxABCxx\r", "xxABCxx\r\n"};
+    QTest::addRow("LF after completed CR dropped")
+        << QByteArray("ABC") << "false"
         << L{"xxABCxx\r", "xxABCxx\r\n", "\nABC yy\r", "ABC yy\r\n"};
-    QTest::addRow("skip cleared by other char") << QByteArray("ABC") << "false"
-        << L{"xxABCxx\r", "xxABCxx\r\n", "ABC\n", "ABC\r\n"};
+    QTest::addRow("skip cleared by other char")
+        << QByteArray("ABC") << "false" << L{"xxABCxx\r", "xxABCxx\r\n", "ABC\n", "ABC\r\n"};
     QTest::addRow("lone LF") << QByteArray("ABC") << "false" << L{"ABC\ndef", "ABC\r\ndef"};
     QTest::addRow("lone CR") << QByteArray("ABC") << "false" << L{"ABC\rdef", "ABC\r\ndef"};
     QTest::addRow("CR CR") << QByteArray("ABC") << "false" << L{"ABC\r\rdef", "ABC\r\n\r\ndef"};
-    QTest::addRow("CR LF unchanged") << QByteArray("ABC") << "false" << L{"ABC\r\ndef", "ABC\r\ndef"};
+    QTest::addRow("CR LF unchanged")
+        << QByteArray("ABC") << "false" << L{"ABC\r\ndef", "ABC\r\ndef"};
     QTest::addRow("LF LF") << QByteArray("ABC") << "false" << L{"ABC\n\n", "ABC\r\n\r\n"};
     QTest::addRow("NUL removed") << QByteArray("ABC") << "false"
-        << L{QByteArray("ABC\0d", 5), "ABCd"};
-    QTest::addRow("NUL between CR and LF") << QByteArray("ABC") << "false"
-        << L{QByteArray("ABC\r\0\nd", 7), "ABC\r\nd"};
-    QTest::addRow("NUL defeats match") << QByteArray("ABC") << "false"
-        << L{QByteArray("AB\0C", 4), "-"};
-    QTest::addRow("first arrival starting with LF") << QByteArray("ABC") << "false"
-        << L{"\nABC", "\r\nABC"};
-    QTest::addRow("skip survives ignored arrival") << QByteArray("ABC") << "false"
+                                 << L{QByteArray("ABC\0d", 5), "ABCd"};
+    QTest::addRow("NUL between CR and LF")
+        << QByteArray("ABC") << "false" << L{QByteArray("ABC\r\0\nd", 7), "ABC\r\nd"};
+    QTest::addRow("NUL defeats match")
+        << QByteArray("ABC") << "false" << L{QByteArray("AB\0C", 4), "-"};
+    QTest::addRow("first arrival starting with LF")
+        << QByteArray("ABC") << "false" << L{"\nABC", "\r\nABC"};
+    QTest::addRow("skip survives ignored arrival")
+        << QByteArray("ABC") << "false"
         << L{"ABC\r", "ABC\r\n", "nothing here\r\n", "-", "\nABC", "ABC"};
-    QTest::addRow("CR split across arrivals") << QByteArray("ABC") << "false"
+    QTest::addRow("CR split across arrivals")
+        << QByteArray("ABC") << "false"
         << L{"line ABC\r", "line ABC\r\n", "\nnext ABC\r\n", "next ABC\r\n"};
     QTest::addRow("case matters") << QByteArray("abc") << "false" << L{"xxABCxx", "-"};
     QTest::addRow("trailing space in watch") << QByteArray("Q ") << "false" << L{"xxQ", "-"};
     QTest::addRow("watch longer than arrival") << QByteArray("ABCD") << "false" << L{"ABC", "-"};
-    QTest::addRow("spaces watched") << QByteArray("   ") << "false"
-        << L{"a   b", "a   b", "a b", "-"};
-    QTest::addRow("TRUE drops first char after match") << QByteArray("X") << "TRUE"
-        << L{"Xabc", "abc"};
-    QTest::addRow("TRUE, match only char") << QByteArray("X") << "TRUE"
-        << L{"X", "-", "\nXy", "Xy"};
+    QTest::addRow("spaces watched")
+        << QByteArray("   ") << "false" << L{"a   b", "a   b", "a b", "-"};
+    QTest::addRow("TRUE drops first char after match")
+        << QByteArray("X") << "TRUE" << L{"Xabc", "abc"};
+    QTest::addRow("TRUE, match only char")
+        << QByteArray("X") << "TRUE" << L{"X", "-", "\nXy", "Xy"};
     QTest::addRow("TRUE drop of a CR") << QByteArray("ABC") << "TRUE" << L{"\rABC\r", "ABC\r\n"};
-    QTest::addRow("true lower case drops nothing") << QByteArray("X") << "true" << L{"Xabc", "Xabc"};
+    QTest::addRow("true lower case drops nothing")
+        << QByteArray("X") << "true" << L{"Xabc", "Xabc"};
     QTest::addRow("FALSE drops nothing") << QByteArray("X") << "FALSE" << L{"Xabc", "Xabc"};
-    QTest::addRow("TRUE with blank drops nothing") << QByteArray("X") << "TRUE " << L{"Xabc", "Xabc"};
-    QTest::addRow("high bytes pass") << QByteArray("\xE9t\xE9") << "false"
-        << L{"\x80\xE9t\xE9\xFF", "\x80\xE9t\xE9\xFF"};
+    QTest::addRow("TRUE with blank drops nothing")
+        << QByteArray("X") << "TRUE " << L{"Xabc", "Xabc"};
+    QTest::addRow("high bytes pass")
+        << QByteArray("\xE9t\xE9") << "false" << L{"\x80\xE9t\xE9\xFF", "\x80\xE9t\xE9\xFF"};
 }
 
 void tst_WatchFilter::sequences() {

@@ -19,12 +19,12 @@ public:
     }
 
     // Runs f on the server's thread and waits for it.
-    void run(const std::function<void()> &f) {
+    void run(const std::function<void()>& f) {
         QMetaObject::invokeMethod(&anchor_, f, Qt::BlockingQueuedConnection);
     }
 
-    bool start(const QString &application, const QString &topic, const QStringList &items,
-               QString *error = nullptr) {
+    bool start(const QString& application, const QString& topic, const QStringList& items,
+               QString* error = nullptr) {
         bool ok = false;
         run([&] {
             server = new platform::dde::DdeServer(application);
@@ -41,7 +41,7 @@ public:
             });
     }
 
-    platform::dde::DdeServer *server = nullptr; // lives on the server's thread
+    platform::dde::DdeServer* server = nullptr; // lives on the server's thread
 
 private:
     QThread thread_;

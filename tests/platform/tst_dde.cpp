@@ -23,9 +23,9 @@ const QStringList kItems = {QStringLiteral("txtDDE"), QStringLiteral("labMonDDE"
 
 // Collects one client's updates.
 struct Received {
-    explicit Received(DdeClient &client) {
+    explicit Received(DdeClient& client) {
         QObject::connect(&client, &DdeClient::data,
-                         [this](const QString &item, const QByteArray &text) {
+                         [this](const QString& item, const QByteArray& text) {
                              items.append(item);
                              texts.append(text);
                          });
@@ -44,8 +44,8 @@ QList<QByteArray> numbered(int n) {
 // Owns a name and swallows every call without an answer.
 class SilentObject : public QDBusVirtualObject {
 public:
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
 };
 
 } // namespace
@@ -63,7 +63,7 @@ private slots:
         const int count = 10000;
         server_.run([&] {
             QObject::connect(server_.server, &DdeServer::advised, server_.server, [this, count] {
-                for (const QByteArray &text : numbered(count))
+                for (const QByteArray& text : numbered(count))
                     server_.server->publish(kTopic, "txtDDE", text);
             });
         });
@@ -120,7 +120,7 @@ private slots:
 
     void wrongFormatOrNoConversationIsRefused() {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        auto call = [&](const QString &method, const QVariantList &args) {
+        auto call = [&](const QString& method, const QVariantList& args) {
             QDBusMessage m = QDBusMessage::createMethodCall(
                 server_.server->busName(), platform::dde::objectPathFor(kTopic),
                 QLatin1String(platform::dde::kInterface), method);
@@ -162,7 +162,7 @@ private slots:
     void everyAdvisedClientGetsEveryUpdateOfItsItem() {
         DdeClient a, b, c, idle;
         Received gotA(a), gotB(b), gotC(c), gotIdle(idle);
-        for (DdeClient *client : {&a, &b, &c, &idle})
+        for (DdeClient* client : {&a, &b, &c, &idle})
             QVERIFY(client->initiate(kApp, kTopic));
         QVERIFY(a.advise("txtDDE"));
         QVERIFY(b.advise("txtDDE"));

@@ -63,13 +63,15 @@ void tst_TextBox::insertAtCaret_data() {
     QTest::addColumn<int>("caret");
     QTest::addColumn<QByteArray>("inserted");
     QTest::addColumn<QByteArray>("after");
-    QTest::addRow("append") << QByteArray("ab\r\n") << 4 << QByteArray("cd\r\n") << QByteArray("ab\r\ncd\r\n");
+    QTest::addRow("append") << QByteArray("ab\r\n") << 4 << QByteArray("cd\r\n")
+                            << QByteArray("ab\r\ncd\r\n");
     QTest::addRow("into empty") << QByteArray() << 0 << QByteArray("x\r\n") << QByteArray("x\r\n");
-    QTest::addRow("middle") << QByteArray("ab\r\ncd") << 1 << QByteArray("Z\r\n") << QByteArray("aZ\r\nb\r\ncd");
-    QTest::addRow("LF after trailing CR forms a pair") << QByteArray("ab\r") << 3 << QByteArray("\ncd")
-                                                       << QByteArray("ab\r\ncd");
-    QTest::addRow("caret inside a pair moves past it") << QByteArray("a\r\nb") << 2 << QByteArray("X")
-                                                      << QByteArray("a\r\nXb");
+    QTest::addRow("middle") << QByteArray("ab\r\ncd") << 1 << QByteArray("Z\r\n")
+                            << QByteArray("aZ\r\nb\r\ncd");
+    QTest::addRow("LF after trailing CR forms a pair")
+        << QByteArray("ab\r") << 3 << QByteArray("\ncd") << QByteArray("ab\r\ncd");
+    QTest::addRow("caret inside a pair moves past it")
+        << QByteArray("a\r\nb") << 2 << QByteArray("X") << QByteArray("a\r\nXb");
 }
 
 void tst_TextBox::insertAtCaret() {
@@ -119,7 +121,8 @@ void tst_TextBox::userTypingFollowsBytes() {
     QTest::keyClick(&box, Qt::Key_Return);
     QKeyEvent eacute(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)));
     QApplication::sendEvent(&box, &eacute);
-    QCOMPARE(box.text(), QByteArray("a\r\n\xE9" "b"));
+    QCOMPARE(box.text(), QByteArray("a\r\n\xE9"
+                                    "b"));
 }
 
 QTEST_MAIN(tst_TextBox)

@@ -88,7 +88,7 @@ public:
         w_.deleteObject(brush);
     }
 
-    void outlined(std::uint32_t color, int width, const Polygon &p) {
+    void outlined(std::uint32_t color, int width, const Polygon& p) {
         const int pen = w_.createPen(0, width, color);
         w_.selectObject(pen);
         w_.polygon(p);
@@ -96,29 +96,29 @@ public:
         w_.deleteObject(pen);
     }
 
-    WmfWriter &writer() { return w_; }
+    WmfWriter& writer() { return w_; }
 
 private:
     WmfWriter w_;
     int noPen_;
 };
 
-void sky(Scene &s) {
+void sky(Scene& s) {
     // Deep blue at the top, a little lighter and warmer towards the horizon.
     const int bands = 24;
     for (int i = 0; i < bands; ++i) {
         const int t = kHeightTwips * i / bands, b = kHeightTwips * (i + 1) / bands;
         const int r = 8 + 20 * i / bands, g = 8 + 12 * i / bands, bl = 40 + 40 * i / bands;
-        s.fill(rgb(r, g, bl), [&](WmfWriter &w) { w.polygon(rect(0, t, kWidthTwips, b + 1)); });
+        s.fill(rgb(r, g, bl), [&](WmfWriter& w) { w.polygon(rect(0, t, kWidthTwips, b + 1)); });
     }
 }
 
-void stars(Scene &s) {
+void stars(Scene& s) {
     Lcg rnd;
     // Dim, bluish stars: none is bright enough to fight the yellow print.
     const std::uint32_t colors[] = {rgb(70, 80, 130), rgb(90, 90, 120), rgb(60, 90, 120)};
     for (int c = 0; c < 3; ++c) {
-        s.fill(colors[c], [&](WmfWriter &w) {
+        s.fill(colors[c], [&](WmfWriter& w) {
             std::vector<Polygon> group;
             for (int i = 0; i < 40; ++i)
                 group.push_back(
@@ -127,41 +127,41 @@ void stars(Scene &s) {
             if (c == 1) {
                 w.polyPolygon(group);
             } else {
-                for (const Polygon &p : group)
+                for (const Polygon& p : group)
                     w.polygon(p);
             }
         });
     }
 }
 
-void moon(Scene &s) {
+void moon(Scene& s) {
     Polygon disc;
     for (int i = 0; i < 36; ++i) {
         const double a = 2 * kPi * i / 36;
         disc.push_back({6300 + int(std::lround(420 * std::cos(a))),
                         900 + int(std::lround(420 * std::sin(a)))});
     }
-    s.fill(rgb(96, 96, 80), [&](WmfWriter &w) { w.polygon(disc); });
+    s.fill(rgb(96, 96, 80), [&](WmfWriter& w) { w.polygon(disc); });
 }
 
 constexpr int kMastX = 4560;   // centre of the mast's foot
 constexpr int kMastTop = 1300; // tip of the mast
 
-void waves(Scene &s) {
+void waves(Scene& s) {
     const std::uint32_t colors[] = {rgb(20, 70, 90), rgb(16, 58, 80), rgb(12, 46, 70)};
     for (int ring = 0; ring < 6; ++ring) {
         const int r0 = 300 + ring * 330, r1 = r0 + 110;
-        s.fill(colors[ring % 3], [&](WmfWriter &w) {
+        s.fill(colors[ring % 3], [&](WmfWriter& w) {
             w.polyPolygon(
                 {arc(kMastX, kMastTop, r0, r1, 110, 160), arc(kMastX, kMastTop, r0, r1, 20, 70)});
         });
     }
 }
 
-void mast(Scene &s) {
+void mast(Scene& s) {
     const int foot = 4150, half = 240;
     const std::uint32_t steel = rgb(44, 48, 74);
-    s.fill(steel, [&](WmfWriter &w) {
+    s.fill(steel, [&](WmfWriter& w) {
         // Two legs narrowing to the tip, with cross braces between them.
         w.polygon({{kMastX - half, foot},
                    {kMastX - half + 40, foot},
@@ -188,20 +188,20 @@ void mast(Scene &s) {
     });
     // The beacon on the tip, outlined.
     s.fill(rgb(150, 0, 0),
-           [&](WmfWriter &) { s.outlined(rgb(90, 0, 0), 15, star(kMastX, kMastTop - 60, 90)); });
+           [&](WmfWriter&) { s.outlined(rgb(90, 0, 0), 15, star(kMastX, kMastTop - 60, 90)); });
     // A hut at the mast's foot.
-    s.fill(rgb(40, 30, 30), [&](WmfWriter &w) {
+    s.fill(rgb(40, 30, 30), [&](WmfWriter& w) {
         w.polygon({{4900, 4250}, {5500, 4250}, {5500, 3900}, {5200, 3700}, {4900, 3900}});
     });
-    s.fill(rgb(110, 80, 20), [&](WmfWriter &w) { w.polygon(rect(5050, 3980, 5170, 4100)); });
+    s.fill(rgb(110, 80, 20), [&](WmfWriter& w) { w.polygon(rect(5050, 3980, 5170, 4100)); });
 }
 
-void ground(Scene &s) {
-    s.fill(rgb(12, 36, 24), [&](WmfWriter &w) { w.polygon(hills(3750, 260, 0.15)); });
-    s.fill(rgb(10, 48, 22), [&](WmfWriter &w) { w.polygon(hills(4150, 200, 0.55)); });
-    s.fill(rgb(8, 60, 20), [&](WmfWriter &w) { w.polygon(hills(4500, 150, 0.85)); });
+void ground(Scene& s) {
+    s.fill(rgb(12, 36, 24), [&](WmfWriter& w) { w.polygon(hills(3750, 260, 0.15)); });
+    s.fill(rgb(10, 48, 22), [&](WmfWriter& w) { w.polygon(hills(4150, 200, 0.55)); });
+    s.fill(rgb(8, 60, 20), [&](WmfWriter& w) { w.polygon(hills(4500, 150, 0.85)); });
     // Grass tufts along the front ridge.
-    s.fill(rgb(14, 70, 26), [&](WmfWriter &w) {
+    s.fill(rgb(14, 70, 26), [&](WmfWriter& w) {
         for (int x = 80; x < kWidthTwips; x += 180) {
             const int y = 4660 + (x / 180 % 3) * 40;
             w.polygon({{x, y + 100}, {x + 30, y}, {x + 60, y + 100}});

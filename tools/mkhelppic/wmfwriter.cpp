@@ -9,11 +9,11 @@ std::uint16_t word(int v) {
     return static_cast<std::uint16_t>(v & 0xFFFF);
 }
 
-void put16(std::vector<std::uint8_t> &out, std::uint16_t v) {
+void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void put32(std::vector<std::uint8_t> &out, std::uint32_t v) {
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
     put16(out, static_cast<std::uint16_t>(v >> 16));
 }
@@ -23,7 +23,7 @@ void put32(std::vector<std::uint8_t> &out, std::uint32_t v) {
 WmfWriter::WmfWriter(int width, int height, int unitsPerInch)
     : width_(width), height_(height), inch_(unitsPerInch) {}
 
-void WmfWriter::record(std::uint16_t function, const std::vector<std::uint16_t> &params) {
+void WmfWriter::record(std::uint16_t function, const std::vector<std::uint16_t>& params) {
     const std::uint32_t words = 3 + static_cast<std::uint32_t>(params.size());
     records_.push_back(word(int(words & 0xFFFF)));
     records_.push_back(word(int(words >> 16)));
@@ -78,9 +78,9 @@ void WmfWriter::deleteObject(int index) {
     slots_.at(std::size_t(index)) = false;
 }
 
-void WmfWriter::polygon(const Polygon &points) {
+void WmfWriter::polygon(const Polygon& points) {
     std::vector<std::uint16_t> p{word(int(points.size()))};
-    for (const Point &pt : points) {
+    for (const Point& pt : points) {
         p.push_back(word(pt.x));
         p.push_back(word(pt.y));
     }
@@ -88,12 +88,12 @@ void WmfWriter::polygon(const Polygon &points) {
     ++polygons_;
 }
 
-void WmfWriter::polyPolygon(const std::vector<Polygon> &polygons) {
+void WmfWriter::polyPolygon(const std::vector<Polygon>& polygons) {
     std::vector<std::uint16_t> p{word(int(polygons.size()))};
-    for (const Polygon &poly : polygons)
+    for (const Polygon& poly : polygons)
         p.push_back(word(int(poly.size())));
-    for (const Polygon &poly : polygons) {
-        for (const Point &pt : poly) {
+    for (const Polygon& poly : polygons) {
+        for (const Point& pt : poly) {
             p.push_back(word(pt.x));
             p.push_back(word(pt.y));
         }

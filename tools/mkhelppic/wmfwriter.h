@@ -28,15 +28,15 @@ public:
     int createSolidBrush(std::uint32_t color);
     void selectObject(int index);
     void deleteObject(int index);
-    void polygon(const Polygon &points);
-    void polyPolygon(const std::vector<Polygon> &polygons);
+    void polygon(const Polygon& points);
+    void polyPolygon(const std::vector<Polygon>& polygons);
 
     int polygonCount() const { return polygons_; }
     // The whole file, the end-of-file record added.
     std::vector<std::uint8_t> finish();
 
 private:
-    void record(std::uint16_t function, const std::vector<std::uint16_t> &params);
+    void record(std::uint16_t function, const std::vector<std::uint16_t>& params);
     int takeSlot();
 
     int width_, height_, inch_;

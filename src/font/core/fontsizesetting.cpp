@@ -40,7 +40,8 @@ std::optional<double> FontSizeSetting::parseNumber(const QString& text) {
 
 QString FontSizeSetting::formatNumber(double value) {
     QString s = QString::number(value, 'f', 6);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+    while (s.contains(QLatin1Char('.')) &&
+           (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
         s.chop(1);
     if (s == QLatin1String("-0"))
         s = QStringLiteral("0");

@@ -41,7 +41,7 @@ bool HostIniProbe::feed(QByteArrayView bytes) {
     return false;
 }
 
-QByteArray HostIniProbe::result(const QByteArray &before) const {
+QByteArray HostIniProbe::result(const QByteArray& before) const {
     QByteArray value;
     bool found = found_;
     if (found) {
@@ -55,13 +55,13 @@ QByteArray HostIniProbe::result(const QByteArray &before) const {
     return value.isEmpty() ? errorMode() : value;
 }
 
-QByteArray HostMonitorModeFrom(QByteArrayView content, const QByteArray &before) {
+QByteArray HostMonitorModeFrom(QByteArrayView content, const QByteArray& before) {
     HostIniProbe probe;
     probe.feed(content);
     return probe.result(before);
 }
 
-const char *HostLinkItem(QByteArrayView monitorDdeMode) {
+const char* HostLinkItem(QByteArrayView monitorDdeMode) {
     return monitorDdeMode == QByteArrayView("TRUE") ? "labMonDDE" : "txtDDE";
 }
 

@@ -18,7 +18,7 @@ public:
     bool feed(QByteArrayView bytes);
     // After the end of the file: the mode the file gives, or `before` when it
     // has no key line. An empty value gives "FALSE".
-    QByteArray result(const QByteArray &before) const;
+    QByteArray result(const QByteArray& before) const;
 
 private:
     bool endLine();
@@ -32,9 +32,9 @@ private:
 };
 
 // The whole probe over a file's content, for callers that hold it all.
-QByteArray HostMonitorModeFrom(QByteArrayView content, const QByteArray &before);
+QByteArray HostMonitorModeFrom(QByteArrayView content, const QByteArray& before);
 
 // The host's monitor item for a mode: "labMonDDE" for exactly "TRUE", else "txtDDE".
-const char *HostLinkItem(QByteArrayView monitorDdeMode);
+const char* HostLinkItem(QByteArrayView monitorDdeMode);
 
 } // namespace monitor

@@ -9,8 +9,16 @@ namespace monitor {
 
 // Controls in the order they are placed.
 enum LayoutControl {
-    kText2, kText4, kText3,
-    kSet, kClear, kHelp, kWrap, kCapt, kFont, kExit,
+    kText2,
+    kText4,
+    kText3,
+    kSet,
+    kClear,
+    kHelp,
+    kWrap,
+    kCapt,
+    kFont,
+    kExit,
     kLayoutControlCount
 };
 

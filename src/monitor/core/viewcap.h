@@ -4,12 +4,14 @@
 
 namespace monitor {
 
-constexpr int kViewCap = 15000;  // a view longer than this is cut back
-constexpr int kViewKeep = 8000;  // to its last this many characters
+constexpr int kViewCap = 15000; // a view longer than this is cut back
+constexpr int kViewKeep = 8000; // to its last this many characters
 
 // The view's text after appending out and applying the cap. A view of
 // exactly kViewCap characters is kept whole.
 QByteArray AppendCapped(const QByteArray& view, const QByteArray& out);
-inline bool ExceedsCap(qsizetype length) { return length > kViewCap; }
+inline bool ExceedsCap(qsizetype length) {
+    return length > kViewCap;
+}
 
 } // namespace monitor

@@ -12,14 +12,14 @@ namespace {
 std::atomic<int> g_connectionCount{0};
 const QString kInterfaceName = QLatin1String(kInterface);
 
-bool fail(QString *error, const QString &why) {
+bool fail(QString* error, const QString& why) {
     if (error)
         *error = why;
     return false;
 }
 } // namespace
 
-DdeClient::DdeClient(QObject *parent)
+DdeClient::DdeClient(QObject* parent)
     : QObject(parent),
       connectionName_(QStringLiteral("skimbrel-dde-client-%1").arg(++g_connectionCount)),
       bus_(QString()) {}
@@ -30,7 +30,7 @@ DdeClient::~DdeClient() {
         QDBusConnection::disconnectFromBus(connectionName_);
 }
 
-bool DdeClient::call(const QString &method, const QVariantList &args, QString *error) {
+bool DdeClient::call(const QString& method, const QVariantList& args, QString* error) {
     // Initiate goes to the application's name; everything after it to the
     // server that answered, even if the name changes hands.
     QDBusMessage msg = QDBusMessage::createMethodCall(server_, path_, kInterfaceName, method);
@@ -43,7 +43,7 @@ bool DdeClient::call(const QString &method, const QVariantList &args, QString *e
                 QStringLiteral("%1: %2 (%3)").arg(method, reply.errorMessage(), reply.errorName()));
 }
 
-bool DdeClient::initiate(const QString &application, const QString &topic, QString *error) {
+bool DdeClient::initiate(const QString& application, const QString& topic, QString* error) {
     if (linked_ || !server_.isEmpty())
         return fail(error, QStringLiteral("a conversation was opened already"));
     const QString name = busNameFor(application);
@@ -80,7 +80,7 @@ bool DdeClient::initiate(const QString &application, const QString &topic, QStri
     return true;
 }
 
-bool DdeClient::advise(const QString &item, QString *error) {
+bool DdeClient::advise(const QString& item, QString* error) {
     if (!isLinked())
         return fail(error, QStringLiteral("no conversation"));
     if (loops_.contains(item))
@@ -117,7 +117,7 @@ void DdeClient::serverLeft() {
     emit terminated();
 }
 
-void DdeClient::onData(const QDBusMessage &msg) {
+void DdeClient::onData(const QDBusMessage& msg) {
     if (!linked_ || msg.service() != server_ || msg.path() != path_ ||
         msg.interface() != kInterfaceName || msg.member() != QLatin1String(kDataSignal) ||
         msg.signature() != QLatin1String("sayt"))

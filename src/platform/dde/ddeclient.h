@@ -18,16 +18,16 @@ namespace platform::dde {
 class DdeClient : public QObject {
     Q_OBJECT
 public:
-    explicit DdeClient(QObject *parent = nullptr);
+    explicit DdeClient(QObject* parent = nullptr);
     ~DdeClient() override; // ends the conversation
 
     // Opens the conversation. Fails, with a reason, when there is no bus, no
     // owner of the application's name (nothing is started for it), no such
     // topic, or no answer in time.
-    bool initiate(const QString &application, const QString &topic, QString *error = nullptr);
+    bool initiate(const QString& application, const QString& topic, QString* error = nullptr);
     // Starts a hot loop on a text item. Fails when the server refuses the
     // item or does not answer in time.
-    bool advise(const QString &item, QString *error = nullptr);
+    bool advise(const QString& item, QString* error = nullptr);
     // Ends the conversation; nothing more arrives.
     void terminate();
 
@@ -41,15 +41,15 @@ public:
 
 signals:
     // One update of an advised item, in order.
-    void data(const QString &item, const QByteArray &text);
+    void data(const QString& item, const QByteArray& text);
     // The server left the bus; nothing more arrives.
     void terminated();
 
 private slots:
-    void onData(const QDBusMessage &msg);
+    void onData(const QDBusMessage& msg);
 
 private:
-    bool call(const QString &method, const QVariantList &args, QString *error);
+    bool call(const QString& method, const QVariantList& args, QString* error);
     void release();
     void serverLeft();
 
@@ -58,7 +58,7 @@ private:
     QString server_;
     QString path_;
     QHash<QString, UpdateSequencer> loops_;
-    QDBusServiceWatcher *watcher_ = nullptr;
+    QDBusServiceWatcher* watcher_ = nullptr;
     bool linked_ = false;
     bool serverGone_ = false;
     bool releasing_ = false;

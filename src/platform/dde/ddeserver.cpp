@@ -17,18 +17,18 @@ const QString kInterfaceName = QLatin1String(kInterface);
 // One topic's object path; every call goes to the server.
 class DdeServer::TopicObject : public QDBusVirtualObject {
 public:
-    TopicObject(DdeServer *server, QString topic) : server_(server), topic_(std::move(topic)) {}
-    QString introspect(const QString &) const override { return interfaceXml(); }
-    bool handleMessage(const QDBusMessage &msg, const QDBusConnection &) override {
+    TopicObject(DdeServer* server, QString topic) : server_(server), topic_(std::move(topic)) {}
+    QString introspect(const QString&) const override { return interfaceXml(); }
+    bool handleMessage(const QDBusMessage& msg, const QDBusConnection&) override {
         return server_->handleCall(topic_, msg);
     }
 
 private:
-    DdeServer *server_;
+    DdeServer* server_;
     QString topic_;
 };
 
-DdeServer::DdeServer(const QString &application, QObject *parent)
+DdeServer::DdeServer(const QString& application, QObject* parent)
     : QObject(parent), application_(application),
       connectionName_(QStringLiteral("skimbrel-dde-server-%1").arg(++g_connectionCount)),
       bus_(QString()) {}
@@ -41,12 +41,12 @@ DdeServer::~DdeServer() {
     QDBusConnection::disconnectFromBus(connectionName_);
 }
 
-void DdeServer::addTopic(const QString &topic, const QStringList &items) {
+void DdeServer::addTopic(const QString& topic, const QStringList& items) {
     topics_[topic].items = items;
 }
 
-bool DdeServer::start(QString *error) {
-    auto fail = [error](const QString &why) {
+bool DdeServer::start(QString* error) {
+    auto fail = [error](const QString& why) {
         if (error)
             *error = why;
         return false;
@@ -95,11 +95,11 @@ QString DdeServer::uniqueName() const {
     return started_ ? bus_.baseService() : QString();
 }
 
-void DdeServer::replyError(const QDBusMessage &msg, const char *name, const QString &text) {
+void DdeServer::replyError(const QDBusMessage& msg, const char* name, const QString& text) {
     bus_.send(msg.createErrorReply(QLatin1String(name), text));
 }
 
-bool DdeServer::handleCall(const QString &topicName, const QDBusMessage &msg) {
+bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
     if (msg.type() != QDBusMessage::MethodCallMessage)
         return false;
     if (!msg.interface().isEmpty() && msg.interface() != kInterfaceName)
@@ -107,7 +107,7 @@ bool DdeServer::handleCall(const QString &topicName, const QDBusMessage &msg) {
     auto found = topics_.find(topicName);
     if (found == topics_.end())
         return false;
-    Topic &topic = *found;
+    Topic& topic = *found;
     const QString client = msg.service();
     const QString member = msg.member();
     const QVariantList args = msg.arguments();
@@ -158,7 +158,7 @@ bool DdeServer::handleCall(const QString &topicName, const QDBusMessage &msg) {
     if (member == QLatin1String("Request")) {
         bus_.send(msg.createReply(QVariant::fromValue(topic.values.value(item))));
     } else if (member == QLatin1String("Advise")) {
-        auto &loops = topic.loops[item];
+        auto& loops = topic.loops[item];
         if (!loops.contains(client))
             loops.insert(client, 0);
         bus_.send(msg.createReply());
@@ -172,7 +172,7 @@ bool DdeServer::handleCall(const QString &topicName, const QDBusMessage &msg) {
     return true;
 }
 
-void DdeServer::publish(const QString &topicName, const QString &item, const QByteArray &data) {
+void DdeServer::publish(const QString& topicName, const QString& item, const QByteArray& data) {
     auto found = topics_.find(topicName);
     if (found == topics_.end() || !started_)
         return;
@@ -196,7 +196,7 @@ void DdeServer::flush() {
         bus_.interface()->call(QStringLiteral("GetId"));
 }
 
-int DdeServer::adviseCount(const QString &topic, const QString &item) const {
+int DdeServer::adviseCount(const QString& topic, const QString& item) const {
     auto found = topics_.find(topic);
     return found == topics_.end() ? 0 : int(found->loops.value(item).size());
 }
@@ -205,7 +205,7 @@ int DdeServer::clientCount() const {
     return watcher_ ? int(watcher_->watchedServices().size()) : 0;
 }
 
-void DdeServer::watchClient(const QString &client) {
+void DdeServer::watchClient(const QString& client) {
     if (watcher_->watchedServices().contains(client))
         return;
     watcher_->addWatchedService(client);
@@ -214,16 +214,16 @@ void DdeServer::watchClient(const QString &client) {
         forgetClient(client);
 }
 
-void DdeServer::terminate(Topic &topic, const QString &client) {
+void DdeServer::terminate(Topic& topic, const QString& client) {
     topic.clients.remove(client);
-    for (auto &loops : topic.loops)
+    for (auto& loops : topic.loops)
         loops.remove(client);
 }
 
-void DdeServer::forgetClient(const QString &client) {
+void DdeServer::forgetClient(const QString& client) {
     if (!watcher_->removeWatchedService(client))
         return;
-    for (Topic &topic : topics_)
+    for (Topic& topic : topics_)
         terminate(topic, client);
     emit clientLeft(client);
 }

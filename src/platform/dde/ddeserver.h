@@ -21,23 +21,23 @@ namespace platform::dde {
 class DdeServer : public QObject {
     Q_OBJECT
 public:
-    explicit DdeServer(const QString &application, QObject *parent = nullptr);
+    explicit DdeServer(const QString& application, QObject* parent = nullptr);
     ~DdeServer() override;
 
     // Before start(): a topic and the items it serves.
-    void addTopic(const QString &topic, const QStringList &items);
+    void addTopic(const QString& topic, const QStringList& items);
     // Opens a connection of its own to the session bus, registers the topics
     // and takes the application's bus name. Fails, with a reason, when there
     // is no bus or the name has an owner already.
-    bool start(QString *error = nullptr);
+    bool start(QString* error = nullptr);
 
     // Sends data to every client advised on the item; it is also the value
     // that Request answers with.
-    void publish(const QString &topic, const QString &item, const QByteArray &data);
+    void publish(const QString& topic, const QString& item, const QByteArray& data);
     // Returns once every update published so far has reached the bus.
     void flush();
 
-    int adviseCount(const QString &topic, const QString &item) const;
+    int adviseCount(const QString& topic, const QString& item) const;
     int clientCount() const;
     QString busName() const;
     QString uniqueName() const;
@@ -45,8 +45,8 @@ public:
 signals:
     // After the Advise reply was sent, so an update published from here on
     // reaches the new loop.
-    void advised(const QString &client, const QString &topic, const QString &item);
-    void clientLeft(const QString &client);
+    void advised(const QString& client, const QString& topic, const QString& item);
+    void clientLeft(const QString& client);
 
 private:
     class TopicObject;
@@ -58,18 +58,18 @@ private:
         QSet<QString> clients; // clients with a conversation on this topic
     };
 
-    bool handleCall(const QString &topic, const QDBusMessage &msg);
-    void replyError(const QDBusMessage &msg, const char *name, const QString &text);
-    void watchClient(const QString &client);
-    void forgetClient(const QString &client);
-    void terminate(Topic &t, const QString &client);
+    bool handleCall(const QString& topic, const QDBusMessage& msg);
+    void replyError(const QDBusMessage& msg, const char* name, const QString& text);
+    void watchClient(const QString& client);
+    void forgetClient(const QString& client);
+    void terminate(Topic& t, const QString& client);
 
     QString application_;
     QString connectionName_;
     QDBusConnection bus_;
     QMap<QString, Topic> topics_;
     std::vector<std::unique_ptr<TopicObject>> objects_;
-    QDBusServiceWatcher *watcher_ = nullptr;
+    QDBusServiceWatcher* watcher_ = nullptr;
     bool started_ = false;
 };
 

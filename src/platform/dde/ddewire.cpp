@@ -6,7 +6,7 @@ constexpr int kMaxBusNameLength = 255;
 constexpr char kHex[] = "0123456789abcdef";
 } // namespace
 
-QString escapeElement(const QString &name) {
+QString escapeElement(const QString& name) {
     QString out;
     const QByteArray utf8 = name.toUtf8();
     for (qsizetype i = 0; i < utf8.size(); ++i) {
@@ -24,14 +24,14 @@ QString escapeElement(const QString &name) {
     return out;
 }
 
-QString busNameFor(const QString &application) {
+QString busNameFor(const QString& application) {
     if (application.isEmpty())
         return {};
     const QString name = QStringLiteral("org.skimbrel.dde.") + escapeElement(application);
     return name.size() <= kMaxBusNameLength ? name : QString();
 }
 
-QString objectPathFor(const QString &topic) {
+QString objectPathFor(const QString& topic) {
     if (topic.isEmpty())
         return {};
     return QStringLiteral("/org/skimbrel/dde/") + escapeElement(topic);

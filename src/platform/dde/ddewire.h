@@ -22,13 +22,13 @@ inline constexpr int kCallTimeoutMs = 3000;
 
 // "Packet" -> "org.skimbrel.dde.Packet". Empty for an empty name or one too
 // long for a bus name.
-QString busNameFor(const QString &application);
+QString busNameFor(const QString& application);
 // "TolvDDE" -> "/org/skimbrel/dde/TolvDDE". Empty for an empty name.
-QString objectPathFor(const QString &topic);
+QString objectPathFor(const QString& topic);
 // One bus-name element or path element for any name: ASCII letters and
 // digits stay (a leading digit does not), every other UTF-8 byte becomes
 // '_' and two lower-case hex digits.
-QString escapeElement(const QString &name);
+QString escapeElement(const QString& name);
 
 // The introspection XML of kInterface; the same text as the XML file beside
 // this header.

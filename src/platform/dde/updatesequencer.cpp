@@ -2,7 +2,7 @@
 
 namespace platform::dde {
 
-void UpdateSequencer::accept(quint64 sequence, const QByteArray &data) {
+void UpdateSequencer::accept(quint64 sequence, const QByteArray& data) {
     if (sequence < next_)
         return;
     held_.emplace(sequence, data);

@@ -17,7 +17,7 @@ public:
     static constexpr std::size_t kMaxHeld = 100000;
 
     // Takes one update; duplicates and updates already released are dropped.
-    void accept(quint64 sequence, const QByteArray &data);
+    void accept(quint64 sequence, const QByteArray& data);
     // The next update in order, if it is here.
     std::optional<QByteArray> takeNext();
 
