@@ -4,6 +4,7 @@
 #include "font/hostfont.h"
 #include "platform/button3d.h"
 #include "platform/colors.h"
+#include "platform/fixeddialog.h"
 #include "platform/fonts.h"
 #include "platform/keypreview.h"
 #include "platform/twips.h"
@@ -25,15 +26,13 @@ constexpr double kClientHeight = 3000;
 
 frmfont::frmfont(QWidget* mainWindow, platform::TextBox& text2, platform::TextBox& text4,
                  FontSizeSetting& setting)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                              Qt::MSWindowsFixedSizeDialogHint),
-      mainWindow_(mainWindow), text2_(text2), text4_(text4), setting_(setting) {
+    : QDialog(mainWindow, platform::kFixedDialogFlags), mainWindow_(mainWindow), text2_(text2),
+      text4_(text4), setting_(setting) {
     setObjectName(QStringLiteral("frmfont"));
     setWindowTitle(QStringLiteral("Skimbrel"));
     setWindowIcon(resources::ProgramIcon());
     setFont(platform::sansSerifFont());
-    setFixedSize(platform::twipsToPixels(kClientWidth), platform::twipsToPixels(kClientHeight));
+    platform::setFixedClientTwips(this, kClientWidth, kClientHeight);
     setSizeGripEnabled(false);
 
     Label1 = new QLabel(QStringLiteral("Select A Font Size"), this);

@@ -4,6 +4,7 @@
 #include "help/core/helptext.h"
 #include "platform/ansi.h"
 #include "platform/colors.h"
+#include "platform/fixeddialog.h"
 #include "platform/fonts.h"
 #include "platform/keypreview.h"
 #include "platform/metafile.h"
@@ -38,22 +39,17 @@ const platform::Metafile& picture() {
 
 } // namespace
 
-frmhelp::frmhelp(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+frmhelp::frmhelp(QWidget* parent) : QDialog(parent, platform::kFixedDialogFlags) {
     g_open = this;
     setObjectName(QStringLiteral("frmhelp"));
     setWindowTitle(kCaption);
     setWindowIcon(resources::ProgramIcon());
     setFont(platform::sansSerifFont());
-    setFixedSize(platform::twipsToPixels(kClientWidth), platform::twipsToPixels(kClientHeight));
+    platform::setFixedClientTwips(this, kClientWidth, kClientHeight);
 
-    using platform::twipsToPixels;
     Text1 = new platform::TextBox(platform::TextBox::ScrollBars::Vertical, this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twipsToPixels(240), twipsToPixels(2760), twipsToPixels(4335),
-                       twipsToPixels(1335));
+    platform::placeTwips(Text1, 240, 2760, 4335, 1335);
     Text1->setFont(platform::sansSerifFont());
     platform::setTextColor(Text1, kRed);
     platform::setBackColor(Text1, kCyan);

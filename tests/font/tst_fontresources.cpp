@@ -1,3 +1,4 @@
+#include "fontchangecounter.h"
 #include "platform/fontresources.h"
 
 #include <QFile>
@@ -12,16 +13,6 @@ QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-class FontChangeCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == platform::fontChangeEventType())
-            ++count;
-        return false;
-    }
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The host face on the main window's two views: installed from the program's
 // directory when missing, then sized; both views always agree.
 #include "font/hostfont.h"
+#include "fontchangecounter.h"
 #include "monitor/frmfilt.h"
 #include "platform/fontresources.h"
 #include "platform/programdir.h"
@@ -13,16 +14,6 @@
 #include <QTest>
 
 namespace {
-
-class FontChangeCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == platform::fontChangeEventType())
-            ++count;
-        return false;
-    }
-};
 
 // A main window whose views start bold, so that switching bold off shows.
 struct Window {

@@ -6,6 +6,7 @@
 #include "platform/dde/ddewire.h"
 #include "platform/linkbox.h"
 #include "platform/textbox.h"
+#include "tests/platform/silentobject.h"
 
 #include <QDBusVirtualObject>
 #include <QLineEdit>
@@ -28,12 +29,6 @@ struct Arrivals {
                          [this, &w] { texts.append(w.Text1->text()); });
     }
     QList<QByteArray> texts;
-};
-
-class SilentObject : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ddeserverthread.h"
 #include "platform/dde/ddeclient.h"
 #include "platform/dde/ddewire.h"
+#include "tests/platform/silentobject.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -40,13 +41,6 @@ QList<QByteArray> numbered(int n) {
         out.append(QByteArray::number(i));
     return out;
 }
-
-// Owns a name and swallows every call without an answer.
-class SilentObject : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
-};
 
 } // namespace
 
