@@ -16,10 +16,7 @@ QString errorText(int error) {
 } // namespace
 
 KissDeviceSource::KissDeviceSource(QString path, QObject* parent)
-    : KissSource(parent), path_(std::move(path)) {
-    retryTimer_.setSingleShot(true);
-    connect(&retryTimer_, &QTimer::timeout, this, &KissDeviceSource::attempt);
-}
+    : KissSource(parent), path_(std::move(path)) {}
 
 KissDeviceSource::~KissDeviceSource() {
     closeDevice();
@@ -34,9 +31,8 @@ void KissDeviceSource::attempt() {
     fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         ++failures_;
-        retryLater(QStringLiteral("cannot open %1 (%2); trying again in %3 s (attempt %4)")
-                       .arg(path_, errorText(errno))
-                       .arg(retryMs_ / 1000.0, 0, 'g', 3)
+        retryLater(QStringLiteral("cannot open %1 (%2); trying again in %3 (attempt %4)")
+                       .arg(path_, errorText(errno), retryText())
                        .arg(failures_));
         return;
     }
@@ -72,9 +68,8 @@ void KissDeviceSource::readAvailable() {
         const QString why = n == 0 ? QStringLiteral("end of file") : errorText(errno);
         closeDevice();
         restartStream();
-        retryLater(QStringLiteral("lost %1 (%2); opening it again in %3 s")
-                       .arg(path_, why)
-                       .arg(retryMs_ / 1000.0, 0, 'g', 3));
+        retryLater(
+            QStringLiteral("lost %1 (%2); opening it again in %3").arg(path_, why, retryText()));
         return;
     }
 }
@@ -84,11 +79,6 @@ void KissDeviceSource::closeDevice() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-}
-
-void KissDeviceSource::retryLater(const QString& message) {
-    emit status(QStringLiteral("KISS: ") + message);
-    retryTimer_.start(retryMs_);
 }
 
 } // namespace packethost::kiss

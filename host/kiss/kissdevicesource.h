@@ -5,7 +5,6 @@
 #include "kiss/kisssource.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 #include <memory>
 
 namespace packethost::kiss {
@@ -17,20 +16,16 @@ public:
     ~KissDeviceSource() override;
 
     void start() override;
-    void setRetryInterval(int ms) { retryMs_ = ms; }
     bool isOpen() const { return fd_ >= 0; }
 
 private:
-    void attempt();
+    void attempt() override;
     void readAvailable();
     void closeDevice();
-    void retryLater(const QString& message);
 
     QString path_;
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
-    QTimer retryTimer_;
-    int retryMs_ = 2000;
     int failures_ = 0;
 };
 

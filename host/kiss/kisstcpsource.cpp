@@ -4,10 +4,8 @@ namespace packethost::kiss {
 
 KissTcpSource::KissTcpSource(HostPort tnc, QObject* parent)
     : KissSource(parent), tnc_(std::move(tnc)) {
-    retryTimer_.setSingleShot(true);
     connectTimer_.setSingleShot(true);
     connectTimer_.setInterval(10000);
-    connect(&retryTimer_, &QTimer::timeout, this, &KissTcpSource::attempt);
     connect(&connectTimer_, &QTimer::timeout, this, &KissTcpSource::onConnectTimeout);
     connect(&socket_, &QTcpSocket::connected, this, &KissTcpSource::onConnected);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &KissTcpSource::onError);
@@ -40,12 +38,12 @@ void KissTcpSource::onConnected() {
 
 void KissTcpSource::onError(QAbstractSocket::SocketError) {
     // A connection that ends is handled once, by onDisconnected.
-    if (connected_ || retryTimer_.isActive())
+    if (connected_ || retryPending())
         return;
     connectTimer_.stop();
     ++failures_;
     retryLater(QStringLiteral("no TNC at %1 (%2); trying again in %3 (attempt %4)")
-                   .arg(hostPortText(tnc_), socket_.errorString(), seconds())
+                   .arg(hostPortText(tnc_), socket_.errorString(), retryText())
                    .arg(failures_));
     socket_.abort();
 }
@@ -61,7 +59,7 @@ void KissTcpSource::onDisconnected() {
                             ? QStringLiteral("closed")
                             : socket_.errorString();
     retryLater(QStringLiteral("lost the TNC at %1 (%2); reconnecting in %3")
-                   .arg(hostPortText(tnc_), why, seconds()));
+                   .arg(hostPortText(tnc_), why, retryText()));
 }
 
 void KissTcpSource::onConnectTimeout() {
@@ -69,18 +67,9 @@ void KissTcpSource::onConnectTimeout() {
         return;
     ++failures_;
     retryLater(QStringLiteral("no answer from %1; trying again in %2 (attempt %3)")
-                   .arg(hostPortText(tnc_), seconds())
+                   .arg(hostPortText(tnc_), retryText())
                    .arg(failures_));
     socket_.abort(); // any error it reports is ignored while a retry is due
-}
-
-void KissTcpSource::retryLater(const QString& message) {
-    emit status(QStringLiteral("KISS: ") + message);
-    retryTimer_.start(retryMs_);
-}
-
-QString KissTcpSource::seconds() const {
-    return QString::number(retryMs_ / 1000.0, 'g', 3) + QStringLiteral(" s");
 }
 
 } // namespace packethost::kiss

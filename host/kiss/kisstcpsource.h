@@ -16,26 +16,20 @@ public:
     ~KissTcpSource() override;
 
     void start() override;
-    // Pause between attempts (default 2 s) and the longest wait for one
-    // attempt to connect (default 10 s).
-    void setRetryInterval(int ms) { retryMs_ = ms; }
+    // The longest wait for one attempt to connect (default 10 s).
     void setConnectTimeout(int ms) { connectTimer_.setInterval(ms); }
     bool isConnected() const { return connected_; }
 
 private:
-    void attempt();
+    void attempt() override;
     void onConnected();
     void onError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void onConnectTimeout();
-    void retryLater(const QString& message);
-    QString seconds() const;
 
     HostPort tnc_;
-    QTimer retryTimer_;
     QTimer connectTimer_;
     QTcpSocket socket_;
-    int retryMs_ = 2000;
     int failures_ = 0;
     bool connected_ = false;
 };
