@@ -1,5 +1,7 @@
 #include "platform/metafile.h"
 
+#include "platform/colors.h"
+
 #include <QBrush>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,8 +70,10 @@ private:
     qsizetype count_;
 };
 
+// A COLORREF is 0x00BBGGRR, the form of our colour values; its high byte
+// (palette flags) is not drawn.
 QColor colorRef(quint32 v) {
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    return vbColor(v & 0x00FFFFFFu);
 }
 
 struct GdiObject {
