@@ -93,21 +93,30 @@ void TextBox::setText(const QByteArray& bytes) {
     render();
 }
 
+// The end is known without a walk over the text: appending, the common case,
+// stays cheap however long the text.
+int TextBox::byteOffset(int docPos) const {
+    return docPos >= document()->characterCount() - 1 ? length() : bytePosition(bytes_, docPos);
+}
+
 int TextBox::caretPosition() const {
-    return bytePosition(bytes_, textCursor().position());
+    return byteOffset(textCursor().position());
 }
 
 void TextBox::setCaretPosition(int bytePos) {
     bytePos = std::clamp(bytePos, 0, length());
     QTextCursor c = textCursor();
-    c.setPosition(documentPosition(bytes_, bytePos));
+    if (bytePos == length())
+        c.movePosition(QTextCursor::End);
+    else
+        c.setPosition(documentPosition(bytes_, bytePos));
     setTextCursor(c);
 }
 
 void TextBox::insertAtCaret(const QByteArray& bytes) {
     QTextCursor c = textCursor();
-    const int from = bytePosition(bytes_, c.selectionStart());
-    const int to = bytePosition(bytes_, c.selectionEnd());
+    const int from = byteOffset(c.selectionStart());
+    const int to = byteOffset(c.selectionEnd());
     const bool atEnd = to == length();
     // A CR LF pair formed across the seam changes how many block breaks the
     // old text stands for; then the whole picture is drawn anew.

@@ -36,6 +36,7 @@ public:
     static QString displayText(const QByteArray& bytes);
 
 private:
+    int byteOffset(int docPos) const;
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     void render();
 
