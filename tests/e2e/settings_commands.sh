@@ -20,16 +20,7 @@ done
 log() { echo "e2e: $*" >&2; }
 fail() { log "FAIL: $*"; exit 1; }
 
-# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
-wait_for() {
-    _limit=$(( $1 * 10 )); shift
-    _i=0
-    until "$@" >/dev/null 2>&1; do
-        _i=$((_i + 1))
-        [ "$_i" -lt "$_limit" ] || return 1
-        sleep 0.1
-    done
-}
+. "$(dirname "$0")/../../scripts/xdisplay.sh"
 
 if [ "${E2E_INNER:-}" = "" ]; then
     # Outer part: the station directory and the X server.
@@ -47,15 +38,8 @@ if [ "${E2E_INNER:-}" = "" ]; then
     [ -x "$TMP/station/skimbrel" ] || fail "no skimbrel in the station directory"
     [ -x "$TMP/station/packet-host" ] || fail "no packet-host in the station directory"
 
-    # Xvfb takes the first free display and writes its number to fd 3.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
-        3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-    XVFB=$!
-    wait_for 20 grep -q '[0-9]' "$TMP/display" || fail "Xvfb did not start"
-    DISPLAY=":$(tr -dc 0-9 <"$TMP/display")"
-    export DISPLAY
+    start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
     log "display $DISPLAY"
-    wait_for 10 xprop -root || fail "display $DISPLAY does not answer"
 
     E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session -- sh "$0" "$BUILD"
     exit $?
@@ -76,10 +60,8 @@ trap 'exit 1' INT TERM
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
 
-openbox >"$TMP/openbox.log" 2>&1 &
-PIDS="$PIDS $!"
-wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not start"
+start_openbox "$TMP/openbox.log" || fail "openbox did not start"
+PIDS="$PIDS $WM"
 
 # visible_window NAME: the id of the visible top-level window named NAME.
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }

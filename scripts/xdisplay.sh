@@ -1,0 +1,34 @@
+# Shell functions for a private X display with a window manager, for the
+# end-to-end tests and the screenshot command. Source it; POSIX sh.
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+wait_for() {
+    _limit=$(($1 * 10))
+    shift
+    _i=0
+    until "$@" >/dev/null 2>&1; do
+        _i=$((_i + 1))
+        [ "$_i" -lt "$_limit" ] || return 1
+        sleep 0.1
+    done
+}
+
+# start_xvfb DIR: Xvfb on the first free display at 96 dpi, its log and
+# display number kept in DIR. Sets XVFB (its pid) and exports DISPLAY.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+        3>"$1/display" >"$1/xvfb.log" 2>&1 &
+    XVFB=$!
+    wait_for 20 grep -q '[0-9]' "$1/display" || return 1
+    DISPLAY=":$(tr -dc 0-9 <"$1/display")"
+    export DISPLAY
+    wait_for 10 xprop -root
+}
+
+# start_openbox LOG: openbox on $DISPLAY, once it manages windows. Sets WM.
+# Without a window manager no window becomes active.
+start_openbox() {
+    openbox >"$1" 2>&1 &
+    WM=$!
+    wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
