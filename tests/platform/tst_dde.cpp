@@ -270,6 +270,85 @@ private slots:
         QDBusConnection::disconnectFromBus("silent");
     }
 
+    // An update longer than the bus carries in one array: the tail that fits
+    // arrives, and the link goes on.
+    void oversizeUpdatesArriveCutToTheirTail_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addRow("40 MiB") << qsizetype(40) * 1024 * 1024;
+        QTest::addRow("64 MiB") << qsizetype(64) * 1024 * 1024;
+        QTest::addRow("one byte more") << qsizetype(64) * 1024 * 1024 + 1;
+        QTest::addRow("100 MiB") << qsizetype(100) * 1024 * 1024;
+    }
+    void oversizeUpdatesArriveCutToTheirTail() {
+        QFETCH(qsizetype, size);
+        DdeClient client;
+        Received got(client);
+        QVERIFY(client.initiate(kApp, kTopic));
+        QVERIFY(client.advise("txtDDE"));
+        int cuts = 0; // counted on the server's thread, read after it has sent
+        server_.run([&] {
+            QObject::connect(server_.server, &DdeServer::cut, server_.server, [&] { ++cuts; });
+        });
+        QByteArray big(size, 'a');
+        big.replace(0, 5, "HEAD:");
+        big.replace(size - 5, 5, ":TAIL");
+        server_.run([&] {
+            server_.server->publish(kTopic, "txtDDE", big);
+            server_.server->publish(kTopic, "txtDDE", "after");
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(got.texts.size(), 2, 30000);
+        QCOMPARE(got.texts[0].size(), std::min(size, platform::dde::kMaxDataBytes));
+        QVERIFY(got.texts[0].endsWith("a:TAIL"));
+        QCOMPARE(got.texts[0].startsWith("HEAD:"), size <= platform::dde::kMaxDataBytes);
+        QCOMPARE(got.texts[1], QByteArray("after"));
+        QVERIFY(client.isLinked());
+        QCOMPARE(cuts, size > platform::dde::kMaxDataBytes ? 1 : 0);
+    }
+
+    // A text made on demand is made only for an advised loop or a Request,
+    // and then once per update.
+    void itemTextIsMadeOnlyWhenSomeoneWantsIt() {
+        int made = 0; // on the server's thread
+        auto publish = [&](const QByteArray& text) {
+            server_.run([&] {
+                server_.server->publish(kTopic, "labMonDDE", [&made, text] {
+                    ++made;
+                    return "1" + text;
+                });
+            });
+        };
+        publish("first");
+        publish("second");
+        QCOMPARE(made, 0);
+        auto call = [this](const QString& method) {
+            return QDBusMessage::createMethodCall(server_.server->uniqueName(),
+                                                  platform::dde::objectPathFor(kTopic),
+                                                  QLatin1String(platform::dde::kInterface), method);
+        };
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QCOMPARE(bus.call(call("Initiate"), QDBus::Block, 3000).type(), QDBusMessage::ReplyMessage);
+        QDBusMessage request = call("Request");
+        request << QString("labMonDDE") << QString("CF_TEXT");
+        QCOMPARE(bus.call(request, QDBus::Block, 3000).arguments().value(0).toByteArray(),
+                 QByteArray("1second"));
+        QCOMPARE(bus.call(request, QDBus::Block, 3000).arguments().value(0).toByteArray(),
+                 QByteArray("1second"));
+        QCOMPARE(made, 1);
+
+        DdeClient a, b;
+        Received gotA(a), gotB(b);
+        for (DdeClient* client : {&a, &b}) {
+            QVERIFY(client->initiate(kApp, kTopic));
+            QVERIFY(client->advise("labMonDDE"));
+        }
+        publish("third");
+        QTRY_COMPARE(gotA.texts.size(), 1);
+        QTRY_COMPARE(gotB.texts.size(), 1);
+        QCOMPARE(gotA.texts[0], QByteArray("1third"));
+        QCOMPARE(gotB.texts[0], QByteArray("1third"));
+        QCOMPARE(made, 2);
+    }
+
 private:
     DdeServerThread server_;
 };
