@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using platform::dde::DdeClient;
 using platform::dde::DdeServer;
@@ -41,6 +42,19 @@ QList<QByteArray> numbered(int n) {
         out.append(QByteArray::number(i));
     return out;
 }
+
+// Answers Initiate and Advise as a server would; the test sends the Data
+// signals itself, numbered as it likes.
+class NumberingObject : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& msg, const QDBusConnection& bus) override {
+        client = msg.service();
+        bus.send(msg.createReply());
+        return true;
+    }
+    QString client;
+};
 
 } // namespace
 
@@ -347,6 +361,54 @@ private slots:
         QCOMPARE(gotA.texts[0], QByteArray("1third"));
         QCOMPARE(gotB.texts[0], QByteArray("1third"));
         QCOMPARE(made, 2);
+    }
+
+    // The server skips a number: the updates behind it are held, then given
+    // up waiting for it, with one status line; the late one is dropped.
+    void gapThatNeverFillsIsGivenUpWithOneStatusLine() {
+        server_.stop();
+        QThread thread;
+        thread.start();
+        QDBusConnection numbering =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "numbering");
+        NumberingObject object;
+        object.moveToThread(&thread);
+        const QString path = platform::dde::objectPathFor(kTopic);
+        QVERIFY(numbering.registerVirtualObject(path, &object));
+        QVERIFY(numbering.registerService(platform::dde::busNameFor(kApp)));
+
+        DdeClient client;
+        Received got(client);
+        QSignalSpy status(&client, &DdeClient::status);
+        QVERIFY(client.initiate(kApp, kTopic));
+        QVERIFY(client.advise("txtDDE"));
+        auto send = [&](quint64 sequence, const QByteArray& text) {
+            QDBusMessage signal = QDBusMessage::createTargetedSignal(
+                client.clientName(), path, QLatin1String(platform::dde::kInterface), "Data");
+            signal << QString("txtDDE") << text << qulonglong(sequence);
+            QVERIFY(numbering.send(signal));
+        };
+        send(1, "one");
+        send(3, "three");
+        send(4, "four");
+        QTRY_COMPARE(got.texts.size(), 1);
+        QCOMPARE(status.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(got.texts.size(), 3,
+                                  4 * platform::dde::UpdateSequencer::kGapWaitMs);
+        QCOMPARE(got.texts, (QList<QByteArray>{"one", "three", "four"}));
+        QCOMPARE(status.size(), 1);
+        QVERIFY2(status[0][0].toString().contains("1 update"), qPrintable(status[0][0].toString()));
+        send(2, "two, too late");
+        send(5, "five");
+        QTRY_COMPARE(got.texts.size(), 4);
+        QCOMPARE(got.texts.last(), QByteArray("five"));
+        QCOMPARE(status.size(), 1);
+
+        numbering.unregisterService(platform::dde::busNameFor(kApp));
+        numbering.unregisterObject(path);
+        QDBusConnection::disconnectFromBus("numbering");
+        thread.quit();
+        thread.wait();
     }
 
 private:
