@@ -17,6 +17,8 @@ struct Parser {
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
+    QCommandLineOption version{QStringLiteral("version"),
+                               QStringLiteral("Show the version and exit.")};
     QCommandLineOption demo{QStringLiteral("demo"),
                             QStringLiteral("Built-in demo traffic (the default): APRS beacons and "
                                            "messages, BBS and node sessions, at a human pace.")};
@@ -60,8 +62,8 @@ struct Parser {
             "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
             "start while another host owns the name."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions(
-            {help, demo, replay, stdinSource, kiss, kissDevice, loop, rate, count, wait, seed});
+        parser.addOptions({help, version, demo, replay, stdinSource, kiss, kissDevice, loop, rate,
+                           count, wait, seed});
     }
 };
 
@@ -85,6 +87,7 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
                     p.parser.positionalArguments().first());
     options = HostOptions();
     options.help = p.parser.isSet(p.help);
+    options.version = p.parser.isSet(p.version);
     const int sources = int(p.parser.isSet(p.demo)) + int(p.parser.isSet(p.replay)) +
                         int(p.parser.isSet(p.stdinSource)) + int(p.parser.isSet(p.kiss)) +
                         int(p.parser.isSet(p.kissDevice));

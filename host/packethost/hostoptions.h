@@ -22,6 +22,7 @@ struct HostOptions {
     bool waitForClient = false;
     quint32 seed = 0; // demo traffic; 0 picks one
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments (the program name first). Fails with a reason.

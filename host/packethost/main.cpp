@@ -29,6 +29,10 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << packethost::hostHelpText();
         return 0;
     }
+    if (options.version) {
+        QTextStream(stdout) << "packet-host " SKIMBREL_VERSION "\n";
+        return 0;
+    }
 
     packethost::MonitorSource* source = packethost::buildSource(options, &app, &error);
     if (!source) {
