@@ -1,5 +1,6 @@
 #include "monitor/core/commandline.h"
 #include "monitor/frmfilt.h"
+#include "platform/programdir.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("skimbrel"));
     app.setQuitOnLastWindowClosed(false); // the exit path ends the program itself
+    platform::prepareProgramDirectory();
     monitor::frmfilt window;
     if (!window.Load())
         return 0;

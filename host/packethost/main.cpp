@@ -3,6 +3,7 @@
 #include "packethost/hostoptions.h"
 #include "packethost/monitorserver.h"
 #include "packethost/monitorsource.h"
+#include "platform/programdir.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -33,6 +34,12 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << "packet-host " SKIMBREL_VERSION "\n";
         return 0;
     }
+
+    // Installed for the whole system, the host keeps its packet.ini in the
+    // operator's own station, where Skimbrel reads it.
+    platform::prepareProgramDirectory();
+    if (platform::provideShippedFile(QStringLiteral("packet.ini")))
+        say(QStringLiteral("put the sample packet.ini in ") + platform::programDirectory());
 
     packethost::MonitorSource* source = packethost::buildSource(options, &app, &error);
     if (!source) {
