@@ -41,7 +41,9 @@ QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
 
 std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
                                                      const QByteArray& watchText,
-                                                     const QString& monitorDdeMode) {
+                                                     const QString& monitorDdeMode,
+                                                     qsizetype tailNeeded) {
+    Q_UNUSED(tailNeeded);
     if (watchText.isEmpty())
         return std::nullopt;
     // Exact, case-sensitive, on the text as it arrived (before NULs go).

@@ -23,8 +23,12 @@ class WatchFilter {
 public:
     // Returns the text to append to both views, or nothing when the arrival
     // is not shown (no watch, no match, or nothing left after the mode drop).
+    // With tailNeeded > 0 only the last tailNeeded bytes of the text matter
+    // to the caller: a longer text may be returned as a tail of at least
+    // that many bytes. The state is left as the whole text leaves it.
     std::optional<QByteArray> FilterArrival(const QByteArray& arrival, const QByteArray& watchText,
-                                            const QString& monitorDdeMode);
+                                            const QString& monitorDdeMode,
+                                            qsizetype tailNeeded = 0);
 
     const LineEndState& state() const { return state_; }
     LineEndState& state() { return state_; }
