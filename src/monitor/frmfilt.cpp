@@ -205,7 +205,9 @@ void frmfilt::InputChanged() {
 }
 
 void frmfilt::FilterArrival() {
-    const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode);
+    // No more than the last kOutputReplacingView bytes of an output can matter to a view.
+    const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode,
+                                          kOutputReplacingView);
     if (!out)
         return;
     appendToView(*Text2, *out);
