@@ -17,11 +17,15 @@ struct View {
 
     void append(const QByteArray& out) {
         const QByteArray next = monitor::AppendCapped(text, out);
-        cut = cut || next.size() != text.size() + out.size();
+        const bool cutNow = next.size() != text.size() + out.size();
+        // Uncut, the text before the append was checked already; its last
+        // byte is checked again with what now follows it.
+        const qsizetype from = cutNow ? 0 : std::max<qsizetype>(text.size() - 1, 0);
+        cut = cut || cutNow;
         text = next;
         FUZZ_CHECK(text.size() <= monitor::kViewCap);
-        FUZZ_CHECK(!text.contains('\0'));
-        for (qsizetype i = 0; i < text.size(); ++i) {
+        for (qsizetype i = from; i < text.size(); ++i) {
+            FUZZ_CHECK(text[i] != '\0');
             if (text[i] == '\r')
                 FUZZ_CHECK(i + 1 < text.size() && text[i + 1] == '\n');
             if (text[i] == '\n')
