@@ -1,7 +1,8 @@
 #include "platform/fontresources.h"
 
+#include "platform/regularfile.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QWidget>
 
@@ -78,10 +79,11 @@ QByteArray directMappedFon(const QByteArray& file) {
 }
 
 int AddFontResource(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFontFile)
+    // A device reports size 0 and never ends; a FIFO blocks on open.
+    const std::optional<QByteArray> file = ReadRegularFile(path, kMaxFontFile);
+    if (!file)
         return 0;
-    const QByteArray bytes = directMappedFon(f.readAll());
+    const QByteArray bytes = directMappedFon(*file);
     if (bytes.isEmpty())
         return 0;
     const int id = QFontDatabase::addApplicationFontFromData(bytes);

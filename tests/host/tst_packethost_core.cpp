@@ -99,7 +99,10 @@ private slots:
                 for (const QString& digi : m.captured(3).split(','))
                     QVERIFY2(digipeater.match(digi).hasMatch(), qPrintable(digi));
 
-            const QByteArray info = frame.text.mid(cr + 1).chopped(1);
+            // The text after the header line, without its final CR; a frame
+            // without text ends at the header's own CR.
+            const QByteArray rest = frame.text.mid(cr + 1);
+            const QByteArray info = rest.isEmpty() ? rest : rest.chopped(1);
             const bool text = kind == "UI" || kind == "I";
             QCOMPARE(m.hasCaptured(7), text);
             QCOMPARE(!info.isEmpty(), text);
