@@ -9,6 +9,7 @@
 #include "platform/messagebox.h"
 #include "platform/programdir.h"
 #include "platform/textbox.h"
+#include "platform/twips.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,7 @@ public:
         w_.state.FontSizeSetting = s;
     }
     void setFontSize(float points) override { font::SetFontSize(*w_.Text2, *w_.Text4, points); }
+    double twipsPerPixel() const override { return platform::twipsPerPixel(); }
 
 private:
     frmfilt& w_;
