@@ -2,7 +2,7 @@
 # Xvfb, removal. Installs into the machine: as root only (CI), else skipped.
 add_test(NAME e2e_package
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-set_tests_properties(e2e_package PROPERTIES TIMEOUT 1500 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+set_tests_properties(e2e_package PROPERTIES TIMEOUT 1500 SKIP_RETURN_CODE 77)
 
 # The desktop entry, the AppStream metainfo and the manual pages pass their
 # checkers without a warning.
