@@ -9,7 +9,7 @@ libfreetype-dev fonts-dejavu-core dbus-daemon dbus-bin xvfb xauth openbox xdotoo
 direwolf iproute2 util-linux python3-dbus python3-gi"
 PACKAGES="$PACKAGES librsvg2-bin optipng"  # icon sizes and screenshots, made at build time
 PACKAGES="$PACKAGES desktop-file-utils appstream mandoc groff-base man-db"  # desktop data and manual-page checks
-PACKAGES="$PACKAGES dpkg-dev fakeroot file lintian"  # the Debian package: build (shlibdeps), check
+PACKAGES="$PACKAGES dpkg-dev file lintian"  # the Debian package: build flags and shlibdeps, check
 
 missing=""
 for p in $PACKAGES; do
