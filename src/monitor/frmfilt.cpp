@@ -161,9 +161,14 @@ void frmfilt::ArrangeControls() {
         return;
     if (arranging_)
         return; // the outer pass reads the size again after the events ran
-    arranging_ = true;
-    platform::DoEvents();
-    arranging_ = false;
+    // Waiting events run here when the user or the window manager changed
+    // the size; the program's own re-application of its geometry (once the
+    // frame is known) only lays out, so no arrival lands in its middle.
+    if (!applyingOuterGeometry()) {
+        arranging_ = true;
+        platform::DoEvents();
+        arranging_ = false;
+    }
     const auto r = monitor::ArrangeControls(width() * tpp, height() * tpp, Text3->height(), tpp);
     if (!r)
         return;

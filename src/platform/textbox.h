@@ -52,6 +52,8 @@ public:
     void setCovered(bool covered);
     bool covered() const { return covered_; }
 
+    void setVisible(bool visible) override;
+
     // Reading the picture brings it up to date first.
     QTextDocument* document() const;
     QTextCursor textCursor() const;
