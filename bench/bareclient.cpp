@@ -38,8 +38,8 @@ public:
         server_ = r.service();
         bus_.connect(server_, path, QLatin1String(kInterface), QLatin1String(kDataSignal), this,
                      SLOT(onData(QDBusMessage)));
-        return call(server_, QStringLiteral("Advise"), {item, QLatin1String(kFormatText)})
-                   .type() == QDBusMessage::ReplyMessage;
+        return call(server_, QStringLiteral("Advise"), {item, QLatin1String(kFormatText)}).type() ==
+               QDBusMessage::ReplyMessage;
     }
 
     void watchIdle() {

@@ -1,7 +1,7 @@
 // In-process figures: the watch filter core and the main window's arrival
 // path (filter, both views, cap), each beside a memmem pass over the same
-// arrivals. Pairs are named side/mix ("core/typical", "memmem/typical");
-// bench/table.py turns them into ratios.
+// arrivals, timed in alternate passes ("filter/typical": side_ns and
+// base_ns); bench/run.py turns them into ratios.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_core
 #include "arrivalmix.h"
 #include "monitor/core/viewcap.h"
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -32,35 +33,42 @@ std::vector<Mix> coreMixes() {
     return m;
 }
 
-void setBytes(benchmark::State& state, const Mix& mix) {
-    state.SetBytesProcessed(int64_t(state.iterations()) * bench::totalBytes(mix.arrivals));
-    state.SetItemsProcessed(int64_t(state.iterations()) * mix.arrivals.size());
-}
+using Clock = std::chrono::steady_clock;
 
-void runMemmem(benchmark::State& state, const Mix* mix) {
-    for (auto _ : state)
-        for (const auto& a : mix->arrivals)
+// Times one side against the memmem baseline in alternate passes over the
+// same arrivals, so that both meet the same load on the machine; reports the
+// nanoseconds of one pass of each (side_ns, base_ns).
+template <class Side> void runPair(benchmark::State& state, const Mix& mix, Side side) {
+    double sideNs = 0, baseNs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (const auto& a : mix.arrivals)
             benchmark::DoNotOptimize(bench::searchAbsent(a));
-    setBytes(state, *mix);
+        const auto t1 = Clock::now();
+        for (const auto& a : mix.arrivals)
+            side(a);
+        const auto t2 = Clock::now();
+        baseNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        sideNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    state.counters["side_ns"] = benchmark::Counter(sideNs, benchmark::Counter::kAvgIterations);
+    state.counters["base_ns"] = benchmark::Counter(baseNs, benchmark::Counter::kAvgIterations);
+    state.counters["bytes"] = double(bench::totalBytes(mix.arrivals));
 }
 
-void runCore(benchmark::State& state, const Mix* mix) {
+void runFilter(benchmark::State& state, const Mix* mix) {
     monitor::WatchFilter filter;
     const QString mode = QStringLiteral("false");
-    for (auto _ : state)
-        for (const auto& a : mix->arrivals)
-            benchmark::DoNotOptimize(
-                filter.FilterArrival(a, bench::kWatch, mode, monitor::kOutputReplacingView));
-    setBytes(state, *mix);
+    runPair(state, *mix, [&](const QByteArray& a) {
+        benchmark::DoNotOptimize(
+            filter.FilterArrival(a, bench::kWatch, mode, monitor::kOutputReplacingView));
+    });
 }
 
 monitor::frmfilt* g_window = nullptr;
 
 void runWindow(benchmark::State& state, const Mix* mix) {
-    for (auto _ : state)
-        for (const auto& a : mix->arrivals)
-            g_window->Text1->setText(a);
-    setBytes(state, *mix);
+    runPair(state, *mix, [](const QByteArray& a) { g_window->Text1->setText(a); });
 }
 
 } // namespace
@@ -76,12 +84,9 @@ int main(int argc, char* argv[]) {
     g_window = window.get();
 
     static const std::vector<Mix> mixes = coreMixes();
-    for (const Mix& m : mixes) {
-        benchmark::RegisterBenchmark((std::string("core/") + m.name).c_str(), runCore, &m)
+    for (const Mix& m : mixes)
+        benchmark::RegisterBenchmark((std::string("filter/") + m.name).c_str(), runFilter, &m)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("memmem/") + m.name).c_str(), runMemmem, &m)
-            ->Unit(benchmark::kMicrosecond);
-    }
     // The window's figures: the small mixes, and large arrivals (the time
     // grows with the arrival, not with the views, which stay under the cap).
     for (const Mix& m : mixes) {

@@ -176,20 +176,21 @@ def core_figures():
                          stderr=subprocess.DEVNULL).stdout
     by = {b["name"]: b for b in json.loads(out)["benchmarks"]}
 
-    def mbs(name):
-        return by[name]["bytes_per_second"] / 1e6
+    def mbs(name, side):
+        """MB/s of one side (side_ns) or of its memmem baseline (base_ns)."""
+        return by[name]["bytes"] / by[name][side] * 1e3
 
     for mix in ["typical", "every-hit", "1MB-miss", "1MB-hit", "16MB-miss", "16MB-hit"]:
-        a, b = mbs("core/" + mix), mbs("memmem/" + mix)
+        a, b = mbs("filter/" + mix, "side_ns"), mbs("filter/" + mix, "base_ns")
         row(f"filter core, {mix}", f"{a:,.0f} MB/s", f"memmem {b:,.0f} MB/s", ratio_text(a, b),
             ">= 0.5")
     for mix in ["typical", "every-hit", "1MB-hit", "16MB-hit"]:
-        a, b = mbs("window/" + mix), mbs("memmem/" + mix)
+        a, b = mbs("window/" + mix, "side_ns"), mbs("window/" + mix, "base_ns")
         row(f"window arrival path, {mix}", f"{a:,.1f} MB/s", f"memmem {b:,.0f} MB/s",
             ratio_text(a, b))
-    t1 = by["window/1MB-hit"]["real_time"]
-    t16 = by["window/16MB-hit"]["real_time"] / 16
-    row("window, 16 MB arrival: time per MB", f"{t16 / 1000:.2f} ms", f"1 MB {t1 / 1000:.2f} ms",
+    t1 = by["window/1MB-hit"]["side_ns"]
+    t16 = by["window/16MB-hit"]["side_ns"] / 16
+    row("window, 16 MB arrival: time per MB", f"{t16 / 1e6:.2f} ms", f"1 MB {t1 / 1e6:.2f} ms",
         ratio_text(t16, t1), "<= 1")
 
 

@@ -48,7 +48,8 @@ inline TrafficFields parseTraffic(QByteArrayView text) {
     bool ok1 = false, ok2 = false;
     const qsizetype tEnd = text.indexOf(' ', t);
     const int64_t serial = text.sliced(hash + 1, space - hash - 1).toLongLong(&ok1);
-    const int64_t stamp = text.sliced(t + 1, (tEnd < 0 ? text.size() : tEnd) - t - 1).toLongLong(&ok2);
+    const int64_t stamp =
+        text.sliced(t + 1, (tEnd < 0 ? text.size() : tEnd) - t - 1).toLongLong(&ok2);
     if (ok1 && ok2)
         f = {serial, stamp};
     return f;

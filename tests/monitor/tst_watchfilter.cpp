@@ -86,6 +86,7 @@ private slots:
     void tailMatchesWholePass_data();
     void tailMatchesWholePass();
     void windowTailLeavesViewsAsWholeOutput();
+    void outputKeptAcrossArrivals();
 };
 
 void tst_WatchFilter::sequences_data() {
@@ -292,6 +293,17 @@ void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
                      render(whole.FilterArrival("\nABC", "ABC", "false")));
         }
     }
+}
+
+void tst_WatchFilter::outputKeptAcrossArrivals() {
+    // An output the caller still holds is never written over by the next.
+    WatchFilter f;
+    const auto first = f.FilterArrival("ABC one\n", "ABC", "false");
+    const auto second = f.FilterArrival("ABC two\r", "ABC", "false");
+    QCOMPARE(render(first), QByteArray("ABC one\r\n"));
+    QCOMPARE(render(second), QByteArray("ABC two\r\n"));
+    QCOMPARE(render(f.FilterArrival("ABC three", "ABC", "false")), QByteArray("ABC three"));
+    QCOMPARE(render(second), QByteArray("ABC two\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_WatchFilter)

@@ -136,9 +136,20 @@ char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* 
     return out;
 }
 
-QByteArray normalise(const char* p, const char* end, LineEndState& st) {
-    QByteArray out(2 * (end - p) + 1, Qt::Uninitialized);
+// Outputs up to this size are written into the filter's own buffer, which a
+// caller that has dropped the previous output leaves free to use again (no
+// allocation per arrival).
+constexpr qsizetype kReusedBuffer = 64 * 1024;
+
+QByteArray normalise(const char* p, const char* end, LineEndState& st, QByteArray* reuse) {
+    const qsizetype room = 2 * (end - p) + 1;
+    QByteArray out;
+    if (reuse && reuse->isDetached() && reuse->capacity() >= room)
+        out = std::move(*reuse);
+    out.resize(room);
     out.truncate(normaliseInto(p, end, st, out.data()) - out.constData());
+    if (reuse && room <= kReusedBuffer)
+        *reuse = out; // shared until the caller drops its copy
     return out;
 }
 
@@ -164,18 +175,13 @@ const char* tailStart(const char* begin, const char* end, qsizetype needed) {
     return before == 2 ? p : nullptr;
 }
 
-} // namespace
-
-QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
-    return normalise(text.data(), text.data() + text.size(), st);
-}
-
-QByteArray NormaliseLineEndsTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded) {
+QByteArray normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded,
+                         QByteArray* reuse) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* from = tailNeeded > 0 ? tailStart(begin, end, tailNeeded) : nullptr;
     if (!from)
-        return normalise(begin, end, st);
+        return normalise(begin, end, st, reuse);
     // The bytes a tail emits depend only on whether the character processed
     // just before it was a CR; that one is the last non-NUL before it, and it
     // was not the arrival's first (which alone may be a dropped LF).
@@ -183,9 +189,19 @@ QByteArray NormaliseLineEndsTail(QByteArrayView text, LineEndState& st, qsizetyp
     while (prev[-1] == '\0')
         --prev;
     LineEndState tailState{QByteArray(1, prev[-1]), false};
-    QByteArray out = normalise(from, end, tailState);
+    QByteArray out = normalise(from, end, tailState, reuse);
     st = tailState;
     return out;
+}
+
+} // namespace
+
+QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
+    return normalise(text.data(), text.data() + text.size(), st, nullptr);
+}
+
+QByteArray NormaliseLineEndsTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded) {
+    return normaliseTail(text, st, tailNeeded, nullptr);
 }
 
 std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
@@ -202,7 +218,7 @@ std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
         a = a.sliced(1); // the host's port character
     if (a.isEmpty())
         return std::nullopt;
-    return NormaliseLineEndsTail(a, state_, tailNeeded);
+    return normaliseTail(a, state_, tailNeeded, &buffer_);
 }
 
 } // namespace monitor

@@ -40,6 +40,7 @@ public:
 
 private:
     LineEndState state_;
+    QByteArray buffer_; // for the next output, once the caller has let go of the last
 };
 
 } // namespace monitor
