@@ -6,8 +6,9 @@ skimbrel_add_fuzzer(settings SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_fuzzer.c
                     LIBS skimbrel_monitor_core SEEDS ${corpus}/settings)
 skimbrel_add_fuzzer(hostini SOURCES ${CMAKE_CURRENT_LIST_DIR}/hostini_fuzzer.cpp
                     LIBS skimbrel_monitor_core SEEDS ${corpus}/hostini)
+# Long inputs of many arrivals: fewer rounds.
 skimbrel_add_fuzzer(watchfilter SOURCES ${CMAKE_CURRENT_LIST_DIR}/watchfilter_fuzzer.cpp
-                    LIBS skimbrel_monitor_core SEEDS ${corpus}/watchfilter)
+                    LIBS skimbrel_monitor_core SEEDS ${corpus}/watchfilter ROUNDS 3000)
 skimbrel_add_fuzzer(sequencer SOURCES ${CMAKE_CURRENT_LIST_DIR}/sequencer_fuzzer.cpp
                     LIBS skimbrel_platform SEEDS ${corpus}/sequencer)
 # The generated host font and an ANSI one, as a real host ships it.
