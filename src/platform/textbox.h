@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class DeviceGlyphs;
+
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -35,7 +37,12 @@ public:
     // The document picture of the bytes: each line end becomes '\n'.
     static QString displayText(const QByteArray& bytes);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    // Draws the text from a bitmap face's device glyphs (textbox_glyphs.cpp).
+    void paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs);
     int byteOffset(int docPos) const;
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     void render();
