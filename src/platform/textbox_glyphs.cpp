@@ -71,6 +71,7 @@ void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) 
             QTextLayout* layout = block.layout();
             const int blockStart = block.position();
             const QPointF origin = offset + layout->position();
+            const QString s = block.text();
             // Device pixels from here: one logical unit is `ratio` of them.
             const DeviceGrid grid{painter.deviceTransform().map(QPointF(0, 0)), ratio};
             painter.save();
@@ -79,7 +80,6 @@ void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) 
                 const QTextLine line = layout->lineAt(i);
                 const int top = grid.y(origin.y() + line.y());
                 const int bottom = grid.y(origin.y() + line.y() + line.height());
-                const QString s = block.text();
                 const int end = line.textStart() + line.textLength();
                 for (int at = line.textStart(); at < end && at < s.size(); ++at) {
                     const int left = grid.x(origin.x() + line.cursorToX(at));
@@ -94,6 +94,8 @@ void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) 
                         painter.fillRect(
                             QRectF(grid.at(left, top), QSizeF(right - left, bottom - top)),
                             highlight);
+                    if (right <= left)
+                        continue; // a character the layout gives no width
                     const QImage g = glyphs.glyph(codeOf(s[at]), selected ? highlightedText : text);
                     if (!g.isNull())
                         painter.drawImage(grid.at(left, top), g);
