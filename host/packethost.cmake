@@ -11,5 +11,6 @@ target_link_libraries(packethost_core PUBLIC packethost_kiss)
 # The program, and the host's sample settings file, in the station directory.
 add_executable(packet-host ${CMAKE_CURRENT_SOURCE_DIR}/packethost/main.cpp)
 target_link_libraries(packet-host PRIVATE packethost_core)
+target_compile_definitions(packet-host PRIVATE SKIMBREL_VERSION="${PROJECT_VERSION}")
 install(TARGETS packet-host RUNTIME DESTINATION ${STATION_DIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packet.ini DESTINATION ${STATION_DIR})

@@ -1,6 +1,9 @@
 #pragma once
 // packet-host's command line, and the source that it asks for. A new source
 // is one more option and one more branch in buildSource().
+#include "packethost/logreader.h"
+#include "packethost/timestamp.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,11 +20,21 @@ struct HostOptions {
     QString kissTnc;    // HOST:PORT of a KISS-over-TCP TNC
     QString kissDevice; // tty or pty of a serial KISS TNC
     bool loop = false;
+    bool follow = false;
+    QString recordFile; // --record: every update appended to this recording
+    TimeStamps timeStamps = TimeStamps::None;
     double rate = -1; // updates per second; 0 as fast as possible; below 0 the default
     qint64 count = 0; // stop after this many updates; 0 never
     bool waitForClient = false;
     quint32 seed = 0; // demo traffic; 0 picks one
     bool help = false;
+    bool version = false;
+
+    LogReader::Mode replayMode() const {
+        return follow ? LogReader::Mode::Follow
+               : loop ? LogReader::Mode::Loop
+                      : LogReader::Mode::Once;
+    }
 };
 
 // Parses the arguments (the program name first). Fails with a reason.

@@ -67,7 +67,7 @@ bool applyHostSize(platform::TextBox& text2, platform::TextBox& text4, float siz
 
 void LoadHostFont(platform::TextBox& text2, platform::TextBox& text4) {
     if (!setFace(text2, kHostFace) || !setFace(text4, kHostFace)) {
-        if (platform::AddFontResource(platform::programFile(kHostFontFile)) == 0)
+        if (platform::AddFontResource(platform::shippedFile(kHostFontFile)) == 0)
             return; // the views keep their layout face
         platform::BroadcastFontChange();
         platform::DoEvents();

@@ -2,9 +2,9 @@
 
 #include "platform/deviceglyphs.h"
 #include "platform/fntstrikes.h"
+#include "platform/regularfile.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QWidget>
 
@@ -24,11 +24,10 @@ unsigned u16(const QByteArray& b, qint64 at) {
     return quint8(b[at]) | quint8(b[at + 1]) << 8;
 }
 
+// A device reports size 0 and never ends; a FIFO blocks on open: only a
+// regular file is read. Empty when there is none.
 QByteArray readFontFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFontFile)
-        return {};
-    return f.readAll();
+    return ReadRegularFile(path, kMaxFontFile).value_or(QByteArray());
 }
 
 } // namespace

@@ -1,27 +1,144 @@
 #include "platform/programdir.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/auxv.h>
+
+#ifndef SKIMBREL_INSTALL_BINDIR
+#define SKIMBREL_INSTALL_BINDIR "/usr/local/bin"
+#endif
+#ifndef SKIMBREL_INSTALL_DATADIR
+#define SKIMBREL_INSTALL_DATADIR "/usr/local/share/skimbrel"
+#endif
 
 namespace platform {
 namespace {
-QString g_testDir;
+
+struct Place {
+    QString directory;
+    bool perUser = false;
+    QString dataDirectory;
+};
+
+Place g_testPlace;
+Place g_place;
+bool g_settled = false;
+
+QString canonicalOrClean(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
 }
 
-QString programDirectory() {
-    if (!g_testDir.isEmpty())
-        return g_testDir;
-    return QCoreApplication::applicationDirPath();
+QString execFileName() {
+    const auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    return name ? QFile::decodeName(name) : QString();
 }
 
-QString programFile(const QString& name) {
-    QString dir = programDirectory();
+Place settle() {
+    const QString running = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    StartFacts facts;
+    facts.launchDirectory = launchDirectory(execFileName(), running);
+    facts.launchDirectoryWritable = QFileInfo(facts.launchDirectory).isWritable();
+    facts.systemBinDirectory = QStringLiteral(SKIMBREL_INSTALL_BINDIR);
+    facts.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    facts.home = QDir::homePath();
+    Place place;
+    place.directory = programDirectoryFor(facts);
+    place.perUser = isSystemInstall(facts);
+    place.dataDirectory = QStringLiteral(SKIMBREL_INSTALL_DATADIR);
+    return place;
+}
+
+const Place& place() {
+    if (!g_testPlace.directory.isEmpty())
+        return g_testPlace;
+    if (!g_settled) {
+        g_place = settle();
+        g_settled = true;
+    }
+    return g_place;
+}
+
+QString join(QString dir, const QString& name) {
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir + name;
 }
 
-void setProgramDirectoryForTesting(const QString& dir) {
-    g_testDir = dir;
+} // namespace
+
+bool isSystemInstall(const StartFacts& facts) {
+    // Root may write the binary directory, so writability alone cannot tell.
+    return canonicalOrClean(facts.launchDirectory) == canonicalOrClean(facts.systemBinDirectory) ||
+           !facts.launchDirectoryWritable;
+}
+
+QString perUserStation(const QString& xdgDataHome, const QString& home) {
+    // A relative $XDG_DATA_HOME is invalid and is ignored.
+    const QString base = QDir::isAbsolutePath(xdgDataHome)
+                             ? xdgDataHome
+                             : join(home, QStringLiteral(".local/share"));
+    return join(QDir::cleanPath(base), QStringLiteral("skimbrel"));
+}
+
+QString programDirectoryFor(const StartFacts& facts) {
+    if (isSystemInstall(facts))
+        return perUserStation(facts.xdgDataHome, facts.home);
+    return facts.launchDirectory;
+}
+
+QString launchDirectory(const QString& execFileName, const QString& runningExecutable) {
+    if (!execFileName.isEmpty()) {
+        const QFileInfo started(execFileName);
+        if (started.canonicalFilePath() == QFileInfo(runningExecutable).canonicalFilePath())
+            return QDir::cleanPath(started.absolutePath());
+    }
+    return QFileInfo(runningExecutable).absolutePath();
+}
+
+QString programDirectory() {
+    return place().directory;
+}
+
+QString programFile(const QString& name) {
+    return join(programDirectory(), name);
+}
+
+QString prepareProgramDirectory() {
+    const Place& p = place();
+    if (p.perUser)
+        QDir().mkpath(join(p.directory, QStringLiteral("text")));
+    return p.directory;
+}
+
+QString shippedFile(const QString& name) {
+    const Place& p = place();
+    const QString own = join(p.directory, name);
+    if (p.perUser && !QFileInfo::exists(own)) {
+        const QString installed = join(p.dataDirectory, name);
+        if (QFileInfo::exists(installed))
+            return installed;
+    }
+    return own;
+}
+
+bool provideShippedFile(const QString& name) {
+    const Place& p = place();
+    const QString own = join(p.directory, name);
+    const QString installed = join(p.dataDirectory, name);
+    if (!p.perUser || QFileInfo::exists(own) || !QFileInfo::exists(installed))
+        return false;
+    QDir().mkpath(p.directory);
+    if (!QFile::copy(installed, own))
+        return false;
+    // The installed copy is read-only; the operator's copy is theirs to edit.
+    QFile::setPermissions(own, QFile::permissions(own) | QFile::WriteOwner);
+    return true;
+}
+
+void setProgramDirectoryForTesting(const QString& dir, const QString& dataDir) {
+    g_testPlace = Place{dir, !dataDir.isEmpty(), dataDir};
 }
 
 } // namespace platform
