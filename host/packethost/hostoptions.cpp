@@ -1,5 +1,6 @@
 #include "packethost/hostoptions.h"
 
+#include "agw/agwsource.h"
 #include "kiss/kissdevicesource.h"
 #include "kiss/kisstcpsource.h"
 #include "packethost/demosource.h"
@@ -38,6 +39,16 @@ struct Parser {
                                   QStringLiteral("Monitor a serial KISS TNC on a tty or pty, at "
                                                  "the speed the line already has."),
                                   QStringLiteral("PATH")};
+    QCommandLineOption agw{QStringLiteral("agw"),
+                           QStringLiteral("Monitor an AGW TNC over TCP, such as Dire Wolf's AGW "
+                                          "port (8000 unless set otherwise), by its raw frames; "
+                                          "tries again until it listens and whenever it goes "
+                                          "away."),
+                           QStringLiteral("HOST:PORT")};
+    QCommandLineOption agwPort{QStringLiteral("agw-port"),
+                               QStringLiteral("With --agw: only the radio port N, as the TNC's "
+                                              "port list numbers it (Port1 is 1)."),
+                               QStringLiteral("N")};
     QCommandLineOption loop{QStringLiteral("loop"),
                             QStringLiteral("With --replay: open the log again at its end.")};
     QCommandLineOption follow{QStringLiteral("follow"),
@@ -74,8 +85,8 @@ struct Parser {
             "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
             "start while another host owns the name."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version, demo, replay, stdinSource, kiss, kissDevice, loop, follow,
-                           rate, count, wait, seed, record, timeStamps});
+        parser.addOptions({help, version, demo, replay, stdinSource, kiss, kissDevice, agw, agwPort,
+                           loop, follow, rate, count, wait, seed, record, timeStamps});
     }
 };
 
@@ -122,10 +133,10 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
     options.version = p.parser.isSet(p.version);
     const int sources = int(p.parser.isSet(p.demo)) + int(p.parser.isSet(p.replay)) +
                         int(p.parser.isSet(p.stdinSource)) + int(p.parser.isSet(p.kiss)) +
-                        int(p.parser.isSet(p.kissDevice));
+                        int(p.parser.isSet(p.kissDevice)) + int(p.parser.isSet(p.agw));
     if (sources > 1)
         return fail(QStringLiteral("choose one source: --demo, --replay FILE, --stdin, "
-                                   "--kiss HOST:PORT or --kiss-device PATH"));
+                                   "--kiss HOST:PORT, --kiss-device PATH or --agw HOST:PORT"));
     if (p.parser.isSet(p.replay)) {
         options.source = HostOptions::Source::Replay;
         options.replayFile = p.parser.value(p.replay);
@@ -141,6 +152,19 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
         options.kissDevice = p.parser.value(p.kissDevice);
         if (options.kissDevice.isEmpty())
             return fail(QStringLiteral("--kiss-device takes the path of a tty or pty"));
+    } else if (p.parser.isSet(p.agw)) {
+        options.source = HostOptions::Source::Agw;
+        options.agwTnc = p.parser.value(p.agw);
+        if (!kiss::parseHostPort(options.agwTnc))
+            return fail(QStringLiteral("--agw takes HOST:PORT, such as 127.0.0.1:8000"));
+    }
+    bool ok = true;
+    if (p.parser.isSet(p.agwPort)) {
+        if (options.source != HostOptions::Source::Agw)
+            return fail(QStringLiteral("--agw-port goes with --agw"));
+        options.agwPort = p.parser.value(p.agwPort).toInt(&ok);
+        if (!ok || options.agwPort < 1 || options.agwPort > 256)
+            return fail(QStringLiteral("--agw-port takes a port number from 1 to 256"));
     }
     options.loop = p.parser.isSet(p.loop);
     if (options.loop && options.source != HostOptions::Source::Replay)
@@ -164,7 +188,6 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
         else
             return fail(QStringLiteral("--timestamps takes utc or local"));
     }
-    bool ok = true;
     if (p.parser.isSet(p.rate)) {
         if (options.source != HostOptions::Source::Demo &&
             options.source != HostOptions::Source::Replay)
@@ -203,6 +226,10 @@ MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString*
         return new kiss::KissTcpSource(*kiss::parseHostPort(options.kissTnc), parent);
     case HostOptions::Source::KissDevice:
         return new kiss::KissDeviceSource(options.kissDevice, parent);
+    case HostOptions::Source::Agw:
+        return new agw::AgwSource(
+            *kiss::parseHostPort(options.agwTnc),
+            options.agwPort ? std::optional<int>(options.agwPort) : std::nullopt, parent);
     }
     *error = QStringLiteral("no source");
     return nullptr;

@@ -14,11 +14,13 @@ namespace packethost {
 class MonitorSource;
 
 struct HostOptions {
-    enum class Source { Demo, Replay, Stdin, Kiss, KissDevice };
+    enum class Source { Demo, Replay, Stdin, Kiss, KissDevice, Agw };
     Source source = Source::Demo;
     QString replayFile;
     QString kissTnc;    // HOST:PORT of a KISS-over-TCP TNC
     QString kissDevice; // tty or pty of a serial KISS TNC
+    QString agwTnc;     // HOST:PORT of an AGW TNC
+    int agwPort = 0;    // the one AGW radio port to monitor, as its port list numbers it; 0 all
     bool loop = false;
     bool follow = false;
     QString recordFile; // --record: every update appended to this recording

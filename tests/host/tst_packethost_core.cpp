@@ -207,6 +207,16 @@ private slots:
             << QStringList{"--timestamps=utc"} << true << demo << -1.0 << qint64(0);
         QTest::addRow("timestamps in another zone")
             << QStringList{"--timestamps=cet"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("agw") << QStringList{"--agw", "127.0.0.1:8000", "--agw-port", "3"} << true
+                             << int(HostOptions::Source::Agw) << -1.0 << qint64(0);
+        QTest::addRow("agw without a port number")
+            << QStringList{"--agw", "localhost"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("agw and kiss")
+            << QStringList{"--agw", "h:1", "--kiss", "h:2"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("agw-port without agw")
+            << QStringList{"--agw-port", "1"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("agw-port 0")
+            << QStringList{"--agw", "h:1", "--agw-port", "0"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("timestamps then a stray word")
             << QStringList{"--timestamps", "gmt"} << false << 0 << 0.0 << qint64(0);
     }
