@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
 libfreetype-dev fonts-dejavu-core dbus-daemon dbus-bin xvfb xauth openbox xdotool x11-utils
 direwolf iproute2 util-linux python3-dbus python3-gi"
+PACKAGES="$PACKAGES dunst"  # a real notification daemon for the --notify end-to-end test
 
 missing=""
 for p in $PACKAGES; do
