@@ -11,6 +11,7 @@ PACKAGES="$PACKAGES libbenchmark-dev python3"  # bench/: Google Benchmark, the r
 PACKAGES="$PACKAGES librsvg2-bin optipng"  # icon sizes and screenshots, made at build time
 PACKAGES="$PACKAGES desktop-file-utils appstream mandoc groff-base man-db"  # desktop data and manual-page checks
 PACKAGES="$PACKAGES dpkg-dev file lintian"  # the Debian package: build flags and shlibdeps, check
+PACKAGES="$PACKAGES dunst"  # a real notification daemon for the --notify end-to-end test
 
 missing=""
 for p in $PACKAGES; do

@@ -1,5 +1,6 @@
 #include "monitor/core/commandline.h"
 #include "monitor/frmfilt.h"
+#include "monitor/notifier.h"
 #include "platform/programdir.h"
 
 #include <QApplication>
@@ -33,5 +34,6 @@ int main(int argc, char* argv[]) {
     monitor::frmfilt window;
     if (!window.Load())
         return 0;
+    monitor::Notifier notifier(window, command.notify, command.bell);
     return app.exec();
 }
