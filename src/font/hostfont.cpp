@@ -80,7 +80,7 @@ void LoadHostFont(platform::TextBox& text2, platform::TextBox& text4) {
     setFace(text4, kHostFaceText4);
     setBoldOff(text2);
     setBoldOff(text4);
-    platform::AddCompanionStrikes(platform::programFile(kCompanionFontFile));
+    platform::AddCompanionStrikes(platform::shippedFile(kCompanionFontFile));
 }
 
 void SetFontSize(platform::TextBox& text2, platform::TextBox& text4, float size) {
