@@ -47,6 +47,8 @@ private slots:
     void initTestCase();
     void drawsDeviceBitmaps_data();
     void drawsDeviceBitmaps();
+    void selectionInverted_data();
+    void selectionInverted();
 };
 
 void tst_scaleddrawing::initTestCase() {
@@ -149,6 +151,63 @@ void tst_scaleddrawing::drawsDeviceBitmaps() {
                                         .arg(y)));
             }
     }
+}
+
+void tst_scaleddrawing::selectionInverted_data() {
+    QTest::addColumn<float>("size");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addRow("11, a word") << 11.0f << 8 << 11;
+    QTest::addRow("17, from the start") << 17.0f << 0 << 7;
+    QTest::addRow("8, to the end") << 8.0f << 20 << int(kLine1.size());
+}
+
+// A selection shows its cells in the highlight colour and their glyphs in
+// the highlighted text colour, cell for cell as the rest of the line.
+void tst_scaleddrawing::selectionInverted() {
+    QFETCH(float, size);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const double ratio = qApp->devicePixelRatio();
+    platform::TextBox text2(platform::TextBox::ScrollBars::Both);
+    platform::TextBox text4(platform::TextBox::ScrollBars::Vertical);
+    font::LoadHostFont(text2, text4);
+    font::SetFontSize(text2, text4, size);
+    QPalette pal = text2.palette();
+    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Highlight, Qt::black);
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    text2.setPalette(pal);
+    text2.setText(kLine1);
+    text2.resize(760, 120);
+    QTextCursor c(text2.document());
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    text2.setTextCursor(c);
+
+    const int cellWidth = QFontMetrics(text2.font()).horizontalAdvance(QLatin1Char('M'));
+    const int cellHeight = QFontMetrics(text2.font()).height();
+    c.setPosition(0);
+    const QPointF origin = text2.viewport()->mapTo(&text2, text2.cursorRect(c).topLeft());
+    std::vector<int> lefts;
+    for (int i = 0; i <= int(kLine1.size()); ++i)
+        lefts.push_back(toDevice(origin.x() + i * cellWidth, ratio) - toDevice(origin.x(), ratio));
+    const QSize cell = platform::deviceCell(QSize(cellWidth, cellHeight), ratio);
+    QImage expected =
+        fonbitmaps::renderAt(ratio == 1 ? TOLVANE_FON : TOLVANE_HIDPI_FON, cell, kLine1, lefts);
+    QVERIFY(!expected.isNull());
+    // The selected cells, light for dark.
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = lefts[from]; x < lefts[to] && x < expected.width(); ++x)
+            expected.setPixel(x, y, expected.pixel(x, y) ^ 0x00FFFFFF);
+
+    const QImage shot = text2.grab().toImage();
+    const QPoint at(toDevice(origin.x(), ratio), toDevice(origin.y(), ratio));
+    const bool same = matchesAt(shot, expected, at);
+    if (!same)
+        saveForReview(shot, expected, QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(same);
 }
 
 QTEST_MAIN(tst_scaleddrawing)
