@@ -7,6 +7,8 @@ target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${
 target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_platform)
 # The KISS sources (host/kiss.cmake) are built on MonitorSource from here.
 target_link_libraries(packethost_core PUBLIC packethost_kiss)
+# So are the AGW and APRS-IS sources (host/agw.cmake, host/aprsis.cmake).
+target_link_libraries(packethost_core PUBLIC packethost_agw)
 
 # The program, and the host's sample settings file, in the station directory.
 add_executable(packet-host ${CMAKE_CURRENT_SOURCE_DIR}/packethost/main.cpp)
