@@ -63,9 +63,12 @@ class Host:
     def __init__(self):
         self.p = subprocess.Popen([HOST, "--stdin"], stdin=subprocess.PIPE,
                                   stderr=subprocess.PIPE, stdout=subprocess.DEVNULL)
-        line = self.p.stderr.readline().decode(errors="replace")
-        if "serving" not in line:
-            raise RuntimeError("packet-host did not start: " + line)
+        while True:  # its first status line says it owns the name
+            line = self.p.stderr.readline().decode(errors="replace")
+            if not line:
+                raise RuntimeError("packet-host did not start")
+            if "serving" in line:
+                break
 
     def feed(self, count, rate=0, half=False):
         args = [FEED, "--count", str(count)]
