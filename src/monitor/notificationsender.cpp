@@ -108,7 +108,9 @@ void NotificationSender::askCapabilities() {
 
 void NotificationSender::send(const Request& request) {
     busy_ = true;
-    QVariantMap hints;
+    // The desktop entry that a system install lays out, for the daemon's
+    // grouping and settings.
+    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("org.skimbrel.Skimbrel")}};
     if (imageData_.isValid())
         hints.insert(QStringLiteral("image-data"), imageData_);
     QDBusMessage call =

@@ -248,6 +248,8 @@ void tst_Notifier::notificationForm() {
     QCOMPARE(c.actions.size(), 2);
     QCOMPARE(c.actions.first(), QStringLiteral("default"));
     QCOMPARE(c.timeout, -1);
+    QCOMPARE(c.hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("org.skimbrel.Skimbrel"));
     // The program icon travels as image data: 32 x 32 RGBA.
     const QVariant image = c.hints.value(QStringLiteral("image-data"));
     QVERIFY(image.canConvert<QDBusArgument>());
