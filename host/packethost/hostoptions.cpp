@@ -1,5 +1,6 @@
 #include "packethost/hostoptions.h"
 
+#include "agw/agwsource.h"
 #include "kiss/kissdevicesource.h"
 #include "kiss/kisstcpsource.h"
 #include "packethost/demosource.h"
@@ -38,8 +39,30 @@ struct Parser {
                                   QStringLiteral("Monitor a serial KISS TNC on a tty or pty, at "
                                                  "the speed the line already has."),
                                   QStringLiteral("PATH")};
+    QCommandLineOption agw{QStringLiteral("agw"),
+                           QStringLiteral("Monitor an AGW TNC over TCP, such as Dire Wolf's AGW "
+                                          "port (8000 unless set otherwise), by its raw frames; "
+                                          "tries again until it listens and whenever it goes "
+                                          "away."),
+                           QStringLiteral("HOST:PORT")};
+    QCommandLineOption agwPort{QStringLiteral("agw-port"),
+                               QStringLiteral("With --agw: only the radio port N, as the TNC's "
+                                              "port list numbers it (Port1 is 1)."),
+                               QStringLiteral("N")};
     QCommandLineOption loop{QStringLiteral("loop"),
-                            QStringLiteral("With --replay: start again at the end of the log.")};
+                            QStringLiteral("With --replay: open the log again at its end.")};
+    QCommandLineOption follow{QStringLiteral("follow"),
+                              QStringLiteral("With --replay: at the end of the log wait for more, "
+                                             "as tail -f does (a FIFO: for its next writer).")};
+    QCommandLineOption record{QStringLiteral("record"),
+                              QStringLiteral("Append every update, as it is sent, to FILE, in a "
+                                             "form that --replay gives back exactly."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption timeStamps{QStringLiteral("timestamps"),
+                                  QStringLiteral("End each frame's header line with the time it "
+                                                 "was received, [HH:MM:SS], in UTC (the "
+                                                 "default) or local time."),
+                                  QStringLiteral("utc|local")};
     QCommandLineOption rate{QStringLiteral("rate"),
                             QStringLiteral("Updates per second for --demo and --replay; 0 sends "
                                            "as fast as possible."),
@@ -62,10 +85,30 @@ struct Parser {
             "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
             "start while another host owns the name."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version, demo, replay, stdinSource, kiss, kissDevice, loop, rate,
-                           count, wait, seed});
+        parser.addOptions({help, version, demo, replay, stdinSource, kiss, kissDevice, agw, agwPort,
+                           loop, follow, rate, count, wait, seed, record, timeStamps});
     }
 };
+
+// --timestamps takes its value only when one of its words follows, so that
+// the bare option means UTC.
+QStringList withTimeStampValue(QStringList arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--"))
+            break;
+        if (a != QLatin1String("--timestamps") && a != QLatin1String("-timestamps"))
+            continue;
+        const bool valued =
+            i + 1 < arguments.size() && (arguments[i + 1] == QLatin1String("utc") ||
+                                         arguments[i + 1] == QLatin1String("local"));
+        if (valued)
+            arguments[i] += u'=' + arguments.takeAt(i + 1);
+        else
+            arguments[i] += QStringLiteral("=utc");
+    }
+    return arguments;
+}
 
 } // namespace
 
@@ -80,7 +123,7 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
         *error = why;
         return false;
     };
-    if (!p.parser.parse(arguments))
+    if (!p.parser.parse(withTimeStampValue(arguments)))
         return fail(p.parser.errorText());
     if (!p.parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument: ") +
@@ -90,10 +133,10 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
     options.version = p.parser.isSet(p.version);
     const int sources = int(p.parser.isSet(p.demo)) + int(p.parser.isSet(p.replay)) +
                         int(p.parser.isSet(p.stdinSource)) + int(p.parser.isSet(p.kiss)) +
-                        int(p.parser.isSet(p.kissDevice));
+                        int(p.parser.isSet(p.kissDevice)) + int(p.parser.isSet(p.agw));
     if (sources > 1)
         return fail(QStringLiteral("choose one source: --demo, --replay FILE, --stdin, "
-                                   "--kiss HOST:PORT or --kiss-device PATH"));
+                                   "--kiss HOST:PORT, --kiss-device PATH or --agw HOST:PORT"));
     if (p.parser.isSet(p.replay)) {
         options.source = HostOptions::Source::Replay;
         options.replayFile = p.parser.value(p.replay);
@@ -109,11 +152,42 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
         options.kissDevice = p.parser.value(p.kissDevice);
         if (options.kissDevice.isEmpty())
             return fail(QStringLiteral("--kiss-device takes the path of a tty or pty"));
+    } else if (p.parser.isSet(p.agw)) {
+        options.source = HostOptions::Source::Agw;
+        options.agwTnc = p.parser.value(p.agw);
+        if (!kiss::parseHostPort(options.agwTnc))
+            return fail(QStringLiteral("--agw takes HOST:PORT, such as 127.0.0.1:8000"));
+    }
+    bool ok = true;
+    if (p.parser.isSet(p.agwPort)) {
+        if (options.source != HostOptions::Source::Agw)
+            return fail(QStringLiteral("--agw-port goes with --agw"));
+        options.agwPort = p.parser.value(p.agwPort).toInt(&ok);
+        if (!ok || options.agwPort < 1 || options.agwPort > 256)
+            return fail(QStringLiteral("--agw-port takes a port number from 1 to 256"));
     }
     options.loop = p.parser.isSet(p.loop);
     if (options.loop && options.source != HostOptions::Source::Replay)
         return fail(QStringLiteral("--loop goes with --replay"));
-    bool ok = true;
+    options.follow = p.parser.isSet(p.follow);
+    if (options.follow && options.source != HostOptions::Source::Replay)
+        return fail(QStringLiteral("--follow goes with --replay"));
+    if (options.follow && options.loop)
+        return fail(QStringLiteral("choose --follow or --loop"));
+    if (p.parser.isSet(p.record)) {
+        options.recordFile = p.parser.value(p.record);
+        if (options.recordFile.isEmpty())
+            return fail(QStringLiteral("--record takes the path of a file"));
+    }
+    if (p.parser.isSet(p.timeStamps)) {
+        const QString zone = p.parser.value(p.timeStamps);
+        if (zone == QLatin1String("utc"))
+            options.timeStamps = TimeStamps::Utc;
+        else if (zone == QLatin1String("local"))
+            options.timeStamps = TimeStamps::Local;
+        else
+            return fail(QStringLiteral("--timestamps takes utc or local"));
+    }
     if (p.parser.isSet(p.rate)) {
         if (options.source != HostOptions::Source::Demo &&
             options.source != HostOptions::Source::Replay)
@@ -144,14 +218,18 @@ MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString*
                               parent);
     case HostOptions::Source::Replay:
         return ReplaySource::fromFile(options.replayFile,
-                                      options.rate < 0 ? kReplayRate : options.rate, options.loop,
-                                      error, parent);
+                                      options.rate < 0 ? kReplayRate : options.rate,
+                                      options.replayMode(), error, parent);
     case HostOptions::Source::Stdin:
         return new StdinSource(parent);
     case HostOptions::Source::Kiss:
         return new kiss::KissTcpSource(*kiss::parseHostPort(options.kissTnc), parent);
     case HostOptions::Source::KissDevice:
         return new kiss::KissDeviceSource(options.kissDevice, parent);
+    case HostOptions::Source::Agw:
+        return new agw::AgwSource(
+            *kiss::parseHostPort(options.agwTnc),
+            options.agwPort ? std::optional<int>(options.agwPort) : std::nullopt, parent);
     }
     *error = QStringLiteral("no source");
     return nullptr;

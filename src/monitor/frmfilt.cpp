@@ -161,9 +161,14 @@ void frmfilt::ArrangeControls() {
         return;
     if (arranging_)
         return; // the outer pass reads the size again after the events ran
-    arranging_ = true;
-    platform::DoEvents();
-    arranging_ = false;
+    // Waiting events run here when the user or the window manager changed
+    // the size; the program's own re-application of its geometry (once the
+    // frame is known) only lays out, so no arrival lands in its middle.
+    if (!applyingOuterGeometry()) {
+        arranging_ = true;
+        platform::DoEvents();
+        arranging_ = false;
+    }
     const auto r = monitor::ArrangeControls(width() * tpp, height() * tpp, Text3->height(), tpp);
     if (!r)
         return;
@@ -205,7 +210,9 @@ void frmfilt::InputChanged() {
 }
 
 void frmfilt::FilterArrival() {
-    const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode);
+    // No more than the last kOutputReplacingView bytes of an output can matter to a view.
+    const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode,
+                                          kOutputReplacingView);
     if (!out)
         return;
     appendToView(*Text2, *out);

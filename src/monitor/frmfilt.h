@@ -79,6 +79,7 @@ private:
     // the window (frmfilt_geometry.cpp).
     class OuterGeometry* outer_ = nullptr;
     OuterGeometry& outer() const;
+    bool applyingOuterGeometry() const;
 
     platform::KeyPreview* keyPreview_ = nullptr;
     bool arranging_ = false;

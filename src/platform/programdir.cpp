@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <sys/auxv.h>
 
 #ifndef SKIMBREL_INSTALL_BINDIR
@@ -18,7 +19,10 @@ namespace {
 struct Place {
     QString directory;
     bool perUser = false;
-    QString dataDirectory;
+    // Where a per-user station's shipped files come from, in order: beside
+    // the executable (a read-only station directory keeps them there), then
+    // the installed data directory.
+    QStringList shippedFrom;
 };
 
 Place g_testPlace;
@@ -46,7 +50,7 @@ Place settle() {
     Place place;
     place.directory = programDirectoryFor(facts);
     place.perUser = isSystemInstall(facts);
-    place.dataDirectory = QStringLiteral(SKIMBREL_INSTALL_DATADIR);
+    place.shippedFrom = {facts.launchDirectory, QStringLiteral(SKIMBREL_INSTALL_DATADIR)};
     return place;
 }
 
@@ -112,12 +116,22 @@ QString prepareProgramDirectory() {
     return p.directory;
 }
 
+// The installed copy of a shipped file, or an empty string.
+QString installedCopy(const Place& p, const QString& name) {
+    for (const QString& dir : p.shippedFrom) {
+        const QString path = join(dir, name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
 QString shippedFile(const QString& name) {
     const Place& p = place();
     const QString own = join(p.directory, name);
     if (p.perUser && !QFileInfo::exists(own)) {
-        const QString installed = join(p.dataDirectory, name);
-        if (QFileInfo::exists(installed))
+        const QString installed = installedCopy(p, name);
+        if (!installed.isEmpty())
             return installed;
     }
     return own;
@@ -126,8 +140,8 @@ QString shippedFile(const QString& name) {
 bool provideShippedFile(const QString& name) {
     const Place& p = place();
     const QString own = join(p.directory, name);
-    const QString installed = join(p.dataDirectory, name);
-    if (!p.perUser || QFileInfo::exists(own) || !QFileInfo::exists(installed))
+    const QString installed = installedCopy(p, name);
+    if (!p.perUser || QFileInfo::exists(own) || installed.isEmpty())
         return false;
     QDir().mkpath(p.directory);
     if (!QFile::copy(installed, own))
@@ -138,7 +152,8 @@ bool provideShippedFile(const QString& name) {
 }
 
 void setProgramDirectoryForTesting(const QString& dir, const QString& dataDir) {
-    g_testPlace = Place{dir, !dataDir.isEmpty(), dataDir};
+    g_testPlace =
+        Place{dir, !dataDir.isEmpty(), dataDir.isEmpty() ? QStringList() : QStringList{dataDir}};
 }
 
 } // namespace platform

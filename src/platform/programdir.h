@@ -8,8 +8,9 @@
 // that directory is the binary directory the build installs programs to, or
 // the user cannot write it, the program's directory is a per-user station,
 // $XDG_DATA_HOME/skimbrel (~/.local/share/skimbrel by default). Read-only
-// files the build ships (the host font, the sample packet.ini) are then
-// found in the installed data directory, <prefix>/share/skimbrel.
+// files the build ships (the host font, the sample packet.ini) that the
+// station lacks are then found beside the executable or in the installed
+// data directory, <prefix>/share/skimbrel.
 #include <QString>
 
 namespace platform {
@@ -21,7 +22,8 @@ QString programFile(const QString& name);
 // creates it with its text/ folder. Call once at startup.
 QString prepareProgramDirectory();
 // A file the build ships, for reading: in the program's directory, or, in a
-// per-user station that lacks it, the installed copy when there is one.
+// per-user station that lacks it, the installed copy when there is one
+// (beside the executable, else in the installed data directory).
 QString shippedFile(const QString& name);
 // Puts a copy of the installed file into a per-user station that lacks it
 // (an operator edits the host's packet.ini there). True when one was made.

@@ -172,20 +172,21 @@ void TextBox::scheduleFrame() {
 void TextBox::catchUp() {
     if (stale_ == Stale::None)
         return;
-    frame_.stop();
-    sinceCatchUp_.start();
     // A CR LF pair formed across the seam is one block break where the
     // picture already shows the CR as one.
     const bool seam = stale_ == Stale::Tail && pictured_ > 0 && pictured_ < bytes_.size() &&
                       bytes_[pictured_ - 1] == CR && bytes_[pictured_] == LF;
-    if (stale_ == Stale::Whole || seam) {
+    const bool whole = stale_ == Stale::Whole || seam;
+    stale_ = Stale::None; // the edits below reach back here (input method queries)
+    frame_.stop();
+    sinceCatchUp_.start();
+    if (whole) {
         render();
     } else {
         Updating guard(updating_);
         QTextCursor c(QPlainTextEdit::document());
         c.movePosition(QTextCursor::End);
         c.insertText(displayText(bytes_.mid(pictured_)));
-        stale_ = Stale::None;
     }
     caretToEnd();
 }
@@ -226,7 +227,6 @@ bool needsPicture(QEvent::Type type) {
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::InputMethod:
-    case QEvent::InputMethodQuery:
     case QEvent::FocusIn:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -252,6 +252,14 @@ bool TextBox::viewportEvent(QEvent* event) {
     if (needsPicture(event->type()))
         catchUp();
     return QPlainTextEdit::viewportEvent(event);
+}
+
+// Caught up while still hidden, the box scrolls as it did when every piece
+// reached it while hidden.
+void TextBox::setVisible(bool visible) {
+    if (visible && !covered_)
+        catchUp();
+    QPlainTextEdit::setVisible(visible);
 }
 
 void TextBox::showEvent(QShowEvent* event) {

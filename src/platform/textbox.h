@@ -20,6 +20,8 @@
 
 namespace platform {
 
+class DeviceGlyphs;
+
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ public:
     void setCovered(bool covered);
     bool covered() const { return covered_; }
 
+    void setVisible(bool visible) override;
+
     // Reading the picture brings it up to date first.
     QTextDocument* document() const;
     QTextCursor textCursor() const;
@@ -72,6 +76,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // None: the document pictures the bytes. Tail: it pictures the first
@@ -79,6 +84,8 @@ private:
     // text that has since been replaced.
     enum class Stale { None, Tail, Whole };
 
+    // Draws the text from a bitmap face's device glyphs (textbox_glyphs.cpp).
+    void paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs);
     int byteOffset(int docPos) const;
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     void render();

@@ -3,8 +3,8 @@
 #   1. an install directory the user cannot write: the first start creates
 #      the per-user station ($XDG_DATA_HOME/skimbrel, with text/) and writes
 #      the first-run settings there; the next start links to packet-host,
-#      runs normally and rewrites the file there; nothing lands beside the
-#      programs;
+#      runs normally and rewrites the file there; packet-host copies the
+#      packet.ini beside it there; nothing lands beside the programs;
 #   2. a symlink in a station directory, to the program in that read-only
 #      directory, started by its path and through $PATH: the settings file
 #      is written beside the link.
@@ -33,7 +33,8 @@ if [ "${E2E_INNER:-}" = "" ]; then
     trap 'exit 1' INT TERM
     chmod 755 "$TMP"
     mkdir -p "$TMP/install" "$TMP/home" "$TMP/linkstation" "$TMP/logs"
-    cp "$BUILD/src/skimbrel" "$BUILD/host/packet-host" "$TMP/install/"
+    cp "$BUILD/src/skimbrel" "$BUILD/host/packet-host" "$BUILD/tools/tolvane.fon" \
+        "$(dirname "$0")/../../host/packet.ini" "$TMP/install/"
     chmod 555 "$TMP/install"
     AS=""
     if [ "$(id -u)" = 0 ]; then
@@ -97,6 +98,8 @@ host_on_bus() {
     >"$TMP/logs/packet-host.log" 2>&1 &
 PIDS="$PIDS $!"
 wait_for 20 host_on_bus || fail "packet-host did not come on the bus"
+cmp "$STATION/packet.ini" "$TMP/install/packet.ini" ||
+    fail "packet-host did not put its packet.ini in the per-user station"
 
 log "read-only install: second start"
 # A changed view in the file must come back and be written again on close.
@@ -112,7 +115,7 @@ xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmo
 wait_exit "$SK" 20 || fail "the second start did not end on ESC"
 six_lines "$STATION/skimbrel.ini" || fail "the close wrote no settings in the per-user station"
 grep -q '^WORD_WRAP=FALSE' "$STATION/skimbrel.ini" || fail "the settings read were not the per-user ones"
-[ -z "$(ls "$TMP/install" | grep -v -e '^skimbrel$' -e '^packet-host$')" ] ||
+[ -z "$(ls "$TMP/install" | grep -v -e '^skimbrel$' -e '^packet-host$' -e '^tolvane.fon$' -e '^packet.ini$')" ] ||
     fail "files beside the programs: $(ls "$TMP/install")"
 
 # ---- 2. A symlink in a station directory.
