@@ -124,6 +124,7 @@ void NotificationSender::send(const Request& request) {
         busy_ = false;
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isError()) {
+            bodyMarkup_.reset(); // the service that comes next may be another one
             failed(reply.error().name());
         } else {
             current_ = reply.value();
