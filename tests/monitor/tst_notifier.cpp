@@ -101,6 +101,7 @@ private slots:
     void tells_data();
     void tells();
     void notificationForm();
+    void summaryOfAnsiWatch();
     void bodyMarkup_data();
     void bodyMarkup();
     void burstWhileAnswerPending();
@@ -267,6 +268,16 @@ void tst_Notifier::notificationForm() {
     QCOMPARE(bits, 8);
     QCOMPARE(channels, 4);
     QCOMPARE(data.size(), 32 * 128);
+}
+
+void tst_Notifier::summaryOfAnsiWatch() {
+    window->Text3->setText(QString::fromUtf8("\u20ac\u00c4 1"));
+    window->SetPressed();
+    QCOMPARE(window->state.WatchText, QByteArray("\x80\xc4 1"));
+    notifier(true, false);
+    hit("x \x80\xc4 1\r");
+    QTRY_COMPARE(service->calls.size(), 1);
+    QCOMPARE(service->calls.first().summary, QString::fromUtf8("Skimbrel: '\u20ac\u00c4 1' heard"));
 }
 
 void tst_Notifier::bodyMarkup_data() {
