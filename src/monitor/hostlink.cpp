@@ -8,6 +8,7 @@
 #include "platform/linkbox.h"
 #include "platform/messagebox.h"
 #include "platform/programdir.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -26,7 +27,7 @@ constexpr qint64 kMaxHostIniBytes = 16 * 1024 * 1024;
 // The probe's value, or nothing on any error of opening, reading or closing.
 std::optional<QByteArray> probeHostIni(const QByteArray& before) {
     QFile file(platform::programFile(QStringLiteral("packet.ini")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenRegularFile(file)) // a FIFO or device is never read
         return std::nullopt;
     HostIniProbe probe;
     char buffer[16384];

@@ -8,10 +8,11 @@
 #include "platform/atomicfile.h"
 #include "platform/messagebox.h"
 #include "platform/programdir.h"
+#include "platform/regularfile.h"
 #include "platform/textbox.h"
+#include "platform/twips.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontInfo>
 
 namespace monitor {
@@ -22,6 +23,9 @@ const QString kCaption = QStringLiteral("SKIMBREL");
 const QString kFirstRunMessage =
     QStringLiteral("There Was No .INI File.  I Have Now Made One, Please Start Me Again So That I "
                    "May Check The DDE Link To Tolvane.");
+
+// Six short lines; anything far larger is no settings file of ours.
+constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
 
 QString settingsPath() {
     return platform::programFile(kFileName);
@@ -39,6 +43,7 @@ public:
         w_.state.FontSizeSetting = s;
     }
     void setFontSize(float points) override { font::SetFontSize(*w_.Text2, *w_.Text4, points); }
+    double twipsPerPixel() const override { return platform::twipsPerPixel(); }
 
 private:
     frmfilt& w_;
@@ -80,17 +85,13 @@ void takeFirstRunPath(frmfilt& w) {
 } // namespace
 
 bool ReadSettingsFile(frmfilt& w) {
-    QFile file(settingsPath());
-    bool ok = file.open(QIODevice::ReadOnly);
-    QByteArray data;
-    if (ok) {
-        data = file.readAll();
-        ok = file.error() == QFileDevice::NoError;
-        file.close();
-    }
+    // A file that is no regular file, or too large, reads as unreadable.
+    const std::optional<QByteArray> data =
+        platform::ReadRegularFile(settingsPath(), kMaxSettingsBytes);
+    bool ok = data.has_value();
     if (ok) {
         WindowTarget target(w);
-        ok = ReadSettings(data, target);
+        ok = ReadSettings(*data, target);
     }
     if (!ok) {
         takeFirstRunPath(w);

@@ -1,10 +1,16 @@
 #include "platform/atomicfile.h"
 
+#include "platform/regularfile.h"
+
 #include <QSaveFile>
 
 namespace platform {
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    // QSaveFile follows a symlink and renames over whatever it points at: a
+    // device replaced by a regular file is worse than any failed save.
+    if (!MayReplaceFile(path))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

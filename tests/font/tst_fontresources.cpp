@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,6 +22,8 @@ class tst_fontresources : public QObject {
 private slots:
     void notAFontFile_data();
     void notAFontFile();
+    void oddFileNotRead_data();
+    void oddFileNotRead();
     void ansiFileMarkedDirect();
     void malformedFilesUnchanged();
     void addsFacesFoundWithoutCase();
@@ -55,6 +58,23 @@ void tst_fontresources::notAFontFile() {
     }
     QCOMPARE(platform::AddFontResource(path), 0);
     QVERIFY(!platform::isFontFaceInstalled(QStringLiteral("TOLVANE")));
+}
+
+void tst_fontresources::oddFileNotRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("FIFO, which would block") << "fifo";
+    QTest::addRow("symlink to the zero device, which never ends") << "zero";
+}
+
+void tst_fontresources::oddFileNotRead() {
+    QFETCH(QString, kind);
+    const QString path = dir_.filePath(QStringLiteral("odd.fon"));
+    QFile::remove(path);
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    QCOMPARE(platform::AddFontResource(path), 0);
 }
 
 // Only the charset byte of each of the six FNT resources changes.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace monitor;
 
@@ -125,6 +126,11 @@ private slots:
                                                        << "FALSE";
         QTest::addRow("read error") << "unreadable"
                                     << "FALSE";
+        // Neither is read: a FIFO with no writer would block, a device never ends.
+        QTest::addRow("a FIFO") << "fifo"
+                                << "FALSE";
+        QTest::addRow("symlink to a device") << "device"
+                                             << "FALSE";
         QTest::addRow("without the key") << "nokey"
                                          << "false";
         QTest::addRow("TRUE") << "true"
@@ -152,6 +158,10 @@ private slots:
             if (!mem.open(QIODevice::ReadOnly))
                 QSKIP("no /proc/self/mem here");
             QVERIFY(QFile::link("/proc/self/mem", path));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
         } else if (kind == "nokey") {
             write("[Monitor]\r\nMONITOR=ON\r\n");
         } else if (kind == "true") {

@@ -5,7 +5,10 @@
 #include "platform/textbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QWindow>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +39,9 @@ private slots:
     void firstRun();
     void firstRunCannotCreate_data();
     void firstRunCannotCreate();
+    void oddFileLeftAlone_data();
+    void oddFileLeftAlone();
+    void symlinkToRegularFile();
     void readApplies();
     void emptyFileAppliesNothing();
     void roundTripUnderFrame_data();
@@ -56,6 +62,10 @@ void tst_SettingsFile::firstRun_data() {
     // Written back, it would make every later start a first run.
     QTest::addRow("font size not a number is dropped")
         << QByteArray("WORD_WRAP=FALSE\r\nFONT_SIZE=abc\r\n") << kDefaults;
+    // Past the bound nothing of it is applied; being a regular file, it is replaced.
+    QTest::addRow("too large") << QByteArray("TOP=1\r\nWORD_WRAP=FALSE\r\nX=" +
+                                             QByteArray(1024 * 1024, 'x') + "\r\n")
+                               << kDefaults;
 }
 
 void tst_SettingsFile::firstRun() {
@@ -116,6 +126,82 @@ void tst_SettingsFile::firstRunCannotCreate() {
     QCOMPARE(fx.ends, 1);
     QVERIFY(!QFile::exists(ini));
     QFile::setPermissions(station, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void tst_SettingsFile::oddFileLeftAlone_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("symlink to a device") << "device";
+    QTest::addRow("FIFO") << "fifo";
+    QTest::addRow("symlink to a FIFO") << "fifolink";
+    QTest::addRow("directory") << "directory";
+}
+
+// Read, a device never ends and a FIFO blocks; replaced, it would be lost
+// (a disaster for a device when run as root). Neither happens: the first-run
+// path runs and says that no file could be made.
+void tst_SettingsFile::oddFileLeftAlone() {
+    QFETCH(QString, kind);
+    WindowFixture fx;
+    const QByteArray ini = QFile::encodeName(fx.iniPath());
+    const QByteArray other = QFile::encodeName(fx.path(QStringLiteral("other")));
+    if (kind == "device") {
+        // A node of our own for the zero device, so that a fault would
+        // replace it rather than the system's.
+        if (::mknod(other.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+            if (::geteuid() == 0)
+                QSKIP("cannot make a device node here");
+            QCOMPARE(::symlink("/dev/zero", ini.constData()), 0);
+        } else {
+            QCOMPARE(::symlink(other.constData(), ini.constData()), 0);
+        }
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(ini.constData(), 0600), 0);
+    } else if (kind == "fifolink") {
+        QCOMPARE(::mkfifo(other.constData(), 0600), 0);
+        QCOMPARE(::symlink(other.constData(), ini.constData()), 0);
+    } else {
+        QVERIFY(QDir().mkdir(fx.iniPath()));
+    }
+    struct stat before;
+    QCOMPARE(::lstat(ini.constData(), &before), 0);
+    auto w = fx.makeWindow();
+
+    QVERIFY(!monitor::ReadSettingsFile(*w));
+
+    QCOMPARE(fx.messages.size(), 1);
+    QCOMPARE(fx.messages[0].text,
+             QStringLiteral("There Was No .INI File, And I Could Not Make One.  The Settings File "
+                            "Could Not Be Created As ") +
+                 fx.iniPath());
+    QCOMPARE(fx.ends, 1);
+    QVERIFY(!monitor::WriteSettingsFile(*w)); // nor does a later save touch it
+    struct stat after;
+    QCOMPARE(::lstat(ini.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(QDir(fx.dir.path())
+                 .entryList({QStringLiteral("skimbrel*")},
+                            QDir::AllEntries | QDir::System | QDir::Hidden),
+             QStringList{"skimbrel.ini"});
+}
+
+// Read and written through to its file, the symlink staying in place.
+void tst_SettingsFile::symlinkToRegularFile() {
+    WindowFixture fx;
+    const QString real = fx.path(QStringLiteral("real.ini"));
+    fx.writeFile(real, "TOP=1500\r\nLEFT=750\r\nHEIGHT=4500\r\nWIDTH=9000\r\n"
+                       "WORD_WRAP=TRUE\r\nFONT_SIZE=12\r\n");
+    QVERIFY(QFile::link(real, fx.iniPath()));
+    auto w = fx.makeWindow();
+
+    QVERIFY(monitor::ReadSettingsFile(*w));
+    QCOMPARE(w->outerTop(), 1500.0);
+    w->setOuterTop(600);
+    QVERIFY(monitor::WriteSettingsFile(*w));
+
+    QVERIFY(fx.messages.isEmpty());
+    QVERIFY(QFileInfo(fx.iniPath()).isSymLink());
+    QVERIFY(WindowFixture::readFile(real).startsWith("TOP=600\r\nLEFT=750\r\n"));
 }
 
 void tst_SettingsFile::readApplies() {
