@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 #include <sys/resource.h>
 
 using monitor::frmfilt;
@@ -60,6 +61,11 @@ private slots:
         int firstWrong = 0; // the first arrival that was not the next update
         connect(w.Text1, &platform::LinkBox::changed, this, [&] {
             ++arrived;
+            // The window stops for a while, as one that is swapped out or
+            // busy would, so the host runs far ahead of it; a fast window
+            // alone might keep up.
+            if (arrived == 1 || arrived == count / 2)
+                QThread::msleep(3000);
             if (!firstWrong && w.Text1->text() != floodLine(arrived) + '\r')
                 firstWrong = arrived;
         });
