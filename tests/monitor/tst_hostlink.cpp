@@ -12,8 +12,11 @@
 #include <QDBusVirtualObject>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 #include <atomic>
+#include <cstdio>
+#include <unistd.h>
 
 using monitor::frmfilt;
 
@@ -31,6 +34,36 @@ struct Arrivals {
                          [this, &w] { texts.append(w.Text1->text()); });
     }
     QList<QByteArray> texts;
+};
+
+// What the program writes on its standard error while it lives (a child
+// started meanwhile writes there too).
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        file_.open();
+        ::dup2(file_.handle(), 2);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray text() {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
 };
 
 } // namespace
@@ -186,6 +219,7 @@ private slots:
         QVERIFY(w.Load());
         watchFor(w, "Q0XYZ");
         const QString caption = w.windowTitle();
+        StderrCapture stderrText;
         host->write("Fm Q0XYZ before\n");
         QTRY_COMPARE(got.texts.size(), 1);
         HostLinkFixture::stopHost(*host); // SIGKILL: no goodbye
@@ -215,6 +249,11 @@ private slots:
         QVERIFY(f.endCodes.isEmpty());
         QCOMPARE(closed.size(), 1);
         QCOMPARE(status.size(), 2);
+        const QByteArray lines = stderrText.text();
+        const QByteArray link = "skimbrel: the link to Packet|TolvDDE (" + item.toLatin1() + ")";
+        QCOMPARE(lines.count(link + " is lost; waiting for the host to come back\n"), 1);
+        QCOMPARE(lines.count(link + " is back\n"), 1);
+        QCOMPARE(lines.count("skimbrel: "), 2);
     }
 
     // Another program takes the name but does not serve the item: the
