@@ -2,6 +2,7 @@
 
 #include "monitor/core/hostini.h"
 #include "monitor/frmfilt.h"
+#include "monitor/hostrelink.h"
 #include "platform/ansi.h"
 #include "platform/doevents.h"
 #include "platform/endprogram.h"
@@ -64,8 +65,10 @@ bool OpenHostLink(frmfilt& w) {
     w.Text1->setLinkTopic(QStringLiteral("Packet|TolvDDE"));
     w.Text1->setLinkItem(
         QLatin1String(HostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));
-    if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic))
+    if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic)) {
+        new HostRelink(*w.Text1); // a host restart does not end the watch
         return true;
+    }
     platform::ShowMessage(&w, kLinkFailed, QStringLiteral("SKIMBREL"));
     platform::EndProgram(1);
     return false;

@@ -159,7 +159,9 @@ private slots:
         QDBusConnection::disconnectFromBus("silent");
     }
 
-    void hostKilledLaterChangesNothing() {
+    // The window, the watch and the views stay as they were, with no message;
+    // a new host is linked again (tst_hostrestart holds the details).
+    void hostKilledLaterKeepsTheWindowAndLinksToTheNextHost() {
         HostLinkFixture f;
         QProcess* host = f.startHost({"--stdin"});
         QVERIFY(host);
@@ -174,15 +176,15 @@ private slots:
         QTRY_COMPARE(closed.size(), 1);
         QVERIFY(HostLinkFixture::hostGone());
 
-        // A new host is not the one this window linked to.
-        QProcess* next = f.startHost({"--stdin"});
+        QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ before\r\n"));
+        QVERIFY(w.isVisible());
+        QVERIFY(f.messages.isEmpty());
+
+        QProcess* next = f.startHost({"--stdin", "--wait-client"});
         QVERIFY(next);
         next->write("Fm Q0XYZ after\n");
-        next->closeWriteChannel();
-        QVERIFY(next->waitForFinished(10000));
-        QTest::qWait(100);
-        QCOMPARE(got.texts, QList<QByteArray>{"Fm Q0XYZ before\r"});
-        QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ before\r\n"));
+        QTRY_COMPARE(got.texts, (QList<QByteArray>{"Fm Q0XYZ before\r", "Fm Q0XYZ after\r"}));
+        QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ before\r\nFm Q0XYZ after\r\n"));
         QVERIFY(w.isVisible());
         QVERIFY(f.messages.isEmpty());
         QVERIFY(f.endCodes.isEmpty());
