@@ -2,7 +2,6 @@
 
 #include "monitor/core/hostini.h"
 #include "monitor/frmfilt.h"
-#include "monitor/hostrelink.h"
 #include "platform/ansi.h"
 #include "platform/doevents.h"
 #include "platform/endprogram.h"
@@ -12,6 +11,7 @@
 #include "platform/regularfile.h"
 
 #include <QFile>
+#include <QTextStream>
 #include <optional>
 
 namespace monitor {
@@ -62,13 +62,14 @@ bool OpenHostLink(frmfilt& w) {
     platform::DoEvents();
     w.state.CrChar = QByteArray(1, '\r');
     w.state.LfChar = QByteArray(1, '\n');
+    QObject::connect(w.Text1, &platform::LinkBox::status, &w, [](const QString& line) {
+        QTextStream(stderr) << "skimbrel: " << line << Qt::endl;
+    });
     w.Text1->setLinkTopic(QStringLiteral("Packet|TolvDDE"));
     w.Text1->setLinkItem(
         QLatin1String(HostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));
-    if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic)) {
-        new HostRelink(*w.Text1); // a host restart does not end the watch
+    if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic))
         return true;
-    }
     platform::ShowMessage(&w, kLinkFailed, QStringLiteral("SKIMBREL"));
     platform::EndProgram(1);
     return false;

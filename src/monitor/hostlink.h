@@ -9,10 +9,9 @@ class frmfilt;
 
 // Sets monitorDdeMode from "packet.ini"; never fails, never shows anything.
 void ReadHostMonitorMode(QString& monitorDdeMode);
-// Shows the window and opens the hot link, kept through a restart of the
-// host (HostRelink). On failure it tells the user and ends the program
-// without the exit path (the settings file is not written), then returns
-// false.
+// Shows the window and opens the hot link. On failure it tells the user and
+// ends the program without the exit path (the settings file is not
+// written), then returns false.
 bool OpenHostLink(frmfilt& w);
 
 } // namespace monitor

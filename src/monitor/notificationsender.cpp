@@ -108,7 +108,9 @@ void NotificationSender::askCapabilities() {
 
 void NotificationSender::send(const Request& request) {
     busy_ = true;
-    QVariantMap hints;
+    // The desktop entry that a system install lays out, for the daemon's
+    // grouping and settings.
+    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("org.skimbrel.Skimbrel")}};
     if (imageData_.isValid())
         hints.insert(QStringLiteral("image-data"), imageData_);
     QDBusMessage call =
@@ -122,6 +124,7 @@ void NotificationSender::send(const Request& request) {
         busy_ = false;
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isError()) {
+            bodyMarkup_.reset(); // the service that comes next may be another one
             failed(reply.error().name());
         } else {
             current_ = reply.value();

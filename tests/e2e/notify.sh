@@ -12,7 +12,7 @@ set -eu
 
 BUILD=$(cd "$1" && pwd)
 MODE=$2
-for tool in Xvfb openbox xdotool xprop xmessage dbus-run-session dbus-send python3; do
+for tool in Xvfb openbox xdotool xprop xwininfo xmessage dbus-run-session dbus-send python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
 done
 if [ "$MODE" = daemon ]; then
@@ -228,10 +228,13 @@ sleep 1
 [ "$(displayed)" = 1 ] || fail "$(displayed) notifications shown after the burst"
 [ "$(dunstctl count history)" = 0 ] || fail "a notification went to the history"
 
-# 4. The default action activates the main window.
+# 4. The default action brings the main window back from the task bar and
+#    activates it.
 is_active "$OTHER" || fail "the other window lost the focus"
+xdotool windowminimize --sync "$WIN" || fail "could not minimize the main window"
 dunstctl action 0
 wait_for 10 is_active "$WIN" || fail "the action did not activate the main window ($(active_window))"
+xwininfo -id "$WIN" | grep -q 'Map State: IsViewable' || fail "the main window is not shown"
 
 # What the daemon showed: one notification, its last form.
 dunstctl close-all

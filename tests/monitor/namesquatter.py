@@ -7,12 +7,14 @@ org.skimbrel.dde.Packet, in one of these ways (the first argument):
   no-topic       serves no object at all: every call fails with UnknownObject
   silent         serves the topic but answers no call
 
-It prints "owned" once it owns the name, and exits at the end of standard
+It prints "owned" once it owns the name, then "call MEMBER" for every method
+call it is sent on the host's interface, and exits at the end of standard
 input (or when killed).
 """
 import sys
 
 import dbus
+import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
@@ -45,13 +47,19 @@ def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else ""
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    if mode == "refuse-advise":
-        keep = Refusing(bus, PATH)
-    elif mode == "silent":
-        keep = Silent(bus, PATH)
-    elif mode != "no-topic":
+    served = {"refuse-advise": Refusing, "silent": Silent, "no-topic": None}
+    if mode not in served:
         print("namesquatter: unknown mode " + mode, file=sys.stderr)
         return 2
+    topic = served[mode](bus, PATH) if served[mode] else None  # noqa: F841 (kept alive)
+
+    def seen(connection, message):
+        if message.get_type() == dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL and \
+                message.get_interface() == IFACE:
+            print("call " + message.get_member(), flush=True)
+        return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED  # dispatched as usual
+
+    bus.add_message_filter(seen)
     flags = dbus.bus.NAME_FLAG_DO_NOT_QUEUE
     if bus.request_name(BUS_NAME, flags) != dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER:
         print("namesquatter: the name is owned already", file=sys.stderr)

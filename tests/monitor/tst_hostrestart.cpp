@@ -3,7 +3,6 @@
 // host's bus name without serving the link in between.
 #include "hostlinkfixture.h"
 #include "monitor/frmfilt.h"
-#include "monitor/hostrelink.h"
 #include "platform/button3d.h"
 #include "platform/linkbox.h"
 #include "platform/textbox.h"
@@ -19,14 +18,12 @@ using monitor::frmfilt;
 
 namespace {
 
-const QByteArray kLost = "skimbrel: the link to the host is lost; the watch goes on and links "
-                         "again when a host owns org.skimbrel.dde.Packet";
-const QByteArray kRefusedStart =
-    "skimbrel: org.skimbrel.dde.Packet has an owner that does not serve the link (";
-const QByteArray kRefusedEnd = "); still waiting for a host";
-
-QByteArray back(const char* item) {
-    return QByteArray("skimbrel: linked to the host again (Packet|TolvDDE, item ") + item + ")";
+QByteArray lost(const QByteArray& item) {
+    return "skimbrel: the link to Packet|TolvDDE (" + item +
+           ") is lost; waiting for the host to come back";
+}
+QByteArray back(const QByteArray& item) {
+    return "skimbrel: the link to Packet|TolvDDE (" + item + ") is back";
 }
 
 // This process's standard error goes to a file while it lives; lines()
@@ -115,7 +112,7 @@ private slots:
         QList<QByteArray> expected;
         for (int round = 1; round <= 2; ++round) {
             HostLinkFixture::stopHost(*host); // SIGKILL: no goodbye
-            expected << kLost;
+            expected << lost(item);
             if (!newHostAtOnce)
                 QTRY_COMPARE(err.lines(), expected);
             QVERIFY(HostLinkFixture::hostGone());
@@ -142,12 +139,15 @@ private slots:
 
     void aNameOwnerThatDoesNotServeTheLinkLeavesItWaiting_data() {
         QTest::addColumn<QString>("mode");
-        QTest::addRow("refuses the advise") << "refuse-advise";
-        QTest::addRow("serves no topic") << "no-topic";
-        QTest::addRow("answers nothing") << "silent";
+        QTest::addColumn<QByteArrayList>("calls"); // what the window asked it
+        QTest::addRow("refuses the advise")
+            << "refuse-advise" << QByteArrayList{"call Initiate", "call Advise", "call Terminate"};
+        QTest::addRow("serves no topic") << "no-topic" << QByteArrayList{"call Initiate"};
+        QTest::addRow("answers nothing") << "silent" << QByteArrayList{"call Initiate"};
     }
     void aNameOwnerThatDoesNotServeTheLinkLeavesItWaiting() {
         QFETCH(QString, mode);
+        QFETCH(QByteArrayList, calls);
         HostLinkFixture f;
         StderrCapture err;
         QProcess* host = f.startHost({"--stdin"});
@@ -159,39 +159,43 @@ private slots:
         host->write("Fm Q0XYZ before\n");
         QTRY_COMPARE(got.n, 1);
         HostLinkFixture::stopHost(*host);
-        QTRY_COMPARE(err.lines(), QList<QByteArray>{kLost});
+        QTRY_COMPARE(err.lines(), QList<QByteArray>{lost("txtDDE")});
         QVERIFY(HostLinkFixture::hostGone());
 
         QProcess squatter;
         squatter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         squatter.start(qEnvironmentVariable("SKIMBREL_PYTHON3"),
                        {qEnvironmentVariable("SKIMBREL_NAMESQUATTER"), mode});
-        QVERIFY(squatter.waitForReadyRead(10000));
-        QCOMPARE(squatter.readLine().trimmed(), QByteArray("owned"));
-        QTRY_COMPARE_WITH_TIMEOUT(err.lines().size(), 2, 10000);
-        const QByteArray refused = err.lines().at(1);
-        QVERIFY2(refused.startsWith(kRefusedStart) && refused.endsWith(kRefusedEnd),
-                 refused.constData());
-        auto* relink = w.Text1->findChild<monitor::HostRelink*>();
-        QVERIFY(relink);
-        QVERIFY(relink->isWaiting());
+        // Each attempt runs to its end (an answer, an error or the call's
+        // time limit) before this test goes on, on the same thread.
+        QByteArray out;
+        auto said = [&] {
+            out += squatter.readAllStandardOutput();
+            QByteArrayList lines = out.split('\n');
+            lines.removeAll("");
+            return lines;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(said().contains("call Initiate"), 10000);
+        QTest::qWait(200);
+        QCOMPARE(said(), QByteArrayList{"owned"} + calls);
+        QVERIFY(!w.Text1->isLinked());
         QVERIFY(w.isVisible());
         QVERIFY(f.messages.isEmpty());
         QVERIFY(f.endCodes.isEmpty());
         QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ before\r\n"));
+        QCOMPARE(err.lines(), QList<QByteArray>{lost("txtDDE")});
 
         // The squatter leaves; a real host follows.
         squatter.closeWriteChannel();
         QVERIFY(squatter.waitForFinished(10000));
         QVERIFY(HostLinkFixture::hostGone());
-        QCOMPARE(err.lines().size(), 2); // nothing is tried while the name has no owner
         host = f.startHost({"--stdin", "--wait-client"});
         QVERIFY(host);
         host->write("Fm Q0XYZ after\n");
         QTRY_COMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ before\r\nFm Q0XYZ after\r\n"));
         QCOMPARE(w.Text4->text(), w.Text2->text());
-        QCOMPARE(err.lines(), (QList<QByteArray>{kLost, refused, back("txtDDE")}));
-        QVERIFY(!relink->isWaiting());
+        QCOMPARE(err.lines(), (QList<QByteArray>{lost("txtDDE"), back("txtDDE")}));
+        QVERIFY(w.Text1->isLinked());
         QVERIFY(f.messages.isEmpty());
         QVERIFY(f.endCodes.isEmpty());
     }
