@@ -6,8 +6,8 @@
 #       right summary and body; a burst updates it in place; a hit while
 #       Skimbrel is active tells nothing; the notification's default action
 #       activates the main window.
-#   notify.sh BUILD_DIR noservice  a bus that can start no service: one status
-#       line, and the watch goes on.
+#   notify.sh BUILD_DIR noservice  a bus that can start no service, with --bell
+#       as well: one status line, and the watch goes on.
 set -eu
 
 BUILD=$(cd "$1" && pwd)
@@ -142,7 +142,9 @@ exec 3>"$TMP/feed"
 wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
 feed() { printf '%s\n' "$1" >&3; }
 
-(cd "$STATION" && exec ./skimbrel --notify) >"$TMP/skimbrel.log" 2>&1 &
+# Without a service, the bell as well: the two combine.
+if [ "$MODE" = noservice ]; then set -- --notify --bell; else set -- --notify; fi
+(cd "$STATION" && exec ./skimbrel "$@") >"$TMP/skimbrel.log" 2>&1 &
 SKIMBREL=$!
 PIDS="$PIDS $SKIMBREL"
 wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown ($(cat "$TMP/skimbrel.log"))"
