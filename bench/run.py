@@ -37,6 +37,7 @@ IDLE_S = 1.0 if QUICK else 5.0
 LATENCY = [(50, 25 if QUICK else 500), (2000, 1000 if QUICK else 10000)]
 
 ROWS = []
+FLOOD_RSS = []  # the window's resident memory after the full-speed flood, its row's place
 
 
 def row(measure, figure, baseline, ratio, target="", check=""):
@@ -63,9 +64,12 @@ class Host:
     def __init__(self):
         self.p = subprocess.Popen([HOST, "--stdin"], stdin=subprocess.PIPE,
                                   stderr=subprocess.PIPE, stdout=subprocess.DEVNULL)
-        line = self.p.stderr.readline().decode(errors="replace")
-        if "serving" not in line:
-            raise RuntimeError("packet-host did not start: " + line)
+        while True:  # its first status line says it owns the name
+            line = self.p.stderr.readline().decode(errors="replace")
+            if not line:
+                raise RuntimeError("packet-host did not start")
+            if "serving" in line:
+                break
 
     def feed(self, count, rate=0, half=False):
         args = [FEED, "--count", str(count)]
@@ -209,14 +213,18 @@ def rss_figures():
 def flood_figures():
     say(f"end to end, {N_FLOOD:,} updates at full speed")
     rates = {}
+    FLOOD_RSS.clear()
     for half in (False, True):
         bare = run_pair(lambda n: [BARE, "--count", str(n)], N_FLOOD, half=half)
         win = run_pair(lambda n: window_args("--count", str(n)), N_FLOOD, half=half)
         rates[half] = bare["rate"]
+        if not half:
+            FLOOD_RSS[:] = [win.get("rss_kb", 0) / 1024]
         what = "half shown" if half else "every update shown"
         row(f"window vs bare client, {what}", f"{win['rate']:,.0f} upd/s",
             f"bare {bare['rate']:,.0f} upd/s", ratio_text(win["rate"], bare["rate"]),
             ">= 0.5" if not half else "", intact(bare, win))
+    FLOOD_RSS.append(len(ROWS))
     return rates[False]
 
 
@@ -225,6 +233,12 @@ def latency_figures():
         say(f"latency at {rate}/s")
         bare = run_pair(lambda n: [BARE, "--count", str(n)], count, rate=rate)
         win = run_pair(lambda n: window_args("--latency", "--count", str(n)), count, rate=rate)
+        if rate == LATENCY[0][0] and FLOOD_RSS:
+            kept_up = win.get("rss_kb", 0) / 1024
+            row(f"window RSS after the {N_FLOOD:,}-update flood", f"{FLOOD_RSS[0]:.1f} MB",
+                f"kept up at {rate}/s {kept_up:.1f} MB", ratio_text(FLOOD_RSS[0], kept_up), "",
+                f"{FLOOD_RSS[0] - kept_up:+.1f} MB")
+            ROWS.insert(FLOOD_RSS[1], ROWS.pop())
         for key, label in (("median_ms", "median"), ("p99_ms", "p99")):
             target = "< 16 ms" if rate == 2000 and key == "p99_ms" else ""
             row(f"publish-to-view {rate}/s, {label}", f"{win.get(key, 0):.2f} ms",

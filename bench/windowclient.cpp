@@ -6,6 +6,8 @@
 //                          with --latency the time from an update's writing
 //                          to the start of the visible view's next paint)
 //   --idle active|inactive linked and watching, doing nothing, until killed
+//                          (inactive: another window is active, or else this
+//                          one is minimised)
 //   --rss N                N shown arrivals straight into the link box; the
 //                          resident memory after 10,000 and after all
 // Common: --font PATH (tolvane.fon for the station), --idle-limit SECONDS.
@@ -23,6 +25,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -174,17 +177,36 @@ int main(int argc, char* argv[]) {
         }
     });
 
+    // Active: the window has the focus, its input box the caret. Inactive:
+    // another window has it. A window manager may take a moment to agree.
     QWidget other;
-    if (idle == QLatin1String("inactive")) {
+    auto isActive = [&w] { return QApplication::activeWindow() == &w; };
+    const bool wantActive = idle != QLatin1String("inactive");
+    if (!wantActive) {
         other.setWindowTitle(QStringLiteral("another window"));
+        other.resize(200, 100);
         other.show();
-        other.activateWindow();
-    } else {
-        w.activateWindow();
-        w.Text3->setFocus();
     }
+    const int64_t until = bench::monotonicNs() + 3'000'000'000;
+    while (isActive() != wantActive && bench::monotonicNs() < until) {
+        if (wantActive)
+            w.activateWindow();
+        else
+            other.activateWindow();
+        QApplication::processEvents(QEventLoop::AllEvents, 100);
+        QThread::msleep(50);
+    }
+    if (!wantActive && isActive()) {
+        // A window manager that keeps the focus where it is: minimised, the
+        // window is not active either.
+        w.showMinimized();
+        while (isActive() && bench::monotonicNs() < until + 3'000'000'000)
+            QApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+    if (wantActive)
+        w.Text3->setFocus();
     QApplication::processEvents();
-    std::printf("ready %s\n", w.isActiveWindow() ? "active" : "inactive");
+    std::printf("ready %s\n", isActive() ? "active" : "inactive");
     std::fflush(stdout);
 
     if (count > 0) {

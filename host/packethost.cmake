@@ -8,7 +8,8 @@ target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_pla
 # The KISS sources (host/kiss.cmake) are built on MonitorSource from here.
 target_link_libraries(packethost_core PUBLIC packethost_kiss)
 # So are the AGW and APRS-IS sources (host/agw.cmake, host/aprsis.cmake).
-target_link_libraries(packethost_core PUBLIC packethost_agw)
+target_link_libraries(packethost_core PUBLIC packethost_agw packethost_aprsis)
+target_compile_definitions(packethost_core PUBLIC PACKET_HOST_VERSION="${PROJECT_VERSION}")
 
 # The program, and the host's sample settings file, in the station directory.
 add_executable(packet-host ${CMAKE_CURRENT_SOURCE_DIR}/packethost/main.cpp)

@@ -1,6 +1,7 @@
 #include "packethost/hostoptions.h"
 
 #include "agw/agwsource.h"
+#include "aprsis/aprsissource.h"
 #include "kiss/kissdevicesource.h"
 #include "kiss/kisstcpsource.h"
 #include "packethost/demosource.h"
@@ -49,6 +50,17 @@ struct Parser {
                                QStringLiteral("With --agw: only the radio port N, as the TNC's "
                                               "port list numbers it (Port1 is 1)."),
                                QStringLiteral("N")};
+    QCommandLineOption aprsIs{QStringLiteral("aprs-is"),
+                              QStringLiteral("Monitor an APRS-IS server (port 14580 takes a "
+                                             "filter), receive only; needs --login."),
+                              QStringLiteral("HOST:PORT")};
+    QCommandLineOption login{QStringLiteral("login"),
+                             QStringLiteral("With --aprs-is: the callsign to log in with."),
+                             QStringLiteral("CALL")};
+    QCommandLineOption filter{QStringLiteral("filter"),
+                              QStringLiteral("With --aprs-is: the server-side filter, such as "
+                                             "\"r/49.1/-72.0/50 b/Q0XYZ*\"."),
+                              QStringLiteral("FILTER")};
     QCommandLineOption loop{QStringLiteral("loop"),
                             QStringLiteral("With --replay: open the log again at its end.")};
     QCommandLineOption follow{QStringLiteral("follow"),
@@ -85,8 +97,9 @@ struct Parser {
             "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
             "start while another host owns the name."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version, demo, replay, stdinSource, kiss, kissDevice, agw, agwPort,
-                           loop, follow, rate, count, wait, seed, record, timeStamps});
+        parser.addOptions({help, version, demo,   replay, stdinSource, kiss,      kissDevice,
+                           agw,  agwPort, aprsIs, login,  filter,      loop,      follow,
+                           rate, count,   wait,   seed,   record,      timeStamps});
     }
 };
 
@@ -133,10 +146,12 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
     options.version = p.parser.isSet(p.version);
     const int sources = int(p.parser.isSet(p.demo)) + int(p.parser.isSet(p.replay)) +
                         int(p.parser.isSet(p.stdinSource)) + int(p.parser.isSet(p.kiss)) +
-                        int(p.parser.isSet(p.kissDevice)) + int(p.parser.isSet(p.agw));
+                        int(p.parser.isSet(p.kissDevice)) + int(p.parser.isSet(p.agw)) +
+                        int(p.parser.isSet(p.aprsIs));
     if (sources > 1)
         return fail(QStringLiteral("choose one source: --demo, --replay FILE, --stdin, "
-                                   "--kiss HOST:PORT, --kiss-device PATH or --agw HOST:PORT"));
+                                   "--kiss HOST:PORT, --kiss-device PATH, --agw HOST:PORT or "
+                                   "--aprs-is HOST:PORT"));
     if (p.parser.isSet(p.replay)) {
         options.source = HostOptions::Source::Replay;
         options.replayFile = p.parser.value(p.replay);
@@ -157,6 +172,25 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
         options.agwTnc = p.parser.value(p.agw);
         if (!kiss::parseHostPort(options.agwTnc))
             return fail(QStringLiteral("--agw takes HOST:PORT, such as 127.0.0.1:8000"));
+    } else if (p.parser.isSet(p.aprsIs)) {
+        options.source = HostOptions::Source::AprsIs;
+        options.aprsIsServer = p.parser.value(p.aprsIs);
+        if (!kiss::parseHostPort(options.aprsIsServer))
+            return fail(QStringLiteral("--aprs-is takes HOST:PORT, such as "
+                                       "rotate.aprs2.net:14580"));
+        if (!p.parser.isSet(p.login))
+            return fail(QStringLiteral("--aprs-is needs --login CALL"));
+    }
+    if (p.parser.isSet(p.login) || p.parser.isSet(p.filter)) {
+        if (options.source != HostOptions::Source::AprsIs)
+            return fail(QStringLiteral("--login and --filter go with --aprs-is"));
+        options.login = p.parser.value(p.login).toLatin1();
+        if (!aprsis::isLoginCall(options.login))
+            return fail(QStringLiteral("--login takes a callsign of 1 to 9 letters, digits "
+                                       "and -"));
+        options.filter = p.parser.value(p.filter).toLatin1();
+        if (!aprsis::isFilter(options.filter))
+            return fail(QStringLiteral("--filter must fit on one line"));
     }
     bool ok = true;
     if (p.parser.isSet(p.agwPort)) {
@@ -230,6 +264,9 @@ MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString*
         return new agw::AgwSource(
             *kiss::parseHostPort(options.agwTnc),
             options.agwPort ? std::optional<int>(options.agwPort) : std::nullopt, parent);
+    case HostOptions::Source::AprsIs:
+        return new aprsis::AprsIsSource(*kiss::parseHostPort(options.aprsIsServer), options.login,
+                                        options.filter, parent);
     }
     *error = QStringLiteral("no source");
     return nullptr;

@@ -14,13 +14,17 @@ namespace packethost {
 class MonitorSource;
 
 struct HostOptions {
-    enum class Source { Demo, Replay, Stdin, Kiss, KissDevice, Agw };
+    enum class Source { Demo, Replay, Stdin, Kiss, KissDevice, Agw, AprsIs };
     Source source = Source::Demo;
     QString replayFile;
     QString kissTnc;    // HOST:PORT of a KISS-over-TCP TNC
     QString kissDevice; // tty or pty of a serial KISS TNC
     QString agwTnc;     // HOST:PORT of an AGW TNC
-    int agwPort = 0;    // the one AGW radio port to monitor, as its port list numbers it; 0 all
+    int agwPort = 0;
+    QString aprsIsServer; // HOST:PORT of an APRS-IS server
+    QByteArray login;     // the callsign to log in with, receive only
+    QByteArray filter; // the server-side filter, as the operator gives it    // the one AGW radio
+                       // port to monitor, as its port list numbers it; 0 all
     bool loop = false;
     bool follow = false;
     QString recordFile; // --record: every update appended to this recording

@@ -92,6 +92,7 @@ int main(int argc, char* argv[]) {
         finish();
     });
     QObject::connect(source, &packethost::MonitorSource::status, &app, say);
+    QObject::connect(&server, &packethost::MonitorServer::status, &app, say);
 
     if (options.waitForClient) {
         QObject::connect(&server, &packethost::MonitorServer::clientAdvised, source,

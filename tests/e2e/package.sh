@@ -49,7 +49,10 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 log "building"
-DEB=$(JOBS=${JOBS:-$(nproc)} sh "$SRC/scripts/build-deb" "$BUILD/deb" 2>"$TMP/build.log") ||
+# Other tests run beside this build: leave them some of the machine.
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
+DEB=$(JOBS=${JOBS:-$jobs} sh "$SRC/scripts/build-deb" "$BUILD/deb" 2>"$TMP/build.log") ||
     { cat "$TMP/build.log" >&2; fail "the package did not build"; }
 [ -f "$DEB" ] || fail "no package file"
 log "built $DEB"

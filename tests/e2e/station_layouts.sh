@@ -13,15 +13,15 @@
 # Usage: station_layouts.sh BUILD_DIR
 set -eu
 
-BUILD=$(cd "$1" && pwd)
 for tool in Xvfb openbox xdotool xprop dbus-run-session dbus-send; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
 done
 log() { echo "e2e: $*" >&2; }
 fail() { log "FAIL: $*"; exit 1; }
-. "$(dirname "$0")/../../scripts/xdisplay.sh"
+. "${E2E_XDISPLAY:-$(dirname "$0")/../../scripts/xdisplay.sh}"
 
 if [ "${E2E_INNER:-}" = "" ]; then
+    BUILD=$(cd "$1" && pwd)
     TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-layouts.XXXXXX")
     XVFB=""
     cleanup() {
@@ -36,6 +36,9 @@ if [ "${E2E_INNER:-}" = "" ]; then
     cp "$BUILD/src/skimbrel" "$BUILD/host/packet-host" "$BUILD/tools/tolvane.fon" \
         "$(dirname "$0")/../../host/packet.ini" "$TMP/install/"
     chmod 555 "$TMP/install"
+    # The user nobody may not be able to read the source tree: it runs copies.
+    cp "$0" "$TMP/station_layouts.sh"
+    cp "${E2E_XDISPLAY:-$(dirname "$0")/../../scripts/xdisplay.sh}" "$TMP/xdisplay.sh"
     AS=""
     if [ "$(id -u)" = 0 ]; then
         command -v setpriv >/dev/null 2>&1 || { echo "skip: setpriv missing"; exit 77; }
@@ -44,8 +47,9 @@ if [ "${E2E_INNER:-}" = "" ]; then
     fi
     start_xvfb "$TMP" || fail "Xvfb did not start"
     # shellcheck disable=SC2086
-    E2E_INNER=1 E2E_TMP="$TMP" HOME="$TMP/home" XDG_DATA_HOME="$TMP/home/data" \
-        $AS dbus-run-session -- sh "$0" "$BUILD"
+    cd "$TMP"
+    E2E_INNER=1 E2E_TMP="$TMP" E2E_XDISPLAY="$TMP/xdisplay.sh" HOME="$TMP/home" \
+        XDG_DATA_HOME="$TMP/home/data" $AS dbus-run-session -- sh "$TMP/station_layouts.sh"
     exit $?
 fi
 

@@ -217,6 +217,18 @@ private slots:
             << QStringList{"--agw-port", "1"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("agw-port 0")
             << QStringList{"--agw", "h:1", "--agw-port", "0"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("aprs-is") << QStringList{"--aprs-is", "127.0.0.1:14580", "--login",
+                                                "Q9TEST",    "--filter",        "r/49/-72/50 b/Q0*"}
+                                 << true << int(HostOptions::Source::AprsIs) << -1.0 << qint64(0);
+        QTest::addRow("aprs-is without login")
+            << QStringList{"--aprs-is", "h:14580"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("login with a space")
+            << QStringList{"--aprs-is", "h:1", "--login", "Q9 X"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("filter over two lines")
+            << QStringList{"--aprs-is", "h:1", "--login", "Q9X", "--filter", "b/X\r\nuser Y"}
+            << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("login without aprs-is")
+            << QStringList{"--login", "Q9X"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("timestamps then a stray word")
             << QStringList{"--timestamps", "gmt"} << false << 0 << 0.0 << qint64(0);
     }

@@ -218,7 +218,7 @@ private slots:
             writer.write("o\n");
         }
         QTRY_VERIFY((got += drain(reader, &last),
-                     last != LogReader::Result::Waiting || got.size() == 2 && follow));
+                     last != LogReader::Result::Waiting || (got.size() == 2 && follow)));
         QCOMPARE(got, (QList<QByteArray>{"one", "two"}));
         if (!follow) {
             QCOMPARE(last, LogReader::Result::Ended);

@@ -43,7 +43,8 @@ void setLastChar(LineEndState& st, char c) {
         st.LastChar = QByteArray(1, c);
 }
 
-// One pass, copying 16 bytes at a time and stopping only at CR, LF and NUL.
+// One pass, copying blocks of 32 or 16 bytes and stopping only at CR, LF and
+// NUL.
 // A CR is completed at once by looking past NULs at what follows it, so the
 // loop never carries a pending CR; out needs room for 2 * (end - p) + 1.
 // Returns the end of what it wrote.
