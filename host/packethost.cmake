@@ -7,9 +7,13 @@ target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${
 target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_platform)
 # The KISS sources (host/kiss.cmake) are built on MonitorSource from here.
 target_link_libraries(packethost_core PUBLIC packethost_kiss)
+# So are the AGW and APRS-IS sources (host/agw.cmake, host/aprsis.cmake).
+target_link_libraries(packethost_core PUBLIC packethost_agw packethost_aprsis)
+target_compile_definitions(packethost_core PUBLIC PACKET_HOST_VERSION="${PROJECT_VERSION}")
 
 # The program, and the host's sample settings file, in the station directory.
 add_executable(packet-host ${CMAKE_CURRENT_SOURCE_DIR}/packethost/main.cpp)
 target_link_libraries(packet-host PRIVATE packethost_core)
-install(TARGETS packet-host RUNTIME DESTINATION ${STATION_DIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packet.ini DESTINATION ${STATION_DIR})
+target_compile_definitions(packet-host PRIVATE SKIMBREL_VERSION="${PROJECT_VERSION}")
+install(TARGETS packet-host RUNTIME DESTINATION ${SKIMBREL_BIN_DIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packet.ini DESTINATION ${SKIMBREL_DATA_DIR})

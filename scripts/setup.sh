@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
 libfreetype-dev fonts-dejavu-core dbus-daemon dbus-bin xvfb xauth openbox xdotool x11-utils
 direwolf iproute2 util-linux python3-dbus python3-gi"
+PACKAGES="$PACKAGES libbenchmark-dev python3"  # bench/: Google Benchmark, the run script
+PACKAGES="$PACKAGES librsvg2-bin optipng"  # icon sizes and screenshots, made at build time
+PACKAGES="$PACKAGES desktop-file-utils appstream mandoc groff-base man-db"  # desktop data and manual-page checks
+PACKAGES="$PACKAGES dpkg-dev file lintian"  # the Debian package: build flags and shlibdeps, check
+PACKAGES="$PACKAGES dunst"  # a real notification daemon for the --notify end-to-end test
 
 missing=""
 for p in $PACKAGES; do
@@ -22,6 +27,6 @@ if [ -n "$missing" ]; then
 fi
 
 BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DSKIMBREL_LAYOUT=station >/dev/null
 cmake --build build --parallel
 cmake --install build --prefix build/station >/dev/null

@@ -20,10 +20,19 @@ add_custom_command(OUTPUT ${TOLVANE_ANSI_FON}
                    COMMAND mkfon --face ANSIHOST --charset 0 ${DEJAVU_SANS_MONO} ${TOLVANE_ANSI_FON}
                    DEPENDS mkfon ${DEJAVU_SANS_MONO}
                    COMMENT "Rasterising the ANSI-charset test font")
-add_custom_target(tolvane_fon ALL DEPENDS ${TOLVANE_FON} ${TOLVANE_ANSI_FON})
+# Skimbrel's own companion of tolvane.fon: the same six strikes and, for
+# screens scaled by 1.25, 1.5 and 2, strikes of the scaled cells. Only the
+# views read it, to draw the host face crisply there.
+set(TOLVANE_HIDPI_FON ${CMAKE_CURRENT_BINARY_DIR}/tolvane-hidpi.fon)
+add_custom_command(OUTPUT ${TOLVANE_HIDPI_FON}
+                   COMMAND mkfon --scales 1.25,1.5,2 ${DEJAVU_SANS_MONO} ${TOLVANE_HIDPI_FON}
+                   DEPENDS mkfon ${DEJAVU_SANS_MONO}
+                   COMMENT "Rasterising tolvane-hidpi.fon")
+add_custom_target(tolvane_fon ALL DEPENDS ${TOLVANE_FON} ${TOLVANE_ANSI_FON} ${TOLVANE_HIDPI_FON})
 
 # For the tests and the other parts that ship the host's files.
 set(TOLVANE_FON ${TOLVANE_FON} CACHE INTERNAL "generated host font file")
 set(TOLVANE_ANSI_FON ${TOLVANE_ANSI_FON} CACHE INTERNAL "ANSI-charset test font file")
+set(TOLVANE_HIDPI_FON ${TOLVANE_HIDPI_FON} CACHE INTERNAL "high-resolution companion font file")
 
-install(FILES ${TOLVANE_FON} DESTINATION ${STATION_DIR})
+install(FILES ${TOLVANE_FON} ${TOLVANE_HIDPI_FON} DESTINATION ${SKIMBREL_DATA_DIR})

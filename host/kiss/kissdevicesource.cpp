@@ -16,7 +16,19 @@ QString errorText(int error) {
 } // namespace
 
 KissDeviceSource::KissDeviceSource(QString path, QObject* parent)
-    : KissSource(parent), path_(std::move(path)) {}
+    : KissSource(parent), path_(std::move(path)) {
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, &KissDeviceSource::attempt);
+}
+
+void KissDeviceSource::retryLater(const QString& message) {
+    emit status(QStringLiteral("KISS: ") + message);
+    retryTimer_.start(retryMs_);
+}
+
+QString KissDeviceSource::retryText() const {
+    return QString::number(retryMs_ / 1000.0, 'g', 3) + QStringLiteral(" s");
+}
 
 KissDeviceSource::~KissDeviceSource() {
     closeDevice();

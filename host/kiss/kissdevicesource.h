@@ -5,6 +5,7 @@
 #include "kiss/kisssource.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <memory>
 
 namespace packethost::kiss {
@@ -17,9 +18,16 @@ public:
 
     void start() override;
     bool isOpen() const { return fd_ >= 0; }
+    // Pause between attempts to open the device (default 2 s).
+    void setRetryInterval(int ms) { retryMs_ = ms; }
 
 private:
-    void attempt() override;
+    void attempt();
+    // Reports the message as a status line and opens the device again
+    // after the retry interval.
+    void retryLater(const QString& message);
+    // The retry interval as status lines give it: "2 s".
+    QString retryText() const;
     void readAvailable();
     void closeDevice();
 
@@ -27,6 +35,8 @@ private:
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     int failures_ = 0;
+    QTimer retryTimer_;
+    int retryMs_ = 2000;
 };
 
 } // namespace packethost::kiss

@@ -5,19 +5,7 @@
 
 namespace packethost::kiss {
 
-KissSource::KissSource(QObject* parent) : MonitorSource(parent), deframer_(kMaxFrameLength) {
-    retryTimer_.setSingleShot(true);
-    connect(&retryTimer_, &QTimer::timeout, this, [this] { attempt(); });
-}
-
-void KissSource::retryLater(const QString& message) {
-    emit status(QStringLiteral("KISS: ") + message);
-    retryTimer_.start(retryMs_);
-}
-
-QString KissSource::retryText() const {
-    return QString::number(retryMs_ / 1000.0, 'g', 3) + QStringLiteral(" s");
-}
+KissSource::KissSource(QObject* parent) : MonitorSource(parent), deframer_(kMaxFrameLength) {}
 
 void KissSource::receiveBytes(QByteArrayView bytes) {
     for (const KissDeframer::Item& item : deframer_.feed(bytes)) {

@@ -3,9 +3,7 @@
 // TNC listens, and connects again whenever it drops the connection.
 #include "kiss/hostport.h"
 #include "kiss/kisssource.h"
-
-#include <QTcpSocket>
-#include <QTimer>
+#include "packethost/reconnectingsocket.h"
 
 namespace packethost::kiss {
 
@@ -13,25 +11,16 @@ class KissTcpSource : public KissSource {
     Q_OBJECT
 public:
     explicit KissTcpSource(HostPort tnc, QObject* parent = nullptr);
-    ~KissTcpSource() override;
 
     void start() override;
+    // Pause between attempts to connect (default 2 s).
+    void setRetryInterval(int ms) { link_.setRetryInterval(ms); }
     // The longest wait for one attempt to connect (default 10 s).
-    void setConnectTimeout(int ms) { connectTimer_.setInterval(ms); }
-    bool isConnected() const { return connected_; }
+    void setConnectTimeout(int ms) { link_.setConnectTimeout(ms); }
+    bool isConnected() const { return link_.isConnected(); }
 
 private:
-    void attempt() override;
-    void onConnected();
-    void onError(QAbstractSocket::SocketError error);
-    void onDisconnected();
-    void onConnectTimeout();
-
-    HostPort tnc_;
-    QTimer connectTimer_;
-    QTcpSocket socket_;
-    int failures_ = 0;
-    bool connected_ = false;
+    ReconnectingSocket link_;
 };
 
 } // namespace packethost::kiss

@@ -1,6 +1,7 @@
 #include "packethost/linesources.h"
 
 #include "packethost/pacer.h"
+#include "packethost/recordform.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -10,46 +11,66 @@
 
 namespace packethost {
 
-ReplaySource::ReplaySource(QList<QByteArray> lines, double rate, bool loop, QObject* parent)
-    : MonitorSource(parent), lines_(std::move(lines)), loop_(loop),
-      interval_(Pacer::intervalFor(rate)) {
-    pacer_ = new Pacer(
-        [this]() -> std::optional<int> {
-            if (next_ >= lines_.size()) {
-                if (!loop_ || lines_.isEmpty())
-                    return std::nullopt;
-                next_ = 0;
-            }
-            emit update(lines_.at(next_++) + '\r');
-            return interval_;
-        },
-        this);
-    connect(pacer_, &Pacer::done, this, &MonitorSource::finished);
+ReplaySource::ReplaySource(LogReader* reader, double rate, QObject* parent)
+    : MonitorSource(parent), reader_(reader), interval_(Pacer::intervalFor(rate)) {
+    reader_->setParent(this);
+    pacer_ = new Pacer([this] { return step(); }, this);
+    connect(pacer_, &Pacer::done, this, [this] {
+        if (!reader_->error().isEmpty())
+            emit status(reader_->error());
+        emit finished();
+    });
+    connect(reader_, &LogReader::moreToRead, pacer_, &Pacer::resume);
 }
 
-ReplaySource* ReplaySource::fromFile(const QString& path, double rate, bool loop, QString* error,
-                                     QObject* parent) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+ReplaySource* ReplaySource::fromFile(const QString& path, double rate, LogReader::Mode mode,
+                                     QString* error, QObject* parent) {
+    auto* reader = new LogReader(path, mode);
+    if (!reader->open(error)) {
+        delete reader;
         return nullptr;
     }
-    LineSplitter splitter;
-    QList<QByteArray> lines;
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(65536);
-        if (chunk.isEmpty() && file.error() != QFileDevice::NoError) {
-            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-            return nullptr;
-        }
-        lines += splitter.feed(chunk);
-    }
-    lines += splitter.finish();
-    return new ReplaySource(std::move(lines), rate, loop, parent);
+    return new ReplaySource(reader, rate, parent);
 }
 
 void ReplaySource::start() {
     pacer_->start();
+}
+
+std::optional<int> ReplaySource::step() {
+    for (;;) {
+        QByteArray line;
+        switch (reader_->next(&line)) {
+        case LogReader::Result::Waiting:
+            return Pacer::kPaused;
+        case LogReader::Result::Ended:
+            return std::nullopt;
+        case LogReader::Result::FirstLine:
+            // A loop over a file that has nothing to send any more.
+            if (passes_++ > 0 && sentThisPass_ == 0)
+                return std::nullopt;
+            sentThisPass_ = 0;
+            recording_ = line == kRecordSignature;
+            if (recording_)
+                continue;
+            break;
+        case LogReader::Result::Line:
+            break;
+        }
+        if (!recording_) {
+            ++sentThisPass_;
+            emit update(line + '\r');
+            return interval_;
+        }
+        if (const std::optional<QByteArray> text = decodeRecord(line)) {
+            ++sentThisPass_;
+            emit update(*text);
+            return interval_;
+        }
+        // Skipping takes no time: the next step runs at once.
+        emit status(QStringLiteral("replay: skipped a damaged record; %1 so far").arg(++damaged_));
+        return 0;
+    }
 }
 
 StdinSource::StdinSource(QObject* parent) : MonitorSource(parent) {}

@@ -2,9 +2,11 @@
 // Monitor text from lines: a replayed log file, or standard input. Each line
 // is one update, sent with a CR line end as a host's monitor text has it.
 #include "packethost/linesplitter.h"
+#include "packethost/logreader.h"
 #include "packethost/monitorsource.h"
 
 #include <QList>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -12,23 +14,29 @@ namespace packethost {
 
 class Pacer;
 
-// Every line of a recorded log, at `rate` updates per second (0: as fast as
-// possible), once or over and over.
+// A monitor log, read as it is sent, at `rate` updates per second (0: as
+// fast as possible). A plain log gives one update per line; a recording
+// (recordform.h) gives back each update exactly as it was recorded.
 class ReplaySource : public MonitorSource {
     Q_OBJECT
 public:
-    ReplaySource(QList<QByteArray> lines, double rate, bool loop, QObject* parent = nullptr);
-    // Reads the log; fails with a reason when it cannot be read.
-    static ReplaySource* fromFile(const QString& path, double rate, bool loop, QString* error,
-                                  QObject* parent = nullptr);
+    // Opens the log; fails with a reason when it cannot be read.
+    static ReplaySource* fromFile(const QString& path, double rate, LogReader::Mode mode,
+                                  QString* error, QObject* parent = nullptr);
     void start() override;
+    LogReader* reader() const { return reader_; }
 
 private:
-    QList<QByteArray> lines_;
-    qsizetype next_ = 0;
-    bool loop_;
+    ReplaySource(LogReader* reader, double rate, QObject* parent);
+    std::optional<int> step();
+
+    LogReader* reader_;
     int interval_;
     Pacer* pacer_;
+    bool recording_ = false;
+    qint64 passes_ = 0;
+    qint64 sentThisPass_ = 0;
+    qint64 damaged_ = 0;
 };
 
 // Each line of standard input as soon as it is read; finished at its end.

@@ -1,21 +1,38 @@
 #include "packethost/linesplitter.h"
 
+#include <algorithm>
+
 namespace packethost {
 
 QList<QByteArray> LineSplitter::feed(QByteArrayView bytes) {
     QList<QByteArray> lines;
-    for (const char c : bytes) {
-        if (c == '\n' && afterCr_) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        if (afterCr_) {
             afterCr_ = false;
+            if (*p == '\n') {
+                ++p;
+                continue;
+            }
+        }
+        const char* eol = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
+        // Take no more than the line may still hold.
+        const qsizetype room = maxLine_ - pending_.size();
+        if (eol - p > room) {
+            pending_.append(p, room);
+            p += room;
+            lines.append(std::move(pending_));
+            pending_ = QByteArray();
             continue;
         }
-        afterCr_ = c == '\r';
-        if (c == '\r' || c == '\n') {
-            lines.append(pending_);
-            pending_.clear();
-        } else {
-            pending_.append(c);
-        }
+        pending_.append(p, eol - p);
+        if (eol == end)
+            break;
+        afterCr_ = *eol == '\r';
+        lines.append(std::move(pending_));
+        pending_ = QByteArray();
+        p = eol + 1;
     }
     return lines;
 }

@@ -1,11 +1,15 @@
 // packet-host: serves monitor text over our DDE layer, from demo traffic, a
-// replayed log or standard input.
+// replayed log, standard input or a real channel; optionally records it.
 #include "packethost/hostoptions.h"
 #include "packethost/monitorserver.h"
 #include "packethost/monitorsource.h"
+#include "platform/programdir.h"
+#include "packethost/recorder.h"
+#include "packethost/timestamp.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 
 namespace {
 
@@ -29,6 +33,24 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << packethost::hostHelpText();
         return 0;
     }
+    if (options.version) {
+        QTextStream(stdout) << "packet-host " SKIMBREL_VERSION "\n";
+        return 0;
+    }
+
+    // Installed for the whole system, the host keeps its packet.ini in the
+    // operator's own station, where Skimbrel reads it.
+    platform::prepareProgramDirectory();
+    if (platform::provideShippedFile(QStringLiteral("packet.ini")))
+        say(QStringLiteral("put the sample packet.ini in ") + platform::programDirectory());
+    // A recording into a FIFO whose reader has gone fails a write, not the host.
+    std::signal(SIGPIPE, SIG_IGN);
+    packethost::Recorder recorder;
+    QObject::connect(&recorder, &packethost::Recorder::status, &app, say);
+    if (!options.recordFile.isEmpty() && !recorder.open(options.recordFile, &error)) {
+        say(error);
+        return 2;
+    }
 
     packethost::MonitorSource* source = packethost::buildSource(options, &app, &error);
     if (!source) {
@@ -49,10 +71,14 @@ int main(int argc, char* argv[]) {
     };
     qint64 sent = 0;
     bool done = false;
-    QObject::connect(source, &packethost::MonitorSource::update, &app, [&](const QByteArray& text) {
+    QObject::connect(source, &packethost::MonitorSource::update, &app, [&](QByteArray text) {
         if (done)
             return;
+        if (options.timeStamps != packethost::TimeStamps::None)
+            text = packethost::stampHeader(text, packethost::receivedNow(options.timeStamps));
         server.publish(text);
+        if (!options.recordFile.isEmpty())
+            recorder.append(text);
         if (options.count > 0 && ++sent >= options.count) {
             done = true;
             finish();
@@ -66,6 +92,7 @@ int main(int argc, char* argv[]) {
         finish();
     });
     QObject::connect(source, &packethost::MonitorSource::status, &app, say);
+    QObject::connect(&server, &packethost::MonitorServer::status, &app, say);
 
     if (options.waitForClient) {
         QObject::connect(&server, &packethost::MonitorServer::clientAdvised, source,

@@ -1,11 +1,21 @@
 #include "packethost/monitorserver.h"
 
+#include "platform/dde/ddewire.h"
+
 namespace packethost {
 
 MonitorServer::MonitorServer(QObject* parent)
     : QObject(parent), server_(QLatin1String(kApplication)) {
     server_.addTopic(QLatin1String(kTopic), {QLatin1String(kTextItem), QLatin1String(kPortItem)});
     connect(&server_, &platform::dde::DdeServer::advised, this, &MonitorServer::clientAdvised);
+    connect(&server_, &platform::dde::DdeServer::cut, this,
+            [this](const QString&, const QString& item, qsizetype size) {
+                emit status(QStringLiteral("an update of %1 bytes is longer than the bus carries; "
+                                           "%2 gets its last %3 bytes")
+                                .arg(size)
+                                .arg(item)
+                                .arg(platform::dde::kMaxDataBytes));
+            });
 }
 
 bool MonitorServer::start(QString* error) {
@@ -15,7 +25,8 @@ bool MonitorServer::start(QString* error) {
 void MonitorServer::publish(const QByteArray& monitorText) {
     const QString topic = QLatin1String(kTopic);
     server_.publish(topic, QLatin1String(kTextItem), monitorText);
-    server_.publish(topic, QLatin1String(kPortItem), kPortChar + monitorText);
+    server_.publish(topic, QLatin1String(kPortItem),
+                    [monitorText] { return kPortChar + monitorText; });
 }
 
 } // namespace packethost

@@ -1,7 +1,8 @@
 #pragma once
 // packet-host's DDE face: application "Packet", topic "TolvDDE", and the two
 // monitor items. "txtDDE" carries each update as it is; "labMonDDE" carries
-// the same update with the port character in front.
+// the same update with the port character in front, made only when a
+// client is advised on it (or asks for it).
 #include "platform/dde/ddeserver.h"
 
 #include <QObject>
@@ -28,6 +29,8 @@ public:
 signals:
     // A client began a hot loop on one of the items.
     void clientAdvised();
+    // A line for the operator's terminal.
+    void status(const QString& line);
 
 private:
     platform::dde::DdeServer server_;

@@ -14,7 +14,13 @@ Pacer::Pacer(Step step, QObject* parent) : QObject(parent), step_(std::move(step
 }
 
 void Pacer::start() {
+    paused_ = false;
     timer_.start(0);
+}
+
+void Pacer::resume() {
+    if (paused_)
+        start();
 }
 
 int Pacer::intervalFor(double rate) {
@@ -28,6 +34,10 @@ void Pacer::run() {
         const std::optional<int> wait = step_();
         if (!wait) {
             emit done();
+            return;
+        }
+        if (*wait == kPaused) {
+            paused_ = true;
             return;
         }
         if (*wait > 0) {

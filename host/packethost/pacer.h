@@ -1,6 +1,7 @@
 #pragma once
 // Drives a source from the event loop: each step gives one update and says
-// how long to wait before the next one (0: at once), or that it is done.
+// how long to wait before the next one (0: at once), that it has nothing
+// yet (kPaused: it calls resume() when it has), or that it is done.
 // Steps without a wait run in batches, so a fast source still lets the
 // event loop (and so the bus) run between batches.
 #include <QObject>
@@ -14,8 +15,11 @@ class Pacer : public QObject {
     Q_OBJECT
 public:
     using Step = std::function<std::optional<int>()>; // ms to the next step, or done
+    static constexpr int kPaused = -1;
     Pacer(Step step, QObject* parent = nullptr);
     void start();
+    // Runs the next step at once, if the last one paused.
+    void resume();
 
     // The wait between updates for a rate in updates per second; 0 for a rate of 0.
     static int intervalFor(double rate);
@@ -28,6 +32,7 @@ private:
 
     Step step_;
     QTimer timer_;
+    bool paused_ = false;
 };
 
 } // namespace packethost

@@ -91,9 +91,14 @@ void frmfont::Load() {
         move(platform::twipsToPixels(left), platform::twipsToPixels(mainTop));
     }
 
-    for (const auto& [size, button] : options())
-        if (setting_.equals(size))
-            button->setChecked(true);
+    const auto opts = options();
+    std::array<float, opts.size()> sizes{};
+    for (std::size_t i = 0; i < opts.size(); ++i)
+        sizes[i] = opts[i].first;
+    if (const auto chosen = setting_.choiceAmong(sizes, platform::twipsPerPixel()))
+        for (const auto& [size, button] : opts)
+            if (size == *chosen)
+                button->setChecked(true);
 }
 
 std::array<std::pair<float, QRadioButton*>, 6> frmfont::options() const {

@@ -17,6 +17,9 @@ const QString kHostFace = QStringLiteral("TOLVANE");
 const QString kHostFaceText2 = QStringLiteral("TolVane");
 const QString kHostFaceText4 = QStringLiteral("Tolvane");
 const QString kHostFontFile = QStringLiteral("tolvane.fon");
+// Skimbrel's own strikes of the host face for scaled screens; used only
+// where they agree with the host's file.
+const QString kCompanionFontFile = QStringLiteral("tolvane-hidpi.fon");
 const QString kFallbackFace = QStringLiteral("terminal");
 constexpr float kFallbackSize = 6;
 
@@ -64,7 +67,7 @@ bool applyHostSize(platform::TextBox& text2, platform::TextBox& text4, float siz
 
 void LoadHostFont(platform::TextBox& text2, platform::TextBox& text4) {
     if (!setFace(text2, kHostFace) || !setFace(text4, kHostFace)) {
-        if (platform::AddFontResource(platform::programFile(kHostFontFile)) == 0)
+        if (platform::AddFontResource(platform::shippedFile(kHostFontFile)) == 0)
             return; // the views keep their layout face
         platform::BroadcastFontChange();
         platform::DoEvents();
@@ -77,6 +80,7 @@ void LoadHostFont(platform::TextBox& text2, platform::TextBox& text4) {
     setFace(text4, kHostFaceText4);
     setBoldOff(text2);
     setBoldOff(text4);
+    platform::AddCompanionStrikes(platform::shippedFile(kCompanionFontFile));
 }
 
 void SetFontSize(platform::TextBox& text2, platform::TextBox& text4, float size) {

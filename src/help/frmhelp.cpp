@@ -86,6 +86,13 @@ void frmhelp::Centre() {
 }
 
 void frmhelp::PrintBanner() {
+    drawCanvas();
+    update();
+}
+
+// At the device's own resolution, so that a scaled screen shows the print
+// and the picture's edges sharp rather than a 1x image scaled up.
+void frmhelp::drawCanvas() {
     const qreal dpr = devicePixelRatioF();
     canvas_ = QPixmap(size() * dpr);
     canvas_.setDevicePixelRatio(dpr);
@@ -110,7 +117,6 @@ void frmhelp::PrintBanner() {
         bannerRects_.append(QRect(0, y, fm.horizontalAdvance(text), fm.height()));
         y += fm.height();
     }
-    update();
 }
 
 bool frmhelp::event(QEvent* e) {
@@ -132,6 +138,9 @@ bool frmhelp::event(QEvent* e) {
 }
 
 void frmhelp::paintEvent(QPaintEvent*) {
+    // Moved to a screen of another scale: the same drawing, printed anew.
+    if (!canvas_.isNull() && canvas_.devicePixelRatio() != devicePixelRatioF())
+        drawCanvas();
     QPainter p(this);
     p.drawPixmap(0, 0, canvas_);
 }

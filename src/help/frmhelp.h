@@ -40,6 +40,7 @@ private:
     bool previewKey(QWidget* target, QKeyEvent* event);
     void Centre();
     void PrintBanner();
+    void drawCanvas();
 
     platform::KeyPreview* keyPreview_ = nullptr;
     QPixmap canvas_;

@@ -56,6 +56,7 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     Text2->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     Text4->hide();
     Text4->raise();
+    Text4->installEventFilter(this); // Text2 lies covered while Text4 is shown
 
     Text3 = new QLineEdit(this);
     Text3->setObjectName(QStringLiteral("Text3"));
@@ -142,6 +143,12 @@ void frmfilt::showEvent(QShowEvent* event) {
     ArrangeControls();
 }
 
+bool frmfilt::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text4 && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        Text2->setCovered(Text4->isVisibleTo(this));
+    return QWidget::eventFilter(watched, event);
+}
+
 void frmfilt::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
@@ -154,9 +161,14 @@ void frmfilt::ArrangeControls() {
         return;
     if (arranging_)
         return; // the outer pass reads the size again after the events ran
-    arranging_ = true;
-    platform::DoEvents();
-    arranging_ = false;
+    // Waiting events run here when the user or the window manager changed
+    // the size; the program's own re-application of its geometry (once the
+    // frame is known) only lays out, so no arrival lands in its middle.
+    if (!applyingOuterGeometry()) {
+        arranging_ = true;
+        platform::DoEvents();
+        arranging_ = false;
+    }
     const auto r = monitor::ArrangeControls(width() * tpp, height() * tpp, Text3->height(), tpp);
     if (!r)
         return;
@@ -198,22 +210,25 @@ void frmfilt::InputChanged() {
 }
 
 void frmfilt::FilterArrival() {
-    const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode);
+    // No more than the last kOutputReplacingView bytes of an output can matter to a view.
+    const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode,
+                                          kOutputReplacingView);
     if (!out)
         return;
     appendToView(*Text2, *out);
     appendToView(*Text4, *out);
+    emit arrivalShown(*out);
 }
 
+// The bytes of the view change now; its picture (caret at the end, selection
+// gone, end in view) follows once per frame, or when the view is shown or read.
 void frmfilt::appendToView(platform::TextBox& view, const QByteArray& out) {
     if (ExceedsCap(view.length() + out.size())) {
         // One replacement instead of a huge insert that the cut would undo.
-        view.setText(AppendCapped(view.text(), out));
-        view.setCaretPosition(view.length());
+        view.replaceLater(AppendCapped(view.text(), out));
         return;
     }
-    view.setCaretPosition(view.length());
-    view.insertAtCaret(out);
+    view.appendLater(out);
 }
 
 } // namespace monitor

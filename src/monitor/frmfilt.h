@@ -60,11 +60,16 @@ public:
     void SetPressed();   // Command3D1
     void InputChanged(); // Text3 change
 
+signals:
+    // Once per shown arrival, with the text appended to both views.
+    void arrivalShown(const QByteArray& text);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool previewKey(QWidget* target, class QKeyEvent* event);
@@ -74,6 +79,7 @@ private:
     // the window (frmfilt_geometry.cpp).
     class OuterGeometry* outer_ = nullptr;
     OuterGeometry& outer() const;
+    bool applyingOuterGeometry() const;
 
     platform::KeyPreview* keyPreview_ = nullptr;
     bool arranging_ = false;

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 namespace monitor {
 
@@ -30,6 +31,10 @@ public:
     }
 
     QRect current() const { return pending_ ? want_ : actual(); }
+
+    // True while the rectangle asked for is being applied: the resize that
+    // follows is the program's own, not one the user or the window manager made.
+    bool applying() const { return applying_; }
 
     // Changes one side of the outer rectangle; the others keep their values.
     void set(void (QRect::*move)(int), int value) {
@@ -76,6 +81,7 @@ private:
     bool frameKnown() const { return window_->isVisible() && !margins().isNull(); }
 
     void apply() {
+        const bool was = std::exchange(applying_, true);
         const QMargins m = margins();
         const QSize interior(std::max(0, want_.width() - m.left() - m.right()),
                              std::max(0, want_.height() - m.top() - m.bottom()));
@@ -84,6 +90,7 @@ private:
         // Before the window exists a move places its frame; afterwards Qt
         // places the frame using the frame it knows.
         window_->move(want_.topLeft());
+        applying_ = was;
     }
 
     // Once the frame is known, the rectangle asked for is applied for good.
@@ -107,6 +114,7 @@ private:
     QWidget* window_;
     QRect want_;
     bool pending_ = false;
+    bool applying_ = false;
     QTimer poll_;
     int polls_ = 0;
 };
@@ -119,6 +127,10 @@ double tw(int pixels) {
     return platform::pixelsToTwips(pixels);
 }
 } // namespace
+
+bool frmfilt::applyingOuterGeometry() const {
+    return outer_ && outer_->applying();
+}
 
 OuterGeometry& frmfilt::outer() const {
     if (!outer_)

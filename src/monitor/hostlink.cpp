@@ -11,6 +11,7 @@
 #include "platform/regularfile.h"
 
 #include <QFile>
+#include <QTextStream>
 #include <optional>
 
 namespace monitor {
@@ -61,6 +62,9 @@ bool OpenHostLink(frmfilt& w) {
     platform::DoEvents();
     w.state.CrChar = QByteArray(1, '\r');
     w.state.LfChar = QByteArray(1, '\n');
+    QObject::connect(w.Text1, &platform::LinkBox::status, &w, [](const QString& line) {
+        QTextStream(stderr) << "skimbrel: " << line << Qt::endl;
+    });
     w.Text1->setLinkTopic(QStringLiteral("Packet|TolvDDE"));
     w.Text1->setLinkItem(
         QLatin1String(HostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));

@@ -10,6 +10,7 @@
 #include "platform/programdir.h"
 #include "platform/regularfile.h"
 #include "platform/textbox.h"
+#include "platform/twips.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -42,6 +43,7 @@ public:
         w_.state.FontSizeSetting = s;
     }
     void setFontSize(float points) override { font::SetFontSize(*w_.Text2, *w_.Text4, points); }
+    double twipsPerPixel() const override { return platform::twipsPerPixel(); }
 
 private:
     frmfilt& w_;

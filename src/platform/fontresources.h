@@ -13,6 +13,10 @@ namespace platform {
 // taken with its character set marked as one whose codes map straight to
 // glyphs, so that its own bitmaps are drawn rather than a fallback face.
 int AddFontResource(const QString& path);
+// Adds the strikes of a companion file, holding a face that was added at
+// other pixel heights, for drawing it at device pixel ratios other than 1
+// (see deviceglyphs.h). Qt never sees these strikes. The number taken.
+int AddCompanionStrikes(const QString& path);
 
 // The font-change notification (WM_FONTCHANGE): sent to every top-level
 // window of the program, each handling it before this returns.

@@ -6,9 +6,15 @@
 // The link: topic "Application|Topic", an item, and the link mode; setting
 // mode 1 opens a hot link (a DDE conversation and an advise loop on the
 // item), after which each data update becomes the text. Mode 0 ends it.
+//
+// When the server leaves, the box keeps its mode and text and links again,
+// on the same topic and item, as soon as a program that serves them owns
+// the application's name again (it watches the name's owner: no polling).
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
+
+class QDBusServiceWatcher;
 
 namespace platform {
 
@@ -36,20 +42,32 @@ public:
     // no such topic, the item refused, no answer in time, a mode other than
     // 0 or 1); the mode then stays 0.
     bool setLinkMode(int mode, QString* error = nullptr);
+    // Linked to a server now (mode 1 and not waiting for one).
+    bool isLinked() const { return client_ != nullptr; }
 
 signals:
     void changed();
-    // The server ended the conversation; no more updates come.
+    // The server ended the conversation; the box waits for a new one.
     void linkClosed();
+    // Linked again, to a new server, on the same item.
+    void linkRestored();
+    // A line for the operator: the link lost and back, updates missed.
+    void status(const QString& line);
 
 private:
     void closeLink();
+    dde::DdeClient* openClient(QString* error);
+    void lost();
+    void tryAgain();
 
     QByteArray text_;
     QString topic_;
     QString item_;
+    QString linkedTopic_; // topic and item of the open link, kept for relinking
+    QString linkedItem_;
     int mode_ = LinkNone;
     dde::DdeClient* client_ = nullptr;
+    QDBusServiceWatcher* ownerWatch_ = nullptr;
 };
 
 } // namespace platform

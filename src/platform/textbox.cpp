@@ -2,6 +2,7 @@
 
 #include "platform/ansi.h"
 
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -37,7 +38,11 @@ TextBox::TextBox(ScrollBars bars, QWidget* parent) : QPlainTextEdit(parent) {
     }
     setTabChangesFocus(true);
     setUndoRedoEnabled(false);
-    connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
+    connect(QPlainTextEdit::document(), &QTextDocument::contentsChange, this,
+            &TextBox::onContentsChange);
+    frame_.setSingleShot(true);
+    frame_.setTimerType(Qt::PreciseTimer);
+    connect(&frame_, &QTimer::timeout, this, &TextBox::catchUp);
 }
 
 int TextBox::documentPosition(const QByteArray& bytes, int bytePos) {
@@ -86,6 +91,7 @@ QString TextBox::displayText(const QByteArray& bytes) {
 void TextBox::render() {
     Updating guard(updating_);
     setPlainText(displayText(bytes_));
+    stale_ = Stale::None;
 }
 
 void TextBox::setText(const QByteArray& bytes) {
@@ -96,7 +102,9 @@ void TextBox::setText(const QByteArray& bytes) {
 // The end is known without a walk over the text: appending, the common case,
 // stays cheap however long the text.
 int TextBox::byteOffset(int docPos) const {
-    return docPos >= document()->characterCount() - 1 ? length() : bytePosition(bytes_, docPos);
+    return docPos >= QPlainTextEdit::document()->characterCount() - 1
+               ? length()
+               : bytePosition(bytes_, docPos);
 }
 
 int TextBox::caretPosition() const {
@@ -104,8 +112,9 @@ int TextBox::caretPosition() const {
 }
 
 void TextBox::setCaretPosition(int bytePos) {
+    catchUp();
     bytePos = std::clamp(bytePos, 0, length());
-    QTextCursor c = textCursor();
+    QTextCursor c = QPlainTextEdit::textCursor();
     if (bytePos == length())
         c.movePosition(QTextCursor::End);
     else
@@ -114,7 +123,8 @@ void TextBox::setCaretPosition(int bytePos) {
 }
 
 void TextBox::insertAtCaret(const QByteArray& bytes) {
-    QTextCursor c = textCursor();
+    catchUp();
+    QTextCursor c = QPlainTextEdit::textCursor();
     const int from = byteOffset(c.selectionStart());
     const int to = byteOffset(c.selectionEnd());
     const bool atEnd = to == length();
@@ -135,17 +145,155 @@ void TextBox::insertAtCaret(const QByteArray& bytes) {
     setTextCursor(c);
 }
 
+void TextBox::appendLater(const QByteArray& bytes) {
+    if (stale_ == Stale::None) {
+        stale_ = Stale::Tail;
+        pictured_ = bytes_.size();
+    }
+    bytes_.append(bytes);
+    scheduleFrame();
+}
+
+void TextBox::replaceLater(const QByteArray& bytes) {
+    bytes_ = bytes;
+    stale_ = Stale::Whole;
+    scheduleFrame();
+}
+
+// At most one catch-up per frame: at once when the last one is a frame ago,
+// otherwise when the frame is over.
+void TextBox::scheduleFrame() {
+    if (!isVisible() || covered_ || frame_.isActive())
+        return;
+    const qint64 since = sinceCatchUp_.isValid() ? sinceCatchUp_.elapsed() : kFrameMs;
+    frame_.start(int(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)));
+}
+
+void TextBox::catchUp() {
+    if (stale_ == Stale::None)
+        return;
+    // A CR LF pair formed across the seam is one block break where the
+    // picture already shows the CR as one.
+    const bool seam = stale_ == Stale::Tail && pictured_ > 0 && pictured_ < bytes_.size() &&
+                      bytes_[pictured_ - 1] == CR && bytes_[pictured_] == LF;
+    const bool whole = stale_ == Stale::Whole || seam;
+    stale_ = Stale::None; // the edits below reach back here (input method queries)
+    frame_.stop();
+    sinceCatchUp_.start();
+    if (whole) {
+        render();
+    } else {
+        Updating guard(updating_);
+        QTextCursor c(QPlainTextEdit::document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(displayText(bytes_.mid(pictured_)));
+    }
+    caretToEnd();
+}
+
+void TextBox::caretToEnd() {
+    QTextCursor c = QPlainTextEdit::textCursor();
+    c.clearSelection();
+    c.movePosition(QTextCursor::End);
+    setTextCursor(c); // and scrolls the caret into view
+}
+
+void TextBox::setCovered(bool covered) {
+    covered_ = covered;
+    if (!covered_ && isVisible())
+        catchUp();
+}
+
+QTextDocument* TextBox::document() const {
+    const_cast<TextBox*>(this)->catchUp();
+    return QPlainTextEdit::document();
+}
+
+QTextCursor TextBox::textCursor() const {
+    const_cast<TextBox*>(this)->catchUp();
+    return QPlainTextEdit::textCursor();
+}
+
+QString TextBox::toPlainText() const {
+    const_cast<TextBox*>(this)->catchUp();
+    return QPlainTextEdit::toPlainText();
+}
+
+namespace {
+// Events after which the user sees or acts on the picture.
+bool needsPicture(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool TextBox::event(QEvent* event) {
+    if (needsPicture(event->type()))
+        catchUp();
+    return QPlainTextEdit::event(event);
+}
+
+bool TextBox::viewportEvent(QEvent* event) {
+    if (needsPicture(event->type()))
+        catchUp();
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+// Caught up while still hidden, the box scrolls as it did when every piece
+// reached it while hidden.
+void TextBox::setVisible(bool visible) {
+    if (visible && !covered_)
+        catchUp();
+    QPlainTextEdit::setVisible(visible);
+}
+
+void TextBox::showEvent(QShowEvent* event) {
+    if (!covered_)
+        catchUp();
+    QPlainTextEdit::showEvent(event);
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source) {
+    catchUp();
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
 void TextBox::onContentsChange(int position, int charsRemoved, int charsAdded) {
     if (updating_)
         return;
     // An edit by the user (Delete, drop, paste without a typed character).
-    QTextDocument* doc = document();
+    // Input catches the picture up first, so it is stale here only when an
+    // edit came by another road (a context menu's action after an arrival).
+    if (stale_ == Stale::Whole) {
+        // The text pictured is gone; the bytes stay the truth and the
+        // picture is drawn anew from them.
+        QMetaObject::invokeMethod(this, &TextBox::catchUp, Qt::QueuedConnection);
+        return;
+    }
+    const qsizetype pictured = stale_ == Stale::Tail ? pictured_ : bytes_.size();
+    const QByteArray shown = bytes_.left(pictured);
+    QTextDocument* doc = QPlainTextEdit::document();
     const QString raw = doc->toRawText();
     const int docLen = int(raw.size());
     position = std::clamp(position, 0, docLen);
     charsAdded = std::clamp(charsAdded, 0, docLen - position);
-    const int from = bytePosition(bytes_, position);
-    const int to = bytePosition(bytes_, position + charsRemoved);
+    const int from = bytePosition(shown, position);
+    const int to = bytePosition(shown, position + charsRemoved);
     QByteArray added;
     for (QChar ch : raw.mid(position, charsAdded)) {
         const char16_t u = ch.unicode();
@@ -155,6 +303,8 @@ void TextBox::onContentsChange(int position, int charsRemoved, int charsAdded) {
             added.append(unicodeToAnsi(QString(ch)));
     }
     bytes_.replace(from, to - from, added);
+    if (stale_ == Stale::Tail)
+        pictured_ += added.size() - (to - from);
 }
 
 } // namespace platform

@@ -6,10 +6,21 @@
 // bytes as the truth and the document as their picture: one document
 // character per byte, except that a CR LF pair, a lone CR or a lone LF is one
 // block break. Lengths and caret positions count bytes (CR LF is two).
+//
+// Text that streams in (appendLater, replaceLater) changes the bytes at once
+// but the picture only once per frame: laying out and drawing a document per
+// arrival costs far more than the arrival itself. A box that is hidden or
+// covered draws nothing, so its picture catches up only when it is shown or
+// uncovered, when its picture is read (document, cursor, plain text, caret),
+// or before user input reaches it.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace platform {
+
+class DeviceGlyphs;
 
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
@@ -28,6 +39,28 @@ public:
     // Inserts at the caret, replacing the selection if there is one.
     void insertAtCaret(const QByteArray& bytes);
 
+    // Streamed text: the bytes change now; the picture follows with the caret
+    // at the end, any selection gone and the end scrolled into view, as if
+    // the caret had been put at the end and the text inserted there.
+    void appendLater(const QByteArray& bytes);
+    // The whole text replaced, the picture following as for appendLater.
+    void replaceLater(const QByteArray& bytes);
+    // Brings the picture up to date now (nothing to do when it is).
+    void catchUp();
+    bool pictureCurrent() const { return stale_ == Stale::None; }
+
+    // A box that lies under another one draws nothing; uncovering it brings
+    // its picture up to date.
+    void setCovered(bool covered);
+    bool covered() const { return covered_; }
+
+    void setVisible(bool visible) override;
+
+    // Reading the picture brings it up to date first.
+    QTextDocument* document() const;
+    QTextCursor textCursor() const;
+    QString toPlainText() const;
+
     // Number of document characters that the bytes [0, bytePos) stand for.
     static int documentPosition(const QByteArray& bytes, int bytePos);
     // The byte offset at which document character docPos begins.
@@ -35,13 +68,37 @@ public:
     // The document picture of the bytes: each line end becomes '\n'.
     static QString displayText(const QByteArray& bytes);
 
+    // The shortest time between two catch-ups of a shown box.
+    static constexpr int kFrameMs = 16;
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    // None: the document pictures the bytes. Tail: it pictures the first
+    // pictured_ bytes and the rest was appended since. Whole: it pictures
+    // text that has since been replaced.
+    enum class Stale { None, Tail, Whole };
+
+    // Draws the text from a bitmap face's device glyphs (textbox_glyphs.cpp).
+    void paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs);
     int byteOffset(int docPos) const;
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     void render();
+    void scheduleFrame();
+    void caretToEnd();
 
     QByteArray bytes_;
     bool updating_ = false;
+    Stale stale_ = Stale::None;
+    qsizetype pictured_ = 0;
+    bool covered_ = false;
+    QTimer frame_;
+    QElapsedTimer sinceCatchUp_;
 };
 
 } // namespace platform

@@ -8,7 +8,8 @@
 #   2. second start: a watch text is typed and Set pressed with the mouse;
 #      matching demo traffic arrives and is captured through the real Save
 #      As dialog; Wrap, a move and a resize; ESC writes the settings;
-#   3. third start: position, size, view and font come back unchanged.
+#   3. third start: position, size, view and font come back unchanged;
+#   4. 17 points chosen with the wrapping view shown survives two restarts.
 # Usage: settings_commands.sh BUILD_DIR
 set -eu
 
@@ -193,18 +194,26 @@ log "captured $(wc -c <"$CAP") bytes: $(head -c 160 "$CAP" | tr '\r\n' '  ')"
 # has, so the wrapping view shows it exactly and the next start applies it
 # again); then the window moved and resized as a user would.
 button_click 3
-activate "$WIN"
-xdotool key --clearmodifiers alt+f
-wait_for 20 has_window Skimbrel || fail "no font size dialog"
-DLG=$(visible_window Skimbrel)
-activate "$DLG"
-set -- $(client_geometry "$DLG")
-# The 12 point option: 360 twips from the left, its middle 1687 from the top.
-xdotool mousemove --sync $(( $1 + 24 + 8 )) $(( $2 + 112 )) click 1
-sleep 0.2
-xdotool key --clearmodifiers Escape
-wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Skimbrel\$'" ||
-    fail "font size dialog stayed open"
+# font_dialog [Y]: the Font button's dialog, the option whose middle is Y
+# pixels from the top of its interior clicked (none without Y), then Esc.
+font_dialog() {
+    activate "$WIN"
+    xdotool key --clearmodifiers alt+f
+    wait_for 20 has_window Skimbrel || fail "no font size dialog"
+    _dlg=$(visible_window Skimbrel)
+    activate "$_dlg"
+    if [ -n "${1:-}" ]; then
+        set -- "$1" $(client_geometry "$_dlg")
+        # The options lie 360 twips from the left.
+        xdotool mousemove --sync $(( $2 + 24 + 8 )) $(( $3 + $1 )) click 1
+    fi
+    sleep 0.2
+    xdotool key --clearmodifiers Escape
+    wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Skimbrel\$'" ||
+        fail "font size dialog stayed open"
+}
+# The 12 point option's middle: 1687 twips from the top.
+font_dialog 112
 xdotool windowmove --sync "$WIN" 300 200 || true
 xdotool windowsize --sync "$WIN" 640 330 || true
 sleep 0.5
@@ -232,4 +241,33 @@ activate "$WIN"
 xdotool key --clearmodifiers Escape
 wait_exit "$SKIMBREL" 20 || fail "ESC did not end the program"
 cmp "$INI" "$TMP/second.ini" || fail "settings changed between runs: $(tr -d '\r' <"$INI" | tr '\n' ' ')"
+
+# ---- 4. 17 points, a size the host face lacks, chosen with the wrapping
+# view shown: the file keeps the 16.5 points the view shows, and two more
+# starts bring the choice back (the dialog opens on it, so closing it
+# applies 17 again; opened on another size it would change the view).
+log "fourth start: 17 points"
+start_skimbrel
+wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown"
+WIN=$(visible_window "Skimbrel V1.02")
+# The 17 point option's middle: 2047 twips from the top.
+font_dialog 136
+activate "$WIN"
+xdotool key --clearmodifiers Escape
+wait_exit "$SKIMBREL" 20 || fail "ESC did not end the program"
+[ "$(ini_value WORD_WRAP)" = FALSE ] || fail "view not written"
+[ "$(ini_value FONT_SIZE)" = 16.5 ] || fail "17 points written as $(ini_value FONT_SIZE)"
+[ "$(tr -d '\r' <"$INI" | wc -l)" = 6 ] || fail "the file has not six lines"
+for restart in 1 2; do
+    log "restart $restart after choosing 17 points"
+    start_skimbrel
+    wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown"
+    WIN=$(visible_window "Skimbrel V1.02")
+    font_dialog
+    activate "$WIN"
+    xdotool key --clearmodifiers Escape
+    wait_exit "$SKIMBREL" 20 || fail "ESC did not end the program"
+    [ "$(ini_value FONT_SIZE)" = 16.5 ] ||
+        fail "restart $restart lost 17 points: FONT_SIZE=$(ini_value FONT_SIZE)"
+done
 log "ok"

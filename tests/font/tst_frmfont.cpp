@@ -148,7 +148,12 @@ void tst_frmfont::preselection_data() {
     QTest::addRow("number 12") << FontSizeSetting::fromNumber(12) << 3;
     QTest::addRow("text 17.0") << FontSizeSetting::fromText("17.0") << 4;
     QTest::addRow("text 20") << FontSizeSetting::fromText("20") << 5;
-    QTest::addRow("7.5") << FontSizeSetting::fromText("7.5") << -1;
+    QTest::addRow("10, none of the six") << FontSizeSetting::fromText("10") << -1;
+    // The sizes the wrapping view shows at 96 dpi, as the file keeps them.
+    QTest::addRow("realised 7.5") << FontSizeSetting::fromText("7.5") << 0;
+    QTest::addRow("realised 10.5") << FontSizeSetting::fromText("10.5") << 2;
+    QTest::addRow("realised 16.5") << FontSizeSetting::fromText("16.5") << 4;
+    QTest::addRow("realised 20.25") << FontSizeSetting::fromText("20.25") << 5;
     QTest::addRow("empty text") << FontSizeSetting::fromText("") << -1;
     QTest::addRow("not a number") << FontSizeSetting::fromText("big") << -1;
 }
@@ -209,7 +214,7 @@ void tst_frmfont::nothingSelected_data() {
     QTest::addColumn<FontSizeSetting>("setting");
     QTest::addColumn<Way>("way");
     QTest::addRow("no value, O.K") << FontSizeSetting() << Way::OK;
-    QTest::addRow("7.5, Esc") << FontSizeSetting::fromText("7.5") << Way::Esc;
+    QTest::addRow("10, Esc") << FontSizeSetting::fromText("10") << Way::Esc;
     QTest::addRow("empty, Close") << FontSizeSetting::fromText("") << Way::Close;
 }
 

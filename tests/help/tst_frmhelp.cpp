@@ -61,6 +61,7 @@ private slots:
     void typingIgnored();
     void bannerAndPicture();
     void bannerReadable();
+    void fullResolution();
     void centredOnScreen();
     void showModal();
     void closedByExitPath();
@@ -207,6 +208,46 @@ void tst_frmhelp::bannerReadable() {
             for (int x = r.left(); x <= std::min(r.right(), bg.width() - 1); ++x)
                 worst = std::min(worst, contrast(kYellow, bg.pixelColor(x, y)));
     QVERIFY2(worst >= 4.5, qPrintable(QString::number(worst)));
+}
+
+// r x r blocks of device pixels, inside a logical rectangle, that are not
+// one colour: detail finer than a logical pixel, which an image drawn at 1x
+// and scaled up never has.
+int finerThanLogical(const QImage& shot, const QRect& logical, int r) {
+    int n = 0;
+    for (int y = logical.top(); y <= logical.bottom(); ++y)
+        for (int x = logical.left(); x <= logical.right(); ++x) {
+            const QRgb first = shot.pixel(x * r, y * r);
+            bool uniform = true;
+            for (int dy = 0; dy < r && uniform; ++dy)
+                for (int dx = 0; dx < r && uniform; ++dx)
+                    uniform = shot.pixel(x * r + dx, y * r + dy) == first;
+            n += uniform ? 0 : 1;
+        }
+    return n;
+}
+
+// CTest runs this at QT_SCALE_FACTOR 2 as well: the banner and the picture
+// are drawn at the device's own resolution.
+void tst_frmhelp::fullResolution() {
+    frmhelp w;
+    w.Load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const qreal ratio = w.devicePixelRatioF();
+    QCOMPARE(w.canvas().devicePixelRatio(), ratio);
+    QCOMPARE(w.canvas().size(), w.size() * ratio);
+    const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), w.size() * ratio);
+    const int r = int(ratio);
+    if (r < 2 || r != ratio)
+        return; // nothing finer than a logical pixel to look for
+    const QList<QRect> rects = w.bannerLineRects();
+    for (int i : {0, 1, 2, 3, 4, 6, 8, 9, 10})
+        QVERIFY2(finerThanLogical(shot, rects[i], r) > 10, qPrintable(QString::number(i)));
+    // The picture's edges, below the banner and beside the text box.
+    const QRect picture(0, rects.last().bottom() + 1, w.Text1->x(), 60);
+    QVERIFY(finerThanLogical(shot, picture, r) > 10);
 }
 
 void tst_frmhelp::centredOnScreen() {

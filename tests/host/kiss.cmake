@@ -10,7 +10,8 @@ skimbrel_add_test(tst_kissdevicesource SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kis
                   LIBS packethost_kiss)
 # BUS: packet-host serves the link client on a private session bus.
 skimbrel_add_test(tst_kissdirewolf SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kissdirewolf.cpp
-                  ${CMAKE_CURRENT_LIST_DIR}/kissnetns.cpp LIBS packethost_kiss BUS)
+                  ${CMAKE_CURRENT_LIST_DIR}/kissnetns.cpp ${CMAKE_CURRENT_LIST_DIR}/direwolf.cpp
+                  LIBS packethost_kiss BUS)
 target_compile_definitions(tst_kissdirewolf PRIVATE PACKET_HOST="$<TARGET_FILE:packet-host>")
 add_dependencies(tst_kissdirewolf packet-host)
 skimbrel_add_test(tst_kisshostport SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kisshostport.cpp

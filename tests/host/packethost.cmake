@@ -11,3 +11,6 @@ add_test(NAME packethost_wireclient
          COMMAND dbus-run-session -- ${SKIMBREL_SYSTEM_PYTHON3}
                  ${CMAKE_CURRENT_LIST_DIR}/wireclient.py $<TARGET_FILE:packet-host>)
 set_tests_properties(packethost_wireclient PROPERTIES TIMEOUT 120)
+# Recording and streaming replay: the file form, files, growing files, FIFOs.
+skimbrel_add_test(tst_replayrecord SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_replayrecord.cpp
+                  LIBS packethost_core)

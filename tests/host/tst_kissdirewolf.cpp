@@ -4,6 +4,8 @@
 // so does packet-host --kiss to a link client, across a restart of the TNC.
 // Runs in a private network namespace where one can be had.
 #include "kiss/kisstcpsource.h"
+#include "tests/host/direwolf.h"
+#include "tests/host/direwolfpackets.h"
 #include "tests/host/kissnetns.h"
 #include "tests/host/kisspackethost.h"
 
@@ -18,107 +20,20 @@
 #include <QTest>
 
 using namespace packethost::kiss;
+using kisstest::Packet;
+using kisstest::packets;
 using kisstest::waitFor;
 
 namespace {
 
-constexpr int kAudioRate = 44100;
-constexpr qsizetype kWavHeader = 44;
-
-struct Packet {
-    QByteArray line;    // what gen_packets reads: TNC2 text, <0xNN> for any byte
-    QByteArray monitor; // what the source must give
-};
-
-// gen_packets leaves the line end of its input in the info field; it comes
-// out as the CR that ends the text. Its frames set both C bits (version 1
-// style), so the control field has no command mark.
-QList<Packet> packets() {
-    const QByteArray longInfo = QByteArray(">") + QByteArray("0123456789").repeated(24);
-    return {
-        {"N0CALL-7>APRS,WIDE1-1:!4903.50N/07201.75W-Test 1",
-         "fm N0CALL-7 to APRS via WIDE1-1 ctl UI pid F0\r!4903.50N/07201.75W-Test 1\r"},
-        {"Q0XYZ-15>APDW16,D1-1*,D2-2*,RELAY*,D4-4,D5-5,D6-6,D7-7,D8-15:>eight digis",
-         "fm Q0XYZ-15 to APDW16 via D1-1*,D2-2*,RELAY*,D4-4,D5-5,D6-6,D7-7,D8-15 ctl UI pid F0\r"
-         ">eight digis\r"},
-        {"N0CALL>APRS:>fend<0xc0>fesc<0xdb>nul<0x00>tfend<0xdc>hi<0xe9><0xff>",
-         QByteArray("fm N0CALL to APRS ctl UI pid F0\r>fend\xc0"
-                    "fesc\xdbnul") +
-             '\0' + "tfend\xdchi\xe9\xff\r"},
-        {"Q0XYZ-1>CQ:line one<0x0d>line two",
-         "fm Q0XYZ-1 to CQ ctl UI pid F0\rline one\rline two\r"},
-        {"N0CALL-7>APRS,WIDE2-2::Q0XYZ-1  :hello there{01",
-         "fm N0CALL-7 to APRS via WIDE2-2 ctl UI pid F0\r:Q0XYZ-1  :hello there{01\r"},
-        {"Q0XYZ>BEACON:" + longInfo, "fm Q0XYZ to BEACON ctl UI pid F0\r" + longInfo + '\r'},
-        {"N0CALL-9>ID:", "fm N0CALL-9 to ID ctl UI pid F0\r\r"},
-        {"Q0XYZ-1>CQ,N0CALL-2*:last one",
-         "fm Q0XYZ-1 to CQ via N0CALL-2* ctl UI pid F0\rlast one\r"},
-    };
+// Dire Wolf serving KISS on the given port, with no AGW port.
+std::unique_ptr<kisstest::DireWolf> kissDireWolf(const QString& dir, quint16 port) {
+    return std::make_unique<kisstest::DireWolf>(
+        dir, "MYCALL N0CALL\nKISSPORT " + QByteArray::number(port) + "\nAGWPORT 0\n",
+        "Ready to accept KISS TCP client application 0 on port " + QByteArray::number(port));
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::Any, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-// One run of Dire Wolf: receive only, from standard input; KISS on the given
-// port; no AGW port, no IGate, no beacons. It ends when its input does.
-class DireWolf {
-public:
-    DireWolf(const QString& dir, quint16 port) : dir_(dir), port_(port) {
-        process_.setWorkingDirectory(dir);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&process_, &QProcess::readyRead, [this] { log_ += process_.readAll(); });
-    }
-    ~DireWolf() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    // Started and listening.
-    bool start() {
-        const QString config = dir_ + QStringLiteral("/direwolf.conf");
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write("ADEVICE stdin null\nARATE 44100\nACHANNELS 1\nCHANNEL 0\nMYCALL N0CALL\n"
-                   "MODEM 1200\nKISSPORT " +
-                   QByteArray::number(port_) + "\nAGWPORT 0\n");
-        file.close();
-        process_.start("direwolf", {"-c", config, "-t", "0", "-q", "hd"});
-        if (!process_.waitForStarted(10000))
-            return false;
-        const QByteArray ready =
-            "Ready to accept KISS TCP client application 0 on port " + QByteArray::number(port_);
-        return waitFor([&] { return log_.contains(ready); }, 20000);
-    }
-    // Dire Wolf sends a frame only to the clients attached when it decodes it.
-    bool waitForClient() {
-        return waitFor([&] { return log_.contains("Attached to KISS TCP client application 0"); },
-                       20000);
-    }
-    void play(const QByteArray& samples) {
-        process_.write(samples);
-        process_.closeWriteChannel();
-    }
-    // Ended by itself, with exit code 0.
-    bool finishedCleanly() {
-        if (!waitFor([&] { return process_.state() == QProcess::NotRunning; }, 20000))
-            return false;
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    const QByteArray& log() const { return log_; }
-
-private:
-    QString dir_;
-    quint16 port_;
-    QProcess process_;
-    QByteArray log_;
-};
+constexpr char kAttached[] = "Attached to KISS TCP client application 0";
 
 } // namespace
 
@@ -150,47 +65,28 @@ void TestKissDireWolf::initTestCase() {
                                 .arg(tool)));
 }
 
-// Raw 16-bit mono samples of every packet, one after another, then a second
-// of silence so that the last frame is decoded before the input ends.
 QByteArray TestKissDireWolf::audio(const QList<Packet>& list) {
-    QByteArray samples;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString wav = dir_.filePath(QStringLiteral("p%1.wav").arg(i));
-        QProcess gen;
-        gen.setProcessChannelMode(QProcess::MergedChannels);
-        gen.start("gen_packets", {"-r", QString::number(kAudioRate), "-o", wav, "-"});
-        if (!gen.waitForStarted(10000))
-            return {};
-        gen.write(list[i].line + '\n');
-        gen.closeWriteChannel();
-        if (!gen.waitForFinished(10000) || gen.exitCode() != 0)
-            return {};
-        QFile file(wav);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll();
-        if (!bytes.startsWith("RIFF") || bytes.size() <= kWavHeader)
-            return {};
-        samples += bytes.mid(kWavHeader);
-    }
-    samples += QByteArray(kAudioRate * 2, '\0');
-    return samples;
+    QList<QByteArray> lines;
+    for (const Packet& p : list)
+        lines.append(p.line);
+    return kisstest::packetAudio(dir_.path(), lines);
 }
 
 void TestKissDireWolf::monitorsEveryPacketInOrder() {
     const QList<Packet> list = packets();
     const QByteArray samples = audio(list);
     QVERIFY2(!samples.isEmpty(), "gen_packets made no audio");
-    const quint16 port = freePort();
+    const quint16 port = kisstest::freePortBelow49152();
     QVERIFY(port != 0);
 
-    DireWolf direwolf(dir_.path(), port);
+    auto dw = kissDireWolf(dir_.path(), port);
+    kisstest::DireWolf& direwolf = *dw;
     QVERIFY2(direwolf.start(), direwolf.log().constData());
     KissTcpSource source({QStringLiteral("127.0.0.1"), port});
     source.setRetryInterval(200);
     QSignalSpy updates(&source, &KissTcpSource::update);
     source.start();
-    QVERIFY2(direwolf.waitForClient(), direwolf.log().constData());
+    QVERIFY2(direwolf.waitForLog(kAttached), direwolf.log().constData());
     QVERIFY(source.isConnected());
 
     direwolf.play(samples);
@@ -213,10 +109,10 @@ void TestKissDireWolf::packetHostBridgesToALinkClient() {
     const QByteArray firstAudio = audio(list.mid(0, half));
     const QByteArray secondAudio = audio(list.mid(half));
     QVERIFY2(!firstAudio.isEmpty() && !secondAudio.isEmpty(), "gen_packets made no audio");
-    const quint16 port = freePort();
+    const quint16 port = kisstest::freePortBelow49152();
     QVERIFY(port != 0);
 
-    auto first = std::make_unique<DireWolf>(dir_.path(), port);
+    auto first = kissDireWolf(dir_.path(), port);
     QVERIFY2(first->start(), first->log().constData());
 
     kisstest::PacketHost host;
@@ -225,7 +121,7 @@ void TestKissDireWolf::packetHostBridgesToALinkClient() {
              qPrintable(error + '\n' + QString::fromLocal8Bit(host.log())));
     const QList<QByteArray>& received = host.received();
 
-    QVERIFY2(first->waitForClient(), first->log().constData());
+    QVERIFY2(first->waitForLog(kAttached), first->log().constData());
     first->play(firstAudio);
     QVERIFY2(waitFor([&] { return received.size() >= half; }, 60000), host.log().constData());
     QVERIFY2(first->finishedCleanly(), first->log().constData());
@@ -233,9 +129,10 @@ void TestKissDireWolf::packetHostBridgesToALinkClient() {
              host.log().constData());
     first.reset();
 
-    DireWolf second(dir_.path(), port);
+    auto secondWolf = kissDireWolf(dir_.path(), port);
+    kisstest::DireWolf& second = *secondWolf;
     QVERIFY2(second.start(), second.log().constData());
-    QVERIFY2(second.waitForClient(), (second.log() + host.log()).constData());
+    QVERIFY2(second.waitForLog(kAttached), (second.log() + host.log()).constData());
     second.play(secondAudio);
     QVERIFY2(waitFor([&] { return received.size() >= list.size(); }, 60000),
              host.log().constData());

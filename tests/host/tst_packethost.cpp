@@ -3,7 +3,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDateTime>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,6 +139,70 @@ private slots:
         QTRY_COMPARE(link.texts.size(), 25);
         QTest::qWait(100);
         QCOMPARE(link.texts.size(), 25);
+    }
+
+    // What the demo sends, recorded, comes back from the recording byte for
+    // byte and in order: multi-line frames, CRs and all.
+    void recordedDemoReplaysTheSame() {
+        QTemporaryDir dir;
+        const QString rec = dir.filePath("demo.rec");
+        QList<QByteArray> sent;
+        {
+            Host host({"--demo", "--seed", "5", "--rate", "0", "--count", "300", "--wait-client",
+                       "--record", rec});
+            Link link("txtDDE");
+            QVERIFY(link.ok);
+            QVERIFY(host.process.waitForFinished(30000));
+            QCOMPARE(host.process.exitCode(), 0);
+            QTRY_COMPARE(link.texts.size(), 300);
+            sent = link.texts;
+        }
+        QVERIFY(std::count_if(sent.begin(), sent.end(),
+                              [](const QByteArray& t) { return t.count('\r') > 2; }) > 10);
+        Host host({"--replay", rec, "--rate", "0", "--wait-client"});
+        Link link("txtDDE");
+        QVERIFY(link.ok);
+        QVERIFY(host.process.waitForFinished(30000));
+        QCOMPARE(host.process.exitCode(), 0);
+        QTRY_COMPARE(link.texts.size(), sent.size());
+        QCOMPARE(link.texts, sent);
+    }
+
+    // A recording that cannot be written is said once; serving goes on.
+    void failedRecordingDoesNotStopTheHost() {
+        Host host({"--stdin", "--record", "/dev/full"});
+        Link link("txtDDE");
+        QVERIFY(link.ok);
+        host.process.write("one\ntwo\nthree\n");
+        host.process.closeWriteChannel();
+        QTRY_COMPARE(link.texts, (QList<QByteArray>{"one\r", "two\r", "three\r"}));
+        QTRY_COMPARE(host.process.state(), QProcess::NotRunning);
+        QCOMPARE(host.process.exitCode(), 0);
+        const QByteArray err = host.process.readAllStandardError();
+        QCOMPARE(err.count("cannot write the recording /dev/full"), 1);
+    }
+
+    // The time a frame came ends its header line, and only its header line.
+    void timeStampsReachTheLinkClient() {
+        Host host({"--demo", "--seed", "3", "--rate", "0", "--count", "20", "--wait-client",
+                   "--timestamps"});
+        Link link("txtDDE");
+        QVERIFY(link.ok);
+        QVERIFY(host.process.waitForFinished(30000));
+        QTRY_COMPARE(link.texts.size(), 20);
+        const QRegularExpression header(
+            QStringLiteral("^fm \\S+ to \\S+ .* \\[(\\d\\d):(\\d\\d):(\\d\\d)\\]$"));
+        const QTime now = QDateTime::currentDateTimeUtc().time();
+        for (const QByteArray& text : link.texts) {
+            const QList<QByteArray> lines = text.split('\r');
+            const auto m = header.match(QString::fromLatin1(lines.first()));
+            QVERIFY2(m.hasMatch(), text.constData());
+            const QTime stamp(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            QVERIFY2(std::abs(stamp.secsTo(now)) < 60 || std::abs(stamp.secsTo(now)) > 86340,
+                     text.constData());
+            const QRegularExpression anyStamp(QStringLiteral("\\[\\d\\d:\\d\\d:\\d\\d\\]"));
+            QCOMPARE(QString::fromLatin1(text).count(anyStamp), 1);
+        }
     }
 
     // The default: demo traffic at a human pace, a frame every few seconds.

@@ -4,6 +4,7 @@
 #include "packethost/hostoptions.h"
 #include "packethost/linesplitter.h"
 #include "packethost/pacer.h"
+#include "packethost/timestamp.h"
 #include "tests/host/kisstestframes.h"
 
 #include <QHash>
@@ -186,6 +187,50 @@ private slots:
             << QStringList{"file.log"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("replay without file")
             << QStringList{"--replay"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("follow a replay")
+            << QStringList{"--replay", "x.log", "--follow"} << true << replay << -1.0 << qint64(0);
+        QTest::addRow("follow without replay")
+            << QStringList{"--follow"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("follow and loop")
+            << QStringList{"--replay", "x", "--follow", "--loop"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("record any source")
+            << QStringList{"--record", "out.rec", "--stdin"} << true << in << -1.0 << qint64(0);
+        QTest::addRow("record without file")
+            << QStringList{"--record"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("timestamps bare, then a source")
+            << QStringList{"--timestamps", "--stdin"} << true << in << -1.0 << qint64(0);
+        QTest::addRow("timestamps last")
+            << QStringList{"--stdin", "--timestamps"} << true << in << -1.0 << qint64(0);
+        QTest::addRow("timestamps local")
+            << QStringList{"--timestamps", "local"} << true << demo << -1.0 << qint64(0);
+        QTest::addRow("timestamps=utc")
+            << QStringList{"--timestamps=utc"} << true << demo << -1.0 << qint64(0);
+        QTest::addRow("timestamps in another zone")
+            << QStringList{"--timestamps=cet"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("agw") << QStringList{"--agw", "127.0.0.1:8000", "--agw-port", "3"} << true
+                             << int(HostOptions::Source::Agw) << -1.0 << qint64(0);
+        QTest::addRow("agw without a port number")
+            << QStringList{"--agw", "localhost"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("agw and kiss")
+            << QStringList{"--agw", "h:1", "--kiss", "h:2"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("agw-port without agw")
+            << QStringList{"--agw-port", "1"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("agw-port 0")
+            << QStringList{"--agw", "h:1", "--agw-port", "0"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("aprs-is") << QStringList{"--aprs-is", "127.0.0.1:14580", "--login",
+                                                "Q9TEST",    "--filter",        "r/49/-72/50 b/Q0*"}
+                                 << true << int(HostOptions::Source::AprsIs) << -1.0 << qint64(0);
+        QTest::addRow("aprs-is without login")
+            << QStringList{"--aprs-is", "h:14580"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("login with a space")
+            << QStringList{"--aprs-is", "h:1", "--login", "Q9 X"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("filter over two lines")
+            << QStringList{"--aprs-is", "h:1", "--login", "Q9X", "--filter", "b/X\r\nuser Y"}
+            << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("login without aprs-is")
+            << QStringList{"--login", "Q9X"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("timestamps then a stray word")
+            << QStringList{"--timestamps", "gmt"} << false << 0 << 0.0 << qint64(0);
     }
     void options() {
         QFETCH(QStringList, args);
@@ -203,6 +248,50 @@ private slots:
         QCOMPARE(int(o.source), source);
         QCOMPARE(o.rate, rate);
         QCOMPARE(o.count, count);
+    }
+
+    void timeStampOptions_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("stamps");
+        QTest::addRow("none") << QStringList{} << int(TimeStamps::None);
+        QTest::addRow("bare is UTC") << QStringList{"--timestamps"} << int(TimeStamps::Utc);
+        QTest::addRow("utc") << QStringList{"--timestamps", "utc"} << int(TimeStamps::Utc);
+        QTest::addRow("local") << QStringList{"--timestamps", "local"} << int(TimeStamps::Local);
+        QTest::addRow("local=") << QStringList{"--timestamps=local"} << int(TimeStamps::Local);
+    }
+    void timeStampOptions() {
+        QFETCH(QStringList, args);
+        QFETCH(int, stamps);
+        HostOptions o;
+        QString error;
+        QVERIFY2(parseHostOptions(QStringList{"packet-host"} + args, o, &error), qPrintable(error));
+        QCOMPARE(int(o.timeStamps), stamps);
+    }
+
+    // The time goes at the end of the header line only; the rest of the
+    // update, and text that is no frame, stay as they are.
+    void timeStamps_data() {
+        QTest::addColumn<QByteArray>("update");
+        QTest::addColumn<QByteArray>("stamped");
+        QTest::addRow("frame with text")
+            << QByteArray("fm N0CALL-7 to APRS via WIDE1-1* ctl UI^ pid F0\r!4903.50N/07201.75W-\r")
+            << QByteArray("fm N0CALL-7 to APRS via WIDE1-1* ctl UI^ pid F0 [07:05:09]\r"
+                          "!4903.50N/07201.75W-\r");
+        QTest::addRow("header alone") << QByteArray("fm Q5BBS to Q0XYZ-9 ctl UA-\r")
+                                      << QByteArray("fm Q5BBS to Q0XYZ-9 ctl UA- [07:05:09]\r");
+        QTest::addRow("info with its own fm line")
+            << QByteArray("fm A to B ctl UI pid F0\rfm C to D\r")
+            << QByteArray("fm A to B ctl UI pid F0 [07:05:09]\rfm C to D\r");
+        QTest::addRow("no line end")
+            << QByteArray("fm A to B") << QByteArray("fm A to B [07:05:09]");
+        QTest::addRow("not a frame") << QByteArray("Hello\r") << QByteArray("Hello\r");
+        QTest::addRow("Fm is not fm") << QByteArray("Fm A To B\r") << QByteArray("Fm A To B\r");
+        QTest::addRow("empty") << QByteArray() << QByteArray();
+    }
+    void timeStamps() {
+        QFETCH(QByteArray, update);
+        QFETCH(QByteArray, stamped);
+        QCOMPARE(stampHeader(update, QTime(7, 5, 9, 987)), stamped);
     }
 
     void replayOfAMissingFileIsRefused() {

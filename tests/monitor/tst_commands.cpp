@@ -72,6 +72,8 @@ private slots:
     void capt_data();
     void capt();
     void captCancelTouchesNothing();
+    void captRightAfterBurst_data();
+    void captRightAfterBurst();
     void captCannotWrite_data();
     void captCannotWrite();
     void exit_data();
@@ -219,6 +221,38 @@ void tst_Commands::captCancelTouchesNothing() {
              QStringList{QStringLiteral("earlier.txt")});
     QVERIFY(fx.messages.isEmpty());
     QCOMPARE(QApplication::focusWidget(), w->Text3);
+}
+
+void tst_Commands::captRightAfterBurst_data() {
+    QTest::addColumn<bool>("text4Shown");
+    QTest::addRow("Text4 hidden") << false;
+    QTest::addRow("Text4 shown") << true;
+}
+
+// A capture that follows a burst of arrivals at once, before any frame has
+// drawn them, holds every byte the wrapping view has, cut included.
+void tst_Commands::captRightAfterBurst() {
+    QFETCH(bool, text4Shown);
+    WindowFixture fx;
+    auto w = shownWindow(fx);
+    w->Text4->setVisible(text4Shown);
+    QByteArray expected;
+    for (int i = 0; i < 1200; ++i) {
+        const QByteArray line = "K1ABC beacon " + QByteArray::number(i) + "\r\n";
+        arrive(*w, line);
+        expected += line;
+        if (expected.size() > 15000)
+            expected = expected.right(8000);
+    }
+    QCOMPARE(w->Text4->text(), expected);
+    DialogAnswer answer;
+    answer.file = QStringLiteral("burst.txt");
+    answer.install();
+
+    QTest::mouseClick(w->Command3D6, Qt::LeftButton);
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(WindowFixture::readFile(fx.path(QStringLiteral("text/burst.txt"))), expected + "\r\n");
+    QVERIFY(fx.messages.isEmpty());
 }
 
 void tst_Commands::captCannotWrite_data() {

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using monitor::frmfilt;
@@ -65,7 +67,30 @@ private slots:
     void capOnEachViewAlone();
     void selectionReplacedByCaretAtEnd();
     void hugeArrivalEndsAtCap();
+    void burstWithinOneFrame_data();
+    void burstWithinOneFrame();
+    void arrivalShownOncePerShownArrival();
+    void ownGeometryLetsNoArrivalIn_data();
+    void ownGeometryLetsNoArrivalIn();
 };
+
+namespace {
+
+// What a view holds after `out` is appended: cut to its last 8000 bytes
+// once past 15000.
+void appendCapped(QByteArray& view, const QByteArray& out) {
+    view += out;
+    if (view.size() > 15000)
+        view = view.right(8000);
+}
+
+bool caretAloneAtEnd(platform::TextBox& view) {
+    const QTextCursor c = view.textCursor();
+    return !c.hasSelection() && c.atEnd() && view.caretPosition() == view.length() &&
+           view.viewport()->rect().contains(view.cursorRect());
+}
+
+} // namespace
 
 void tst_frmfilt::initTestCase() {
     platform::setTwipsPerPixelForTesting(15);
@@ -348,6 +373,112 @@ void tst_frmfilt::hugeArrivalEndsAtCap() {
     QCOMPARE(w->Text4->length(), 8000);
     QVERIFY(w->Text2->text().endsWith("-\r\n"));
     QCOMPARE(w->Text2->caretPosition(), 8000);
+}
+
+void tst_frmfilt::burstWithinOneFrame_data() {
+    QTest::addColumn<bool>("wrapShown");
+    QTest::addRow("Text2 shown, Text4 hidden") << false;
+    QTest::addRow("Text4 shown over Text2") << true;
+}
+
+// A burst of arrivals, the caps crossed on the way, handled before any frame:
+// the bytes are exact after every arrival; the view on the screen catches up
+// within a frame, the other one only when it is shown or read.
+void tst_frmfilt::burstWithinOneFrame() {
+    QFETCH(bool, wrapShown);
+    auto w = shownWindow();
+    w->Text4->setVisible(wrapShown);
+    w->Text3->setText("Q0XYZ");
+    w->Command3D1->click();
+    w->Text1->setText("Q0XYZ first\r"); // its LF is added, and the next LF dropped
+    QVERIFY(w->Text2->toPlainText().startsWith("Q0XYZ"));
+    platform::TextBox* seen = wrapShown ? w->Text4 : w->Text2;
+    platform::TextBox* unseen = wrapShown ? w->Text2 : w->Text4;
+    QTextCursor c = seen->textCursor();
+    c.setPosition(0);
+    c.setPosition(5, QTextCursor::KeepAnchor);
+    seen->setTextCursor(c);
+    seen->verticalScrollBar()->setValue(0);
+
+    QByteArray text2 = w->Text2->text();
+    QByteArray text4 = w->Text4->text();
+    for (int i = 0; i < 1500; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        // Lone CRs and LFs, a CR whose LF comes in the next arrival.
+        w->Text1->setText(i % 3 ? "fm Q0XYZ-" + n + " to APRS\r" : "\nQ0XYZ " + n + "\n\r");
+        appendCapped(text2, i % 3 ? "fm Q0XYZ-" + n + " to APRS\r\n" : "Q0XYZ " + n + "\r\n\r\n");
+        appendCapped(text4, i % 3 ? "fm Q0XYZ-" + n + " to APRS\r\n" : "Q0XYZ " + n + "\r\n\r\n");
+        QCOMPARE(w->Text2->text(), text2);
+        QCOMPARE(w->Text4->text(), text4);
+    }
+    QVERIFY(!seen->pictureCurrent());
+    QTRY_VERIFY(seen->pictureCurrent());
+    QVERIFY(caretAloneAtEnd(*seen)); // the selection went with the arrivals
+    QVERIFY(seen->verticalScrollBar()->value() > 0);
+    QTest::qWait(3 * platform::TextBox::kFrameMs);
+    QVERIFY(!unseen->pictureCurrent());
+
+    QTest::keyClick(w->Text3, Qt::Key_W, Qt::AltModifier); // Wrap brings the other view up
+    QTRY_COMPARE(w->Text4->isVisible(), !wrapShown);
+    QVERIFY(unseen->pictureCurrent());
+    QCOMPARE(unseen->QPlainTextEdit::toPlainText(), platform::TextBox::displayText(unseen->text()));
+    QVERIFY(caretAloneAtEnd(*unseen));
+    QCOMPARE(seen->toPlainText(), platform::TextBox::displayText(seen->text()));
+}
+
+void tst_frmfilt::arrivalShownOncePerShownArrival() {
+    auto w = shownWindow();
+    QSignalSpy shown(w.get(), &frmfilt::arrivalShown);
+    w->Text1->setText("ABC before any watch\r");
+    w->Text3->setText("ABC");
+    w->Command3D1->click();
+    w->Text1->setText("xxABCxx\r");
+    w->Text1->setText("no match\r");
+    w->Text1->setText(QByteArray("\nABC yy\0\r", 9));
+    w->Text1->setText("ABC again\r");
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0][0].toByteArray(), QByteArray("xxABCxx\r\n"));
+    QCOMPARE(shown[1][0].toByteArray(), QByteArray("ABC yy\r\n"));
+    QCOMPARE(shown[2][0].toByteArray(), QByteArray("ABC again\r\n"));
+    QCOMPARE(w->Text4->text(), QByteArray("xxABCxx\r\nABC yy\r\nABC again\r\n"));
+}
+
+void tst_frmfilt::ownGeometryLetsNoArrivalIn_data() {
+    QTest::addColumn<bool>("byProgram");
+    QTest::addRow("the program applies its outer geometry") << true;
+    QTest::addRow("a size change from outside runs waiting events") << false;
+}
+
+// Arrivals waiting when the window is laid out: a layout after a size change
+// from outside lets them run first; the program's own geometry lays out
+// without them, and they follow, in order, with the same result.
+void tst_frmfilt::ownGeometryLetsNoArrivalIn() {
+    QFETCH(bool, byProgram);
+    auto w = shownWindow(400, 200);
+    w->Text3->setText("K1");
+    w->Command3D1->click();
+    QByteArray expected;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray text = "K1 beacon " + QByteArray::number(i) + "\r";
+        QMetaObject::invokeMethod(
+            w->Text1, [&w, text] { w->Text1->setText(text); }, Qt::QueuedConnection);
+        expected += text + "\n";
+    }
+    QByteArray duringLayout = "(none)";
+    connect(w.get(), &frmfilt::arrivalShown, this, [&] {
+        if (duringLayout == "(none)")
+            duringLayout = w->Text2->width() == 400 ? "before" : "after";
+    });
+    if (byProgram)
+        w->setOuterWidth(w->outerWidth() + 200 * 15);
+    else
+        w->resize(600, 200);
+    QCOMPARE(w->Text2->width(), 600); // laid out
+    QCOMPARE(w->Text2->text().isEmpty(), byProgram);
+    QCOMPARE(duringLayout, byProgram ? QByteArray("(none)") : QByteArray("before"));
+    QTRY_COMPARE(w->Text2->text(), expected);
+    QCOMPARE(w->Text4->text(), expected);
+    QCOMPARE(duringLayout, byProgram ? QByteArray("after") : QByteArray("before"));
 }
 
 QTEST_MAIN(tst_frmfilt)

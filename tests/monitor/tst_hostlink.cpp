@@ -6,12 +6,14 @@
 #include "platform/dde/ddewire.h"
 #include "platform/linkbox.h"
 #include "platform/textbox.h"
+#include "tests/platform/ddeserverthread.h"
 #include "tests/platform/silentobject.h"
 
 #include <QDBusVirtualObject>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 
 using monitor::frmfilt;
 
@@ -159,33 +161,103 @@ private slots:
         QDBusConnection::disconnectFromBus("silent");
     }
 
-    void hostKilledLaterChangesNothing() {
+    // The host is killed and started again: the window, the watch and the
+    // views stay as they were, and the box links again by itself, on the
+    // same item, so the next matching update is shown.
+    void hostRestartedIsLinkedAgain_data() {
+        QTest::addColumn<QByteArray>("packetIni");
+        QTest::addColumn<QString>("item");
+        QTest::addRow("txtDDE") << QByteArray() << "txtDDE";
+        QTest::addRow("labMonDDE") << QByteArray("MON_DDE_ENABLED=TRUE\r\n") << "labMonDDE";
+    }
+    void hostRestartedIsLinkedAgain() {
+        QFETCH(QByteArray, packetIni);
+        QFETCH(QString, item);
         HostLinkFixture f;
+        if (!packetIni.isEmpty())
+            f.write("packet.ini", packetIni);
         QProcess* host = f.startHost({"--stdin"});
         QVERIFY(host);
         frmfilt w;
         Arrivals got(w);
         QSignalSpy closed(w.Text1, &platform::LinkBox::linkClosed);
+        QSignalSpy restored(w.Text1, &platform::LinkBox::linkRestored);
+        QSignalSpy status(w.Text1, &platform::LinkBox::status);
         QVERIFY(w.Load());
         watchFor(w, "Q0XYZ");
+        const QString caption = w.windowTitle();
         host->write("Fm Q0XYZ before\n");
         QTRY_COMPARE(got.texts.size(), 1);
         HostLinkFixture::stopHost(*host); // SIGKILL: no goodbye
         QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(status.size(), 1);
+        QVERIFY(status[0][0].toString().contains("lost"));
         QVERIFY(HostLinkFixture::hostGone());
+        QVERIFY(!w.Text1->isLinked());
 
-        // A new host is not the one this window linked to.
         QProcess* next = f.startHost({"--stdin"});
         QVERIFY(next);
-        next->write("Fm Q0XYZ after\n");
-        next->closeWriteChannel();
-        QVERIFY(next->waitForFinished(10000));
-        QTest::qWait(100);
-        QCOMPARE(got.texts, QList<QByteArray>{"Fm Q0XYZ before\r"});
-        QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ before\r\n"));
+        QTRY_COMPARE(restored.size(), 1);
+        QCOMPARE(status.size(), 2);
+        QVERIFY(status[1][0].toString().contains("back"));
+        next->write("Fm Q0XYZ after\nFm Q1ABC other\n");
+        QTRY_COMPARE(got.texts.size(), 3);
+        QCOMPARE(w.Text1->linkItem(), item);
+        QCOMPARE(w.Text1->linkMode(), 1);
+        const QByteArray port = item == "labMonDDE" ? "1" : "";
+        QCOMPARE(got.texts[1], port + "Fm Q0XYZ after\r");
+        const QByteArray shown = "Fm Q0XYZ before\r\nFm Q0XYZ after\r\n";
+        QCOMPARE(w.Text2->text(), shown);
+        QCOMPARE(w.Text4->text(), shown);
+        QCOMPARE(w.windowTitle(), caption);
         QVERIFY(w.isVisible());
         QVERIFY(f.messages.isEmpty());
         QVERIFY(f.endCodes.isEmpty());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(status.size(), 2);
+    }
+
+    // Another program takes the name but does not serve the item: the
+    // window keeps waiting, quietly, and links once a real host comes.
+    void unrelatedOwnerOfTheNameLeavesTheWindowWaiting() {
+        HostLinkFixture f;
+        QProcess* host = f.startHost({"--stdin"});
+        QVERIFY(host);
+        frmfilt w;
+        Arrivals got(w);
+        QSignalSpy restored(w.Text1, &platform::LinkBox::linkRestored);
+        QSignalSpy status(w.Text1, &platform::LinkBox::status);
+        QVERIFY(w.Load());
+        watchFor(w, "Q0XYZ");
+        HostLinkFixture::stopHost(*host);
+        QTRY_COMPARE(status.size(), 1);
+        QVERIFY(HostLinkFixture::hostGone());
+
+        {
+            DdeServerThread other;
+            QVERIFY(other.start("Packet", "TolvDDE", {"chatDDE"}));
+            // The window initiated, was refused its item, and went away.
+            std::atomic<int> left{0};
+            other.run([&] {
+                QObject::connect(other.server, &platform::dde::DdeServer::clientLeft, other.server,
+                                 [&] { ++left; });
+            });
+            QTRY_VERIFY(left > 0);
+            QTest::qWait(200);
+            QCOMPARE(restored.size(), 0);
+            QVERIFY(!w.Text1->isLinked());
+            QVERIFY(w.isVisible());
+            QVERIFY(f.messages.isEmpty());
+            QVERIFY(f.endCodes.isEmpty());
+        }
+        QVERIFY(HostLinkFixture::hostGone());
+        QProcess* next = f.startHost({"--stdin"});
+        QVERIFY(next);
+        QTRY_COMPARE(restored.size(), 1);
+        next->write("Fm Q0XYZ after\n");
+        QTRY_COMPARE(got.texts, QList<QByteArray>{"Fm Q0XYZ after\r"});
+        QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ after\r\n"));
+        QCOMPARE(status.size(), 2);
     }
 };
 

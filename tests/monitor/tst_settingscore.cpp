@@ -105,8 +105,13 @@ void tst_SettingsCore::read_data() {
         << QByteArray("FONT_SIZE=17.0\r\nFONT_SIZE=08\r\n") << true
         << QStringList{"setting '17.0'", "size 17", "setting '08'", "size 8"};
     QTest::addRow("FONT_SIZE other number applies nothing")
-        << QByteArray("FONT_SIZE=10.5\r\nFONT_SIZE=-9\r\n") << true
-        << QStringList{"setting '10.5'", "setting '-9'"};
+        << QByteArray("FONT_SIZE=10\r\nFONT_SIZE=-9\r\n") << true
+        << QStringList{"setting '10'", "setting '-9'"};
+    // What the wrapping view really showed (96 dpi) stands for the choice.
+    QTest::addRow("FONT_SIZE realised size applies its choice")
+        << QByteArray("FONT_SIZE=7.5\rFONT_SIZE=10.5\rFONT_SIZE=16.5\rFONT_SIZE=20.25\r") << true
+        << QStringList{"setting '7.5'",  "size 8",  "setting '10.5'",  "size 11",
+                       "setting '16.5'", "size 17", "setting '20.25'", "size 20"};
     QTest::addRow("FONT_SIZE repeated applies each")
         << QByteArray("FONT_SIZE=8\r\nFONT_SIZE=20\r\n") << true
         << QStringList{"setting '8'", "size 8", "setting '20'", "size 20"};
@@ -174,12 +179,13 @@ void tst_SettingsCore::write() {
 }
 
 void tst_SettingsCore::writeThenRead() {
-    // What the writer leaves, the reader brings back unchanged.
+    // What the writer leaves, the reader brings back unchanged; the size the
+    // wrapping view showed brings back the choice behind it.
     monitor::SettingsSnapshot s{-300, 45, 3405, 7455, true, 10.5, {}};
     Recorder r;
     QVERIFY(monitor::ReadSettings(monitor::FormatSettings(s), r));
     QCOMPARE(r.log, (QStringList{"top -300", "left 45", "height 3405", "width 7455", "text4 shown",
-                                 "setting '10.5'"}));
+                                 "setting '10.5'", "size 11"}));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsCore)

@@ -3,8 +3,10 @@
 #include "monitor/core/viewcap.h"
 #include "monitor/core/watchfilter.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
+using monitor::LineEndState;
 using monitor::WatchFilter;
 
 namespace {
@@ -17,6 +19,53 @@ struct Step {
 
 QByteArray render(const std::optional<QByteArray>& out) {
     return out ? *out : QByteArray("-");
+}
+
+// The normaliser one character at a time, straight from its state table:
+// the oracle for the bulk pass.
+QByteArray referenceNormalise(const QByteArray& text, LineEndState& st) {
+    QByteArray out;
+    for (const char c : text) {
+        if (c == '\0')
+            continue;
+        if (st.SkipNextLf) {
+            st.SkipNextLf = false;
+            if (c == '\n')
+                continue;
+        }
+        const bool lastIsCr = st.LastChar == "\r";
+        if (c == '\n' && !lastIsCr)
+            out += '\r';
+        else if (lastIsCr && c != '\n')
+            out += '\n';
+        out += c;
+        st.LastChar = QByteArray(1, c);
+    }
+    if (st.LastChar == "\r") {
+        out += '\n';
+        st.LastChar = "\n";
+        st.SkipNextLf = true;
+    }
+    return out;
+}
+
+// Bytes with many line ends and NULs, in runs of ordinary text.
+QByteArray lineNoise(QRandomGenerator& rng, qsizetype length) {
+    static const char kBytes[] = {'\r', '\n', '\0', 'a', 'Q', char(0xE9)};
+    QByteArray b(length, Qt::Uninitialized);
+    for (char& c : b)
+        c = kBytes[rng.bounded(int(sizeof kBytes))];
+    return b;
+}
+
+// The states an arrival can meet: start, after ordinary text, after a
+// completed CR, and one inside no arrival at all (a CR pending).
+QList<LineEndState> startStates() {
+    return {{}, {"x", false}, {"\n", true}, {"\r", false}, {"\n", false}};
+}
+
+bool sameState(const LineEndState& a, const LineEndState& b) {
+    return a.LastChar == b.LastChar && a.SkipNextLf == b.SkipNextLf;
 }
 
 } // namespace
@@ -33,6 +82,11 @@ private slots:
     void capOnViewsOfDifferentLengths_data();
     void capOnViewsOfDifferentLengths();
     void hugeArrivalEndsWithinCap();
+    void bulkPassMatchesReference();
+    void tailMatchesWholePass_data();
+    void tailMatchesWholePass();
+    void windowTailLeavesViewsAsWholeOutput();
+    void outputKeptAcrossArrivals();
 };
 
 void tst_WatchFilter::sequences_data() {
@@ -160,6 +214,96 @@ void tst_WatchFilter::hugeArrivalEndsWithinCap() {
     const QByteArray view = monitor::AppendCapped(QByteArray(100, 'v'), *out);
     QCOMPARE(view.size(), monitor::kViewKeep);
     QVERIFY(view.endsWith("Q0XYZ\r\n"));
+}
+
+void tst_WatchFilter::bulkPassMatchesReference() {
+    QRandomGenerator rng(10);
+    for (int round = 0; round < 4000; ++round) {
+        // Mostly short arrivals, some longer than one block of the bulk scan.
+        const qsizetype length = rng.bounded(round % 4 ? 40 : 300);
+        QByteArray text = lineNoise(rng, length);
+        if (rng.bounded(2)) // long ordinary runs too
+            text.insert(rng.bounded(int(text.size()) + 1), QByteArray(rng.bounded(70), 'r'));
+        for (const LineEndState& start : startStates()) {
+            LineEndState fast = start, slow = start;
+            const QByteArray got = monitor::NormaliseLineEnds(text, fast);
+            QCOMPARE(got, referenceNormalise(text, slow));
+            QVERIFY(sameState(fast, slow));
+        }
+    }
+}
+
+void tst_WatchFilter::tailMatchesWholePass_data() {
+    QTest::addColumn<int>("tailNeeded");
+    QTest::addColumn<int>("nulPercent");
+    for (const int needed : {monitor::kViewKeep, int(monitor::kOutputReplacingView)}) {
+        QTest::addRow("%d, line noise", needed) << needed << 30;
+        QTest::addRow("%d, few NULs", needed) << needed << 1;
+        QTest::addRow("%d, mostly NULs", needed) << needed << 95;
+    }
+}
+
+void tst_WatchFilter::tailMatchesWholePass() {
+    // Arrivals whose non-NUL characters number just under, at and just over
+    // what the tail needs, where the shortcut starts to apply.
+    QFETCH(int, tailNeeded);
+    QFETCH(int, nulPercent);
+    QRandomGenerator rng(quint32(tailNeeded + nulPercent));
+    for (int extra = -4; extra <= 4; ++extra) {
+        for (int round = 0; round < 12; ++round) {
+            QByteArray text;
+            qsizetype nonNul = 0;
+            while (nonNul < tailNeeded + extra) {
+                char c = rng.bounded(100) < nulPercent ? '\0' : lineNoise(rng, 1)[0];
+                if (round % 3 == 0 && c != '\0')
+                    c = round % 2 ? '\r' : '\n'; // all line ends: twice the bytes out
+                text += c;
+                if (c != '\0')
+                    ++nonNul;
+            }
+            for (const LineEndState& start : startStates()) {
+                LineEndState whole = start, tail = start;
+                const QByteArray full = monitor::NormaliseLineEnds(text, whole);
+                const QByteArray got = monitor::NormaliseLineEndsTail(text, tail, tailNeeded);
+                QVERIFY(sameState(tail, whole));
+                QVERIFY(full.endsWith(got));
+                QCOMPARE(got.size() >= tailNeeded ? got.right(tailNeeded) : got,
+                         full.size() >= tailNeeded ? full.right(tailNeeded) : full);
+            }
+        }
+    }
+}
+
+void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
+    // What the window asks for: views of any length end up exactly as the
+    // whole output would leave them, and so does the next arrival.
+    QRandomGenerator rng(11);
+    for (const qsizetype length : {qsizetype(15000), qsizetype(15003), qsizetype(40000)}) {
+        QByteArray arrival = "ABC" + lineNoise(rng, length) + "\r";
+        for (const int viewLength : {0, 7999, 14999}) {
+            WatchFilter whole, window;
+            const auto full = whole.FilterArrival(arrival, "ABC", "false");
+            const auto got =
+                window.FilterArrival(arrival, "ABC", "false", monitor::kOutputReplacingView);
+            QVERIFY(full && got);
+            const QByteArray view(viewLength, 'v');
+            QCOMPARE(monitor::AppendCapped(view, *got), monitor::AppendCapped(view, *full));
+            QVERIFY(sameState(window.state(), whole.state()));
+            QCOMPARE(render(window.FilterArrival("\nABC", "ABC", "false")),
+                     render(whole.FilterArrival("\nABC", "ABC", "false")));
+        }
+    }
+}
+
+void tst_WatchFilter::outputKeptAcrossArrivals() {
+    // An output the caller still holds is never written over by the next.
+    WatchFilter f;
+    const auto first = f.FilterArrival("ABC one\n", "ABC", "false");
+    const auto second = f.FilterArrival("ABC two\r", "ABC", "false");
+    QCOMPARE(render(first), QByteArray("ABC one\r\n"));
+    QCOMPARE(render(second), QByteArray("ABC two\r\n"));
+    QCOMPARE(render(f.FilterArrival("ABC three", "ABC", "false")), QByteArray("ABC three"));
+    QCOMPARE(render(second), QByteArray("ABC two\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_WatchFilter)

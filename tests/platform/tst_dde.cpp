@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using platform::dde::DdeClient;
 using platform::dde::DdeServer;
@@ -41,6 +42,19 @@ QList<QByteArray> numbered(int n) {
         out.append(QByteArray::number(i));
     return out;
 }
+
+// Answers Initiate and Advise as a server would; the test sends the Data
+// signals itself, numbered as it likes.
+class NumberingObject : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& msg, const QDBusConnection& bus) override {
+        client = msg.service();
+        bus.send(msg.createReply());
+        return true;
+    }
+    QString client;
+};
 
 } // namespace
 
@@ -268,6 +282,133 @@ private slots:
         QVERIFY(timer.elapsed() < 20000);
         silent.unregisterService(platform::dde::busNameFor(kApp));
         QDBusConnection::disconnectFromBus("silent");
+    }
+
+    // An update longer than the bus carries in one array: the tail that fits
+    // arrives, and the link goes on.
+    void oversizeUpdatesArriveCutToTheirTail_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addRow("40 MiB") << qsizetype(40) * 1024 * 1024;
+        QTest::addRow("64 MiB") << qsizetype(64) * 1024 * 1024;
+        QTest::addRow("one byte more") << qsizetype(64) * 1024 * 1024 + 1;
+        QTest::addRow("100 MiB") << qsizetype(100) * 1024 * 1024;
+    }
+    void oversizeUpdatesArriveCutToTheirTail() {
+        QFETCH(qsizetype, size);
+        DdeClient client;
+        Received got(client);
+        QVERIFY(client.initiate(kApp, kTopic));
+        QVERIFY(client.advise("txtDDE"));
+        int cuts = 0; // counted on the server's thread, read after it has sent
+        server_.run([&] {
+            QObject::connect(server_.server, &DdeServer::cut, server_.server, [&] { ++cuts; });
+        });
+        QByteArray big(size, 'a');
+        big.replace(0, 5, "HEAD:");
+        big.replace(size - 5, 5, ":TAIL");
+        server_.run([&] {
+            server_.server->publish(kTopic, "txtDDE", big);
+            server_.server->publish(kTopic, "txtDDE", "after");
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(got.texts.size(), 2, 30000);
+        QCOMPARE(got.texts[0].size(), std::min(size, platform::dde::kMaxDataBytes));
+        QVERIFY(got.texts[0].endsWith("a:TAIL"));
+        QCOMPARE(got.texts[0].startsWith("HEAD:"), size <= platform::dde::kMaxDataBytes);
+        QCOMPARE(got.texts[1], QByteArray("after"));
+        QVERIFY(client.isLinked());
+        QCOMPARE(cuts, size > platform::dde::kMaxDataBytes ? 1 : 0);
+    }
+
+    // A text made on demand is made only for an advised loop or a Request,
+    // and then once per update.
+    void itemTextIsMadeOnlyWhenSomeoneWantsIt() {
+        int made = 0; // on the server's thread
+        auto publish = [&](const QByteArray& text) {
+            server_.run([&] {
+                server_.server->publish(kTopic, "labMonDDE", [&made, text] {
+                    ++made;
+                    return "1" + text;
+                });
+            });
+        };
+        publish("first");
+        publish("second");
+        QCOMPARE(made, 0);
+        auto call = [this](const QString& method) {
+            return QDBusMessage::createMethodCall(server_.server->uniqueName(),
+                                                  platform::dde::objectPathFor(kTopic),
+                                                  QLatin1String(platform::dde::kInterface), method);
+        };
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QCOMPARE(bus.call(call("Initiate"), QDBus::Block, 3000).type(), QDBusMessage::ReplyMessage);
+        QDBusMessage request = call("Request");
+        request << QString("labMonDDE") << QString("CF_TEXT");
+        QCOMPARE(bus.call(request, QDBus::Block, 3000).arguments().value(0).toByteArray(),
+                 QByteArray("1second"));
+        QCOMPARE(bus.call(request, QDBus::Block, 3000).arguments().value(0).toByteArray(),
+                 QByteArray("1second"));
+        QCOMPARE(made, 1);
+
+        DdeClient a, b;
+        Received gotA(a), gotB(b);
+        for (DdeClient* client : {&a, &b}) {
+            QVERIFY(client->initiate(kApp, kTopic));
+            QVERIFY(client->advise("labMonDDE"));
+        }
+        publish("third");
+        QTRY_COMPARE(gotA.texts.size(), 1);
+        QTRY_COMPARE(gotB.texts.size(), 1);
+        QCOMPARE(gotA.texts[0], QByteArray("1third"));
+        QCOMPARE(gotB.texts[0], QByteArray("1third"));
+        QCOMPARE(made, 2);
+    }
+
+    // The server skips a number: the updates behind it are held, then given
+    // up waiting for it, with one status line; the late one is dropped.
+    void gapThatNeverFillsIsGivenUpWithOneStatusLine() {
+        server_.stop();
+        QThread thread;
+        thread.start();
+        QDBusConnection numbering =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "numbering");
+        NumberingObject object;
+        object.moveToThread(&thread);
+        const QString path = platform::dde::objectPathFor(kTopic);
+        QVERIFY(numbering.registerVirtualObject(path, &object));
+        QVERIFY(numbering.registerService(platform::dde::busNameFor(kApp)));
+
+        DdeClient client;
+        Received got(client);
+        QSignalSpy status(&client, &DdeClient::status);
+        QVERIFY(client.initiate(kApp, kTopic));
+        QVERIFY(client.advise("txtDDE"));
+        auto send = [&](quint64 sequence, const QByteArray& text) {
+            QDBusMessage signal = QDBusMessage::createTargetedSignal(
+                client.clientName(), path, QLatin1String(platform::dde::kInterface), "Data");
+            signal << QString("txtDDE") << text << qulonglong(sequence);
+            QVERIFY(numbering.send(signal));
+        };
+        send(1, "one");
+        send(3, "three");
+        send(4, "four");
+        QTRY_COMPARE(got.texts.size(), 1);
+        QCOMPARE(status.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(got.texts.size(), 3,
+                                  4 * platform::dde::UpdateSequencer::kGapWaitMs);
+        QCOMPARE(got.texts, (QList<QByteArray>{"one", "three", "four"}));
+        QCOMPARE(status.size(), 1);
+        QVERIFY2(status[0][0].toString().contains("1 update"), qPrintable(status[0][0].toString()));
+        send(2, "two, too late");
+        send(5, "five");
+        QTRY_COMPARE(got.texts.size(), 4);
+        QCOMPARE(got.texts.last(), QByteArray("five"));
+        QCOMPARE(status.size(), 1);
+
+        numbering.unregisterService(platform::dde::busNameFor(kApp));
+        numbering.unregisterObject(path);
+        QDBusConnection::disconnectFromBus("numbering");
+        thread.quit();
+        thread.wait();
     }
 
 private:

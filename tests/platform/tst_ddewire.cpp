@@ -1,6 +1,7 @@
-// The naming rule, the interface description, and putting numbered updates
-// back in order.
+// The naming rule, the interface description, putting numbered updates
+// back in order, and the bounded backlog between bus and window.
 #include "platform/dde/ddewire.h"
+#include "platform/dde/updatebacklog.h"
 #include "platform/dde/updatesequencer.h"
 
 #include <QFile>
@@ -106,6 +107,124 @@ private slots:
         QVERIFY(first);
         QCOMPARE(*first, QByteArray("2"));
         QCOMPARE(s.held(), UpdateSequencer::kMaxHeld);
+    }
+
+    // A number that never comes: the updates behind it wait a bounded time,
+    // then go on in order, and the gap is counted once.
+    void sequencerGivesUpAGapThatNeverFills_data() {
+        QTest::addColumn<QList<int>>("arrivals"); // -1: the wait runs out
+        QTest::addColumn<QList<int>>("released");
+        QTest::addColumn<int>("missed");
+        QTest::addRow("one missing") << QList<int>{1, 3, 4} << QList<int>{1, 3, 4} << 1;
+        QTest::addRow("the first ones missing") << QList<int>{4, 5} << QList<int>{4, 5} << 3;
+        QTest::addRow("two gaps") << QList<int>{1, 3, 6, 7} << QList<int>{1, 3, 6, 7} << 3;
+        QTest::addRow("late one after the gap was given up")
+            << QList<int>{1, 3, -1, 2, 4} << QList<int>{1, 3, 4} << 1;
+    }
+    void sequencerGivesUpAGapThatNeverFills() {
+        QFETCH(QList<int>, arrivals);
+        QFETCH(QList<int>, released);
+        QFETCH(int, missed);
+        UpdateSequencer s;
+        QList<int> out;
+        quint64 skipped = 0;
+        qint64 now = 1000;
+        auto drain = [&] {
+            while (auto data = s.takeNext())
+                out.append(data->toInt());
+        };
+        auto runOut = [&] {
+            const qint64 deadline = *s.gapDeadline();
+            QVERIFY(deadline <= now + UpdateSequencer::kGapWaitMs);
+            QCOMPARE(s.giveUpExpiredGap(deadline - 1), quint64(0));
+            now = deadline;
+            skipped += s.giveUpExpiredGap(now);
+            drain();
+        };
+        for (int n : arrivals) {
+            if (n < 0) {
+                QVERIFY(s.gapDeadline());
+                runOut();
+                continue;
+            }
+            skipped += s.accept(quint64(n), QByteArray::number(n), now++);
+            drain();
+        }
+        while (s.gapDeadline())
+            runOut();
+        QCOMPARE(out, released);
+        QCOMPARE(skipped, quint64(missed));
+        QCOMPARE(s.held(), std::size_t(0));
+        QCOMPARE(s.heldBytes(), std::size_t(0));
+    }
+
+    // Early updates are held up to a number of bytes, not only a count; one
+    // update larger than that is still held (and waits its time).
+    void sequencerHoldsBoundedBytes() {
+        UpdateSequencer s;
+        const QByteArray big(1024 * 1024, 'x');
+        quint64 skipped = 0;
+        quint64 n = 2;
+        while (skipped == 0)
+            skipped = s.accept(n++, big);
+        QCOMPARE(skipped, quint64(1));
+        QCOMPARE(s.next(), quint64(2));
+        quint64 released = 0;
+        while (auto data = s.takeNext()) {
+            QCOMPARE(*data, big);
+            ++released;
+        }
+        QCOMPARE(released, n - 2);
+        // Held until the bytes, not the count, passed the bound.
+        const std::size_t each = std::size_t(big.size()) + UpdateSequencer::kEntryCost;
+        QVERIFY(released * each > UpdateSequencer::kMaxHeldBytes);
+        QVERIFY((released - 1) * each <= UpdateSequencer::kMaxHeldBytes);
+        QCOMPARE(s.heldBytes(), std::size_t(0));
+
+        UpdateSequencer alone;
+        const QByteArray huge(UpdateSequencer::kMaxHeldBytes + 1, 'y');
+        QCOMPARE(alone.accept(2, huge), quint64(0));
+        QCOMPARE(alone.held(), std::size_t(1));
+        QVERIFY(!alone.takeNext());
+        QCOMPARE(alone.accept(1, "1"), quint64(0));
+        QCOMPARE(*alone.takeNext(), QByteArray("1"));
+        QCOMPARE(alone.takeNext()->size(), huge.size());
+    }
+
+    // The backlog refuses past its bound (always taking one entry), keeps
+    // the order, wakes the taker once per empty-to-busy turn, and asks for
+    // a refill once there is room again.
+    void backlogIsBoundedAndAsksForMore() {
+        UpdateBacklog backlog;
+        int wakes = 0;
+        backlog.setWake([&] { ++wakes; });
+        const QByteArray chunk(1024 * 1024, 'z');
+        quint64 pushed = 0;
+        while (backlog.push({BacklogEntry::Update, "txtDDE", pushed + 1, chunk}))
+            ++pushed;
+        QCOMPARE(wakes, 1);
+        QVERIFY(backlog.bytes() <= UpdateBacklog::kMaxBytes);
+        QVERIFY(pushed >= UpdateBacklog::kMaxBytes / chunk.size() - 1);
+
+        bool refill = true;
+        std::vector<BacklogEntry> first = backlog.take(2, &refill);
+        QVERIFY(!refill); // still more than half full
+        QCOMPARE(first.size(), std::size_t(2));
+        QCOMPARE(first[0].sequence, quint64(1));
+        QCOMPARE(first[1].sequence, quint64(2));
+        std::vector<BacklogEntry> rest = backlog.take(pushed, &refill);
+        QVERIFY(refill);
+        QCOMPARE(rest.size(), std::size_t(pushed - 2));
+        QCOMPARE(rest.back().sequence, pushed);
+        QCOMPARE(backlog.bytes(), std::size_t(0));
+        backlog.take(1, &refill);
+        QVERIFY(!refill); // asked once
+
+        QVERIFY(backlog.push(
+            {BacklogEntry::Update, "txtDDE", 1, QByteArray(UpdateBacklog::kMaxBytes * 2, 'w')}));
+        QCOMPARE(wakes, 2);
+        QVERIFY(!backlog.push({BacklogEntry::Update, "txtDDE", 2, "small"}));
+        backlog.setWake({});
     }
 };
 

@@ -4,7 +4,10 @@
 #include "platform/textbox.h"
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 
 using platform::TextBox;
 
@@ -19,7 +22,43 @@ private slots:
     void userDeleteFollowsBytes_data();
     void userDeleteFollowsBytes();
     void userTypingFollowsBytes();
+    void streamedTextPictured_data();
+    void streamedTextPictured();
+    void shownBoxCatchesUpOncePerFrame();
+    void hiddenOrCoveredBoxWaits_data();
+    void hiddenOrCoveredBoxWaits();
+    void burstDropsSelectionAndScrollsToEnd();
+    void editOnStalePicture_data();
+    void editOnStalePicture();
 };
+
+namespace {
+
+// Lines enough to scroll a small box.
+QByteArray lines(int n, const char* word) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i)
+        b += word + QByteArray::number(i) + "\r\n";
+    return b;
+}
+
+// Text put at the end as an insertion at the caret, as the views took each
+// piece before their picture was deferred: the scroll positions to match.
+void insertAtEnd(TextBox& box, const QByteArray& bytes) {
+    box.setCaretPosition(box.length());
+    box.insertAtCaret(bytes);
+}
+
+bool caretInView(TextBox& box) {
+    return box.viewport()->rect().contains(box.cursorRect());
+}
+
+bool caretAtEndAlone(TextBox& box) {
+    const QTextCursor c = box.textCursor();
+    return !c.hasSelection() && c.atEnd() && box.caretPosition() == box.length();
+}
+
+} // namespace
 
 void tst_TextBox::everyByteRoundTrips() {
     QByteArray all;
@@ -123,6 +162,170 @@ void tst_TextBox::userTypingFollowsBytes() {
     QApplication::sendEvent(&box, &eacute);
     QCOMPARE(box.text(), QByteArray("a\r\n\xE9"
                                     "b"));
+}
+
+void tst_TextBox::streamedTextPictured_data() {
+    // Steps: "+text" appends, "=text" replaces the whole text.
+    QTest::addColumn<QByteArrayList>("steps");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("appends") << QByteArrayList{"+ab\r\n", "+cd\r\n", "+ef"}
+                             << QByteArray("ab\r\ncd\r\nef");
+    QTest::addRow("CR LF pair split between two appends")
+        << QByteArrayList{"+ab\r", "+\ncd"} << QByteArray("ab\r\ncd");
+    QTest::addRow("pair split at the seam of the picture")
+        << QByteArrayList{"+ab\r", "", "+\ncd\r", "+\n"} << QByteArray("ab\r\ncd\r\n");
+    QTest::addRow("replace, then append")
+        << QByteArrayList{"+old\r\n", "=\nkept", "+ more\r\n"} << QByteArray("\nkept more\r\n");
+    QTest::addRow("append, then replace")
+        << QByteArrayList{"+a\r\n", "=b\r", "+\x80\xff"} << QByteArray("b\r\x80\xff");
+}
+
+// Streamed text changes the bytes at once; whenever the picture is read it
+// agrees with them, with the caret alone at the end.
+void tst_TextBox::streamedTextPictured() {
+    QFETCH(QByteArrayList, steps);
+    QFETCH(QByteArray, bytes);
+    for (const bool shown : {false, true}) {
+        TextBox box(TextBox::ScrollBars::Both);
+        box.setVisible(shown);
+        for (const QByteArray& step : steps) {
+            if (step.isEmpty())
+                box.catchUp(); // a frame went by
+            else if (step[0] == '+')
+                box.appendLater(step.mid(1));
+            else
+                box.replaceLater(step.mid(1));
+        }
+        QCOMPARE(box.text(), bytes);
+        QCOMPARE(box.length(), bytes.size());
+        QCOMPARE(box.toPlainText(), TextBox::displayText(bytes));
+        QVERIFY(box.pictureCurrent());
+        QVERIFY(caretAtEndAlone(box));
+        QCOMPARE(box.document()->characterCount() - 1,
+                 TextBox::documentPosition(bytes, int(bytes.size())));
+    }
+}
+
+void tst_TextBox::shownBoxCatchesUpOncePerFrame() {
+    TextBox box(TextBox::ScrollBars::Vertical);
+    box.resize(200, 100);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QSignalSpy changes(box.QPlainTextEdit::document(), &QTextDocument::contentsChange);
+    QByteArray expected;
+    for (int i = 0; i < 500; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i) + "\r\n";
+        box.appendLater(line);
+        expected += line;
+        QCOMPARE(box.text(), expected);
+    }
+    QVERIFY(!box.pictureCurrent()); // nothing laid out yet
+    QCOMPARE(changes.size(), 0);
+    QTRY_VERIFY(box.pictureCurrent()); // by itself, within a frame
+    QCOMPARE(changes.size(), 1);       // the whole burst in one edit
+    QCOMPARE(box.toPlainText(), TextBox::displayText(expected));
+    QVERIFY(caretAtEndAlone(box));
+}
+
+void tst_TextBox::hiddenOrCoveredBoxWaits_data() {
+    QTest::addColumn<bool>("covered"); // else hidden
+    QTest::addRow("hidden, then shown") << false;
+    QTest::addRow("covered, then uncovered") << true;
+}
+
+void tst_TextBox::hiddenOrCoveredBoxWaits() {
+    QFETCH(bool, covered);
+    QWidget window;
+    window.resize(200, 100);
+    TextBox* boxes[2];
+    for (TextBox*& box : boxes) {
+        box = new TextBox(TextBox::ScrollBars::Both, &window);
+        box->resize(200, 100);
+        box->setCovered(covered);
+        box->setVisible(covered);
+    }
+    TextBox& box = *boxes[0];
+    TextBox& reference = *boxes[1];
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QByteArray text = lines(200, "beacon ");
+    box.appendLater(text);
+    insertAtEnd(reference, text);
+    QTest::qWait(5 * TextBox::kFrameMs);
+    QVERIFY(!box.pictureCurrent()); // no frame is spent on a box nobody sees
+    QCOMPARE(box.text(), text);
+    for (TextBox* b : boxes) {
+        if (covered)
+            b->setCovered(false);
+        else
+            b->show();
+    }
+    QVERIFY(box.pictureCurrent()); // before its first paint
+    QCOMPARE(box.QPlainTextEdit::toPlainText(), TextBox::displayText(text));
+    QVERIFY(box.verticalScrollBar()->maximum() > 0);
+    QCOMPARE(box.verticalScrollBar()->value(), reference.verticalScrollBar()->value());
+    QVERIFY(caretInView(box));
+    QVERIFY(caretAtEndAlone(box));
+}
+
+void tst_TextBox::burstDropsSelectionAndScrollsToEnd() {
+    TextBox box(TextBox::ScrollBars::Both);
+    TextBox reference(TextBox::ScrollBars::Both);
+    for (TextBox* b : {&box, &reference}) {
+        b->resize(200, 100);
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        b->setText(lines(100, "old "));
+        QTextCursor c = b->textCursor();
+        c.setPosition(0);
+        c.setPosition(5, QTextCursor::KeepAnchor);
+        b->setTextCursor(c);
+        b->verticalScrollBar()->setValue(0);
+        b->horizontalScrollBar()->setValue(b->horizontalScrollBar()->maximum());
+    }
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray line =
+            "a long line that runs on past the right edge of the box " + QByteArray::number(i);
+        box.appendLater(line + "\r\n");
+        insertAtEnd(reference, line + "\r\n");
+    }
+    QVERIFY(!box.pictureCurrent());
+    QTRY_VERIFY(box.pictureCurrent());
+    QVERIFY(caretAtEndAlone(box));
+    QVERIFY(caretInView(box));
+    QCOMPARE(box.verticalScrollBar()->value(), reference.verticalScrollBar()->value());
+    QVERIFY(box.verticalScrollBar()->value() > 0);
+    QCOMPARE(box.horizontalScrollBar()->value(), reference.horizontalScrollBar()->value());
+    QCOMPARE(box.horizontalScrollBar()->value(), 0); // the caret is at the start of a line
+}
+
+void tst_TextBox::editOnStalePicture_data() {
+    QTest::addColumn<bool>("byKey"); // else an edit that reaches the document directly
+    QTest::addColumn<QByteArray>("after");
+    // A key catches the picture up first: the caret is then at the end, as
+    // after any arrival, and Delete there removes nothing.
+    QTest::addRow("Delete key") << true << QByteArray("ab\r\ncdxy");
+    QTest::addRow("edit of the stale picture") << false << QByteArray("b\r\ncdxy");
+}
+
+void tst_TextBox::editOnStalePicture() {
+    QFETCH(bool, byKey);
+    QFETCH(QByteArray, after);
+    TextBox box(TextBox::ScrollBars::Both);
+    box.show();
+    box.setText("ab\r\ncd");
+    box.setFocus();
+    box.setCaretPosition(0);
+    box.appendLater("xy");
+    if (byKey) {
+        QTest::keyClick(&box, Qt::Key_Delete);
+    } else {
+        QTextCursor c = box.QPlainTextEdit::textCursor();
+        c.setPosition(0);
+        c.deleteChar();
+    }
+    QCOMPARE(box.text(), after);
+    QCOMPARE(box.toPlainText(), TextBox::displayText(after));
 }
 
 QTEST_MAIN(tst_TextBox)

@@ -41,7 +41,7 @@ Rasteriser::~Rasteriser() {
     delete d;
 }
 
-Strike Rasteriser::render(int pixHeight) {
+Strike Rasteriser::render(int pixHeight, int cellWidth) {
     FT_Face face = d->face;
     // The em size at which ascent plus descent come to the cell height.
     const double asc = face->ascender;
@@ -56,7 +56,9 @@ Strike Rasteriser::render(int pixHeight) {
     const int flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
     if (FT_Load_Char(face, 'M', flags))
         throw std::runtime_error("the source font has no M");
-    s.width = std::max(1, int((face->glyph->advance.x + 32) >> 6));
+    const int advance = std::max(1, int((face->glyph->advance.x + 32) >> 6));
+    s.width = cellWidth > 0 ? cellWidth : advance;
+    const int shift = (s.width - advance) / 2;
 
     for (int code = s.firstChar; code <= 0xFF; ++code) {
         Glyph g;
@@ -64,7 +66,7 @@ Strike Rasteriser::render(int pixHeight) {
         const char32_t ch = windows1252(code);
         if (ch && FT_Get_Char_Index(face, ch) && !FT_Load_Char(face, ch, flags)) {
             const FT_Bitmap& bm = face->glyph->bitmap;
-            const int left = face->glyph->bitmap_left;
+            const int left = face->glyph->bitmap_left + shift;
             const int top = s.ascent - face->glyph->bitmap_top;
             for (unsigned row = 0; row < bm.rows; ++row) {
                 const unsigned char* line = bm.buffer + std::ptrdiff_t(row) * bm.pitch;

@@ -14,7 +14,9 @@ public:
     // A strike whose cell is exactly pixHeight high: the source's ascent and
     // descent fill it, with no internal leading. Codes 0x20..0xFF are drawn
     // as their Windows-1252 characters; the five undefined codes stay blank.
-    Strike render(int pixHeight);
+    // A cellWidth above 0 gives every cell that width instead of the
+    // source's advance, the glyphs centred in it.
+    Strike render(int pixHeight, int cellWidth = 0);
 
 private:
     struct Impl;

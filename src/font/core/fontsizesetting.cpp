@@ -1,5 +1,7 @@
 #include "font/core/fontsizesetting.h"
 
+#include "font/core/nearestfontsize.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -25,6 +27,24 @@ std::optional<double> FontSizeSetting::number() const {
 bool FontSizeSetting::equals(double size) const {
     const auto n = number();
     return n && *n == size;
+}
+
+std::optional<float> FontSizeSetting::choiceAmong(std::span<const float> sizes,
+                                                  double twipsPerPixel) const {
+    const auto n = number();
+    if (!n)
+        return std::nullopt;
+    for (float size : sizes)
+        if (*n == size)
+            return size;
+    // Written with six decimals from a single-precision size: equal within
+    // far less than any two candidates lie apart.
+    constexpr double kWrittenPrecision = 1e-4;
+    for (float size : sizes)
+        if (std::fabs(*n - NearestFontSize(size, QStringLiteral("TOLVANE"), twipsPerPixel)) <
+            kWrittenPrecision)
+            return size;
+    return std::nullopt;
 }
 
 std::optional<double> FontSizeSetting::parseNumber(const QString& text) {

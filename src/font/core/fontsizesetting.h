@@ -4,6 +4,7 @@
 // equal 17.
 #include <QString>
 #include <optional>
+#include <span>
 
 namespace font {
 
@@ -19,6 +20,12 @@ public:
     // The value as a number, or nothing when it is not a number.
     std::optional<double> number() const;
     bool equals(double size) const;
+    // The one of `sizes` that this setting stands for: the size it equals as
+    // a number, else the first whose realised size on the host face at that
+    // resolution it equals. A file written while the wrapping view was shown
+    // holds the size the view really showed (16.5 for a choice of 17 at
+    // 96 dpi); read back, it brings that choice back rather than none.
+    std::optional<float> choiceAmong(std::span<const float> sizes, double twipsPerPixel) const;
 
     // Plain decimal: optional blanks, an optional sign, digits with an
     // optional fraction after a point. No exponents, no other separators.

@@ -78,10 +78,8 @@ bool ReadSettings(const QByteArray& data, SettingsTarget& target) {
             target.setFontSizeSetting(setting);
             if (!setting.number())
                 return false;
-            for (float size : kAppliedFontSizes) {
-                if (setting.equals(size))
-                    target.setFontSize(size);
-            }
+            if (const auto size = setting.choiceAmong(kAppliedFontSizes, target.twipsPerPixel()))
+                target.setFontSize(*size);
         }
     }
     return true;

@@ -20,6 +20,9 @@ public:
     virtual void setText4Visible(bool visible) = 0;
     virtual void setFontSizeSetting(const font::FontSizeSetting& setting) = 0;
     virtual void setFontSize(float points) = 0;
+    // The screen's twips per pixel, against which a realised font size in
+    // the file is read back as the choice behind it.
+    virtual double twipsPerPixel() const { return 15; }
 };
 
 // The file's lines without their line ends. A lone LF is part of a line.

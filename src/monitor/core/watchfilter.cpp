@@ -1,58 +1,225 @@
 #include "monitor/core/watchfilter.h"
 
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace monitor {
 namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
-} // namespace
 
-QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 8 + 2);
-    bool lastIsCr = st.LastChar.size() == 1 && st.LastChar[0] == CR;
-    bool emitted = false;
-    char last = 0;
-    for (const char c : text) {
-        if (c == '\0')
-            continue;
-        if (st.SkipNextLf) {
+bool isSpecial(char c) {
+    return c == CR || c == LF || c == '\0';
+}
+
+bool contains(QByteArrayView text, const QByteArray& what) {
+    // glibc's memmem reads far faster than QByteArray::indexOf on Qt 6.4.
+    return memmem(text.data(), size_t(text.size()), what.constData(), size_t(what.size())) !=
+           nullptr;
+}
+
+#if defined(__SSE2__)
+// One bit for each CR, LF or NUL among 16 bytes.
+unsigned specials(__m128i v) {
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(CR)), _mm_cmpeq_epi8(v, _mm_set1_epi8(LF))),
+        _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    return unsigned(_mm_movemask_epi8(hit));
+}
+#endif
+
+const char* skipNuls(const char* p, const char* end) {
+    while (p != end && *p == '\0')
+        ++p;
+    return p;
+}
+
+void setLastChar(LineEndState& st, char c) {
+    if (st.LastChar.size() == 1)
+        st.LastChar[0] = c; // no new allocation per arrival
+    else
+        st.LastChar = QByteArray(1, c);
+}
+
+// One pass, copying blocks of 32 or 16 bytes and stopping only at CR, LF and
+// NUL.
+// A CR is completed at once by looking past NULs at what follows it, so the
+// loop never carries a pending CR; out needs room for 2 * (end - p) + 1.
+// Returns the end of what it wrote.
+char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* out) {
+    const char* p = begin;
+    const char* droppedLf = nullptr;
+    if (st.SkipNextLf) {
+        p = skipNuls(p, end);
+        if (p != end) {
             st.SkipNextLf = false;
-            if (c == LF)
+            if (*p == LF)
+                droppedLf = p++;
+        }
+    }
+    bool endsOnCr = false;
+    auto completeCr = [&] {
+        // Just after a CR: CR LF (NULs between) stays one pair, anything
+        // else gets an LF of its own, and so does a CR at the very end.
+        const char* q = skipNuls(p, end);
+        *out++ = LF;
+        if (q == end)
+            endsOnCr = true;
+        else if (*q == LF)
+            ++q;
+        p = q;
+    };
+    if (st.LastChar.size() == 1 && st.LastChar[0] == CR)
+        completeCr();
+    while (p != end) {
+#if defined(__SSE2__)
+        if (end - p >= 32) {
+            // Two blocks a round: a typical line is over 16 bytes long.
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v1);
+            const unsigned mask = specials(v0) | (specials(v1) << 16);
+            const int n = mask ? __builtin_ctz(mask) : 32;
+            p += n;
+            out += n;
+            if (!mask)
+                continue;
+        } else if (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+            const unsigned mask = specials(v);
+            const int n = mask ? __builtin_ctz(mask) : 16;
+            p += n;
+            out += n;
+            if (!mask)
                 continue;
         }
-        if (c == LF && !lastIsCr)
-            out.append(CR);
-        else if (lastIsCr && c != LF)
-            out.append(LF);
-        out.append(c);
-        lastIsCr = c == CR;
-        last = c;
-        emitted = true;
+#endif
+        while (p != end && !isSpecial(*p))
+            *out++ = *p++;
+        if (p == end)
+            break;
+        // Every line end becomes CR LF; mixed CR, LF and CR LF are common, so
+        // this is kept free of branches that depend on which one it is.
+        const char c = *p;
+        if (c == '\0') {
+            ++p;
+            continue;
+        }
+        const bool cr = c == CR;
+        const char next = end - p >= 2 ? p[1] : '\0';
+        if (cr & (next == '\0')) [[unlikely]] {
+            *out++ = CR;
+            ++p;
+            completeCr(); // NULs or the end follow
+            continue;
+        }
+        std::memcpy(out, "\r\n", 2);
+        out += 2;
+        p += 1 + int(cr & (next == LF));
     }
-    if (emitted)
-        st.LastChar = QByteArray(1, last);
-    if (lastIsCr) {
-        out.append(LF);
-        st.LastChar = QByteArray(1, LF);
+    if (endsOnCr) {
+        setLastChar(st, LF);
         st.SkipNextLf = true;
+        return out;
+    }
+    // Otherwise the state is the last character processed, if any.
+    const char* last = end;
+    while (last != begin && last[-1] == '\0')
+        --last;
+    if (last != begin && last - 1 != droppedLf) {
+        setLastChar(st, last[-1]);
+        st.SkipNextLf = false;
     }
     return out;
 }
 
+// Outputs up to this size are written into the filter's own buffer, which a
+// caller that has dropped the previous output leaves free to use again (no
+// allocation per arrival).
+constexpr qsizetype kReusedBuffer = 64 * 1024;
+
+QByteArray normalise(const char* p, const char* end, LineEndState& st, QByteArray* reuse) {
+    const qsizetype room = 2 * (end - p) + 1;
+    QByteArray out;
+    if (reuse && reuse->isDetached() && reuse->capacity() >= room)
+        out = std::move(*reuse);
+    out.resize(room);
+    out.truncate(normaliseInto(p, end, st, out.data()) - out.constData());
+    if (reuse && room <= kReusedBuffer)
+        *reuse = out; // shared until the caller drops its copy
+    return out;
+}
+
+// Where a tail of the input starts whose output alone is at least needed
+// bytes long and follows at least two characters that are not NUL, so that
+// the whole pass would have cleared SkipNextLf before it; or nullptr when the
+// input is too short for that. Every non-NUL character emits at least one
+// byte, so needed of them are enough.
+const char* tailStart(const char* begin, const char* end, qsizetype needed) {
+    if (end - begin < needed + 2)
+        return nullptr;
+    const char* p = end;
+    for (qsizetype kept = 0; kept < needed; --p) {
+        if (p == begin)
+            return nullptr;
+        if (p[-1] != '\0')
+            ++kept;
+    }
+    int before = 0;
+    for (const char* q = p; q != begin && before < 2; --q)
+        if (q[-1] != '\0')
+            ++before;
+    return before == 2 ? p : nullptr;
+}
+
+QByteArray normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded,
+                         QByteArray* reuse) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* from = tailNeeded > 0 ? tailStart(begin, end, tailNeeded) : nullptr;
+    if (!from)
+        return normalise(begin, end, st, reuse);
+    // The bytes a tail emits depend only on whether the character processed
+    // just before it was a CR; that one is the last non-NUL before it, and it
+    // was not the arrival's first (which alone may be a dropped LF).
+    const char* prev = from;
+    while (prev[-1] == '\0')
+        --prev;
+    LineEndState tailState{QByteArray(1, prev[-1]), false};
+    QByteArray out = normalise(from, end, tailState, reuse);
+    st = tailState;
+    return out;
+}
+
+} // namespace
+
+QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
+    return normalise(text.data(), text.data() + text.size(), st, nullptr);
+}
+
+QByteArray NormaliseLineEndsTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded) {
+    return normaliseTail(text, st, tailNeeded, nullptr);
+}
+
 std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
                                                      const QByteArray& watchText,
-                                                     const QString& monitorDdeMode) {
+                                                     const QString& monitorDdeMode,
+                                                     qsizetype tailNeeded) {
     if (watchText.isEmpty())
         return std::nullopt;
     // Exact, case-sensitive, on the text as it arrived (before NULs go).
-    if (arrival.indexOf(watchText) < 0)
+    if (!contains(arrival, watchText))
         return std::nullopt;
     QByteArrayView a(arrival);
     if (monitorDdeMode == QLatin1String("TRUE"))
         a = a.sliced(1); // the host's port character
     if (a.isEmpty())
         return std::nullopt;
-    return NormaliseLineEnds(a, state_);
+    return normaliseTail(a, state_, tailNeeded, &buffer_);
 }
 
 } // namespace monitor

@@ -1,33 +1,77 @@
 #include "platform/dde/ddeclient.h"
 
+#include "platform/dde/datareceiver.h"
 #include "platform/dde/ddewire.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
+#include <QEvent>
+#include <QThread>
 #include <atomic>
+#include <dlfcn.h>
 
 namespace platform::dde {
 namespace {
 std::atomic<int> g_connectionCount{0};
 const QString kInterfaceName = QLatin1String(kInterface);
+const QEvent::Type kWakeEvent = QEvent::Type(QEvent::registerEventType());
+
+// Updates handed on per turn of the event loop, so the window still paints
+// and takes input while it works through a backlog.
+constexpr std::size_t kBatch = 512;
+// Received messages that libdbus keeps alive before it stops reading the
+// connection (its default is 63 MB). They are alive only while the backlog
+// is full, so this bounds what waits behind it.
+constexpr long kMaxLiveReceivedBytes = 4 * 1024 * 1024;
 
 bool fail(QString* error, const QString& why) {
     if (error)
         *error = why;
     return false;
 }
+
+// libdbus is in the process through QtDBus; its one setter is looked up
+// rather than linked, so no development package is needed.
+void limitLiveReceived(const QDBusConnection& bus) {
+    using Setter = void (*)(void*, long);
+    static const auto setter =
+        reinterpret_cast<Setter>(::dlsym(RTLD_DEFAULT, "dbus_connection_set_max_received_size"));
+    if (setter && bus.internalPointer())
+        setter(bus.internalPointer(), kMaxLiveReceivedBytes);
+}
 } // namespace
 
 DdeClient::DdeClient(QObject* parent)
     : QObject(parent),
       connectionName_(QStringLiteral("skimbrel-dde-client-%1").arg(++g_connectionCount)),
-      bus_(QString()) {}
+      bus_(QString()), backlog_(std::make_shared<UpdateBacklog>()) {
+    clock_.start();
+    gapTimer_.setSingleShot(true);
+    connect(&gapTimer_, &QTimer::timeout, this, &DdeClient::giveUpGaps);
+}
 
 DdeClient::~DdeClient() {
+    backlog_->setWake({});
     terminate();
+    if (receiver_) {
+        disconnectReceiver();
+        // QtDBus forgets a receiver when it is destroyed through a blocking
+        // call to its own thread, which is where this one dies; it was
+        // forgotten above already.
+        QObject::disconnect(receiver_, &QObject::destroyed, nullptr, nullptr);
+        receiver_->deleteLater();
+    }
     if (bus_.isConnected())
         QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+void DdeClient::disconnectReceiver() {
+    bus_.disconnect(server_, path_, kInterfaceName, QLatin1String(kDataSignal), receiver_,
+                    SLOT(onData(QDBusMessage)));
+    bus_.disconnect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                    {server_}, QString(), receiver_, SLOT(onOwnerChanged(QDBusMessage)));
 }
 
 bool DdeClient::call(const QString& method, const QVariantList& args, QString* error) {
@@ -54,6 +98,7 @@ bool DdeClient::initiate(const QString& application, const QString& topic, QStri
     if (!bus_.isConnected())
         return fail(error, QStringLiteral("no session bus: ") + bus_.lastError().message());
     bus_.interface()->setTimeout(kCallTimeoutMs);
+    limitLiveReceived(bus_);
 
     QDBusMessage msg =
         QDBusMessage::createMethodCall(name, path_, kInterfaceName, QStringLiteral("Initiate"));
@@ -67,13 +112,20 @@ bool DdeClient::initiate(const QString& application, const QString& topic, QStri
     if (!server_.startsWith(QLatin1Char(':')))
         return fail(error, QStringLiteral("Initiate: the answer has no unique sender"));
 
-    // Signals from anyone else do not reach onData; it checks again.
-    if (!bus_.connect(server_, path_, kInterfaceName, QLatin1String(kDataSignal), this,
-                      SLOT(onData(QDBusMessage))))
+    // The bus interface object lives on QtDBus's own thread; the receiver
+    // joins it there. Signals from anyone else do not reach it; it checks
+    // again.
+    receiver_ = new DataReceiver(backlog_, server_, path_);
+    receiver_->moveToThread(bus_.interface()->thread());
+    backlog_->setWake([this] { QCoreApplication::postEvent(this, new QEvent(kWakeEvent)); });
+    if (!bus_.connect(server_, path_, kInterfaceName, QLatin1String(kDataSignal), receiver_,
+                      SLOT(onData(QDBusMessage))) ||
+        !bus_.connect(QStringLiteral("org.freedesktop.DBus"),
+                      QStringLiteral("/org/freedesktop/DBus"),
+                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                      {server_}, QString(), receiver_, SLOT(onOwnerChanged(QDBusMessage))))
         return fail(error, QStringLiteral("cannot receive data: ") + bus_.lastError().message());
-    watcher_ =
-        new QDBusServiceWatcher(server_, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
-    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &DdeClient::serverLeft);
+    // A server that left before the watch began would never be reported.
     if (!bus_.interface()->isServiceRegistered(server_).value())
         return fail(error, QStringLiteral("the server left"));
     linked_ = true;
@@ -99,6 +151,7 @@ void DdeClient::terminate() {
         return;
     linked_ = false;
     loops_.clear();
+    gapTimer_.stop();
     if (serverGone_)
         return;
     // A courtesy: the server forgets us anyway when the connection closes.
@@ -108,35 +161,54 @@ void DdeClient::terminate() {
     bus_.call(msg, QDBus::NoBlock);
 }
 
+bool DdeClient::event(QEvent* e) {
+    if (e->type() != kWakeEvent)
+        return QObject::event(e);
+    drain();
+    return true;
+}
+
 void DdeClient::serverLeft() {
     if (!linked_ || serverGone_)
         return;
-    // Unique names are never given out again, so whatever still comes from
-    // this one was sent before it left: it is still delivered.
     serverGone_ = true;
+    gapTimer_.stop();
     emit terminated();
 }
 
-void DdeClient::onData(const QDBusMessage& msg) {
-    if (!linked_ || msg.service() != server_ || msg.path() != path_ ||
-        msg.interface() != kInterfaceName || msg.member() != QLatin1String(kDataSignal) ||
-        msg.signature() != QLatin1String("sayt"))
+void DdeClient::drain() {
+    // A receiver may let events run and so come back here; the outer call
+    // goes on, so the order holds.
+    if (draining_)
         return;
-    const QVariantList args = msg.arguments();
-    const QString item = args.at(0).toString();
-    auto loop = loops_.find(item);
-    if (loop == loops_.end())
-        return;
-    const quint64 sequence = args.at(2).toULongLong();
-    if (sequence > loop->next())
-        ++reordered_;
-    loop->accept(sequence, args.at(1).toByteArray());
-    release();
+    draining_ = true;
+    bool refill = false;
+    std::vector<BacklogEntry> batch = backlog_->take(kBatch, &refill);
+    if (refill)
+        QMetaObject::invokeMethod(receiver_, &DataReceiver::refill, Qt::QueuedConnection);
+    for (BacklogEntry& entry : batch) {
+        if (!isLinked())
+            break;
+        if (entry.kind == BacklogEntry::ServerLeft) {
+            draining_ = false;
+            serverLeft();
+            return;
+        }
+        auto loop = loops_.find(entry.item);
+        if (loop == loops_.end())
+            continue;
+        if (entry.sequence > loop->next())
+            ++reordered_;
+        reportMissed(entry.item, loop->accept(entry.sequence, entry.data, clock_.elapsed()));
+        release();
+    }
+    draining_ = false;
+    if (isLinked() && backlog_->size() > 0)
+        QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
+    armGapTimer();
 }
 
 void DdeClient::release() {
-    // A receiver may let events run (and so reach onData again); the outer
-    // call keeps releasing, so the order holds.
     if (releasing_)
         return;
     releasing_ = true;
@@ -153,6 +225,34 @@ void DdeClient::release() {
         }
     }
     releasing_ = false;
+}
+
+void DdeClient::giveUpGaps() {
+    const qint64 now = clock_.elapsed();
+    for (auto it = loops_.begin(); it != loops_.end(); ++it)
+        reportMissed(it.key(), it->giveUpExpiredGap(now));
+    release();
+    armGapTimer();
+}
+
+void DdeClient::armGapTimer() {
+    std::optional<qint64> first;
+    for (const UpdateSequencer& loop : std::as_const(loops_))
+        if (const auto deadline = loop.gapDeadline(); deadline && (!first || *deadline < *first))
+            first = deadline;
+    if (!first) {
+        gapTimer_.stop();
+        return;
+    }
+    if (!gapTimer_.isActive())
+        gapTimer_.start(int(std::max<qint64>(0, *first - clock_.elapsed())));
+}
+
+void DdeClient::reportMissed(const QString& item, quint64 missed) {
+    if (missed > 0)
+        emit status(QStringLiteral("%1 update(s) of %2 never came; going on without them")
+                        .arg(missed)
+                        .arg(item));
 }
 
 } // namespace platform::dde

@@ -4,16 +4,23 @@
 // Data is accepted only from the server that answered Initiate (its unique
 // bus name) and only for an advised item, and is handed on in each loop's
 // order. Every call waits at most kCallTimeoutMs.
+//
+// Updates come off the bus on QtDBus's thread into a bounded backlog (see
+// DataReceiver) and are handed on from this object's thread in batches, so a
+// window far behind a flood loses nothing and holds a bounded amount.
+#include "platform/dde/updatebacklog.h"
 #include "platform/dde/updatesequencer.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-
-class QDBusMessage;
-class QDBusServiceWatcher;
+#include <QTimer>
+#include <memory>
 
 namespace platform::dde {
+
+class DataReceiver;
 
 class DdeClient : public QObject {
     Q_OBJECT
@@ -42,15 +49,23 @@ public:
 signals:
     // One update of an advised item, in order.
     void data(const QString& item, const QByteArray& text);
-    // The server left the bus; nothing more arrives.
+    // The server left the bus, after every update it sent was handed on;
+    // nothing more arrives.
     void terminated();
+    // A line for the operator, such as updates given up as missed.
+    void status(const QString& line);
 
-private slots:
-    void onData(const QDBusMessage& msg);
+protected:
+    bool event(QEvent* e) override;
 
 private:
     bool call(const QString& method, const QVariantList& args, QString* error);
+    void drain();
+    void disconnectReceiver();
     void release();
+    void giveUpGaps();
+    void armGapTimer();
+    void reportMissed(const QString& item, quint64 missed);
     void serverLeft();
 
     QString connectionName_;
@@ -58,10 +73,14 @@ private:
     QString server_;
     QString path_;
     QHash<QString, UpdateSequencer> loops_;
-    QDBusServiceWatcher* watcher_ = nullptr;
+    std::shared_ptr<UpdateBacklog> backlog_;
+    DataReceiver* receiver_ = nullptr; // lives on QtDBus's thread
+    QElapsedTimer clock_;
+    QTimer gapTimer_;
     bool linked_ = false;
     bool serverGone_ = false;
     bool releasing_ = false;
+    bool draining_ = false;
     quint64 reordered_ = 0;
 };
 

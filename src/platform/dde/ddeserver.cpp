@@ -156,6 +156,10 @@ bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
     }
 
     if (member == QLatin1String("Request")) {
+        if (auto unmade = topic.unmade.find(item); unmade != topic.unmade.end()) {
+            topic.values.insert(item, fit(topicName, item, (*unmade)()));
+            topic.unmade.erase(unmade);
+        }
         bus_.send(msg.createReply(QVariant::fromValue(topic.values.value(item))));
     } else if (member == QLatin1String("Advise")) {
         auto& loops = topic.loops[item];
@@ -172,16 +176,44 @@ bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
     return true;
 }
 
+QByteArray DdeServer::fit(const QString& topic, const QString& item, const QByteArray& data) {
+    if (data.size() <= kMaxDataBytes)
+        return data;
+    // The newest text is at the end, as in the host's own monitor.
+    emit cut(topic, item, data.size());
+    return data.right(kMaxDataBytes);
+}
+
 void DdeServer::publish(const QString& topicName, const QString& item, const QByteArray& data) {
     auto found = topics_.find(topicName);
     if (found == topics_.end() || !started_)
         return;
-    found->values.insert(item, data);
+    const QByteArray text = fit(topicName, item, data);
+    found->values.insert(item, text);
+    found->unmade.remove(item);
     auto loops = found->loops.find(item);
-    if (loops == found->loops.end())
+    if (loops != found->loops.end() && !loops->isEmpty())
+        send(topicName, item, text, *loops);
+}
+
+void DdeServer::publish(const QString& topicName, const QString& item,
+                        const std::function<QByteArray()>& make) {
+    auto found = topics_.find(topicName);
+    if (found == topics_.end() || !started_)
         return;
+    auto loops = found->loops.find(item);
+    if (loops != found->loops.end() && !loops->isEmpty()) {
+        publish(topicName, item, make());
+        return;
+    }
+    found->values.remove(item);
+    found->unmade.insert(item, make);
+}
+
+void DdeServer::send(const QString& topicName, const QString& item, const QByteArray& data,
+                     QMap<QString, quint64>& loops) {
     const QString path = objectPathFor(topicName);
-    for (auto it = loops->begin(); it != loops->end(); ++it) {
+    for (auto it = loops.begin(); it != loops.end(); ++it) {
         QDBusMessage signal = QDBusMessage::createTargetedSignal(it.key(), path, kInterfaceName,
                                                                  QLatin1String(kDataSignal));
         signal << item << data << qulonglong(++it.value());

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QDBusMessage;
@@ -32,8 +33,13 @@ public:
     bool start(QString* error = nullptr);
 
     // Sends data to every client advised on the item; it is also the value
-    // that Request answers with.
+    // that Request answers with. A text longer than kMaxDataBytes is cut to
+    // its last kMaxDataBytes, and cut() says so.
     void publish(const QString& topic, const QString& item, const QByteArray& data);
+    // The same for a text that is made only when it is needed: now, when a
+    // client is advised on the item, or else at the next Request.
+    void publish(const QString& topic, const QString& item,
+                 const std::function<QByteArray()>& make);
     // Returns once every update published so far has reached the bus.
     void flush();
 
@@ -47,18 +53,24 @@ signals:
     // reaches the new loop.
     void advised(const QString& client, const QString& topic, const QString& item);
     void clientLeft(const QString& client);
+    // A text of `size` bytes was too long for the bus and was cut.
+    void cut(const QString& topic, const QString& item, qsizetype size);
 
 private:
     class TopicObject;
     struct Topic {
         QStringList items;
         QHash<QString, QByteArray> values;
+        QHash<QString, std::function<QByteArray()>> unmade; // values not made yet
         // item -> client -> sequence number of the last update sent
         QHash<QString, QMap<QString, quint64>> loops;
         QSet<QString> clients; // clients with a conversation on this topic
     };
 
     bool handleCall(const QString& topic, const QDBusMessage& msg);
+    QByteArray fit(const QString& topic, const QString& item, const QByteArray& data);
+    void send(const QString& topic, const QString& item, const QByteArray& data,
+              QMap<QString, quint64>& loops);
     void replyError(const QDBusMessage& msg, const char* name, const QString& text);
     void watchClient(const QString& client);
     void forgetClient(const QString& client);

@@ -17,6 +17,10 @@ inline constexpr char kErrorUnknownItem[] = "org.skimbrel.dde.Error.UnknownItem"
 inline constexpr char kErrorUnknownFormat[] = "org.skimbrel.dde.Error.UnknownFormat";
 inline constexpr char kErrorNotAdvised[] = "org.skimbrel.dde.Error.NotAdvised";
 
+// The longest text one update carries: D-Bus arrays end at 64 MiB. A server
+// sends the last kMaxDataBytes of a longer text.
+inline constexpr qsizetype kMaxDataBytes = 64 * 1024 * 1024;
+
 // How long the client waits for any answer of the server.
 inline constexpr int kCallTimeoutMs = 3000;
 

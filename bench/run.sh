@@ -1,0 +1,50 @@
+#!/bin/sh
+# Every benchmark in one command: builds what it needs, starts a private
+# session bus and prints one table of ratios against baselines measured in
+# the same run (bench/run.py).
+#   sh bench/run.sh [--quick] [--x11] [--no-build] [--build-dir DIR]
+# --quick: small counts, a few seconds (the test suite runs it so).
+# --x11: the windows on a private Xvfb display under openbox, as X11 windows
+#        that a window manager activates, instead of Qt's offscreen platform.
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=build
+QUICK=""
+BUILD_IT=1
+X11=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --quick) QUICK=--quick ;;
+    --no-build) BUILD_IT=0 ;;
+    --x11) X11=1 ;;
+    --build-dir) BUILD="$2"; shift ;;
+    *) echo "usage: sh bench/run.sh [--quick] [--x11] [--no-build] [--build-dir DIR]" >&2; exit 2 ;;
+    esac
+    shift
+done
+if [ "$BUILD_IT" = 1 ]; then
+    [ -f "$BUILD/build.ninja" ] ||
+        cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$BUILD" --target bench_core bench_feed bench_bareclient bench_window \
+        packet-host tolvane_fon >/dev/null
+fi
+if [ "$X11" = 1 ]; then
+    . scripts/xdisplay.sh
+    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-bench.XXXXXX")
+    XVFB=""
+    WM=""
+    cleanup() {
+        [ -z "$WM" ] || kill "$WM" 2>/dev/null || true
+        [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
+        rm -rf "$TMP"
+    }
+    trap cleanup EXIT
+    trap 'exit 1' INT TERM
+    start_xvfb "$TMP" || { echo "bench: Xvfb did not start" >&2; exit 1; }
+    start_openbox "$TMP/openbox.log" || { echo "bench: openbox did not start" >&2; exit 1; }
+    QT_QPA_PLATFORM=xcb
+fi
+# The windows draw on Qt's offscreen platform unless a display is chosen.
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+export QT_QPA_PLATFORM
+dbus-run-session -- python3 bench/run.py --build "$BUILD" $QUICK 2>&1

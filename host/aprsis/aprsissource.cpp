@@ -1,0 +1,93 @@
+#include "aprsis/aprsissource.h"
+
+namespace packethost::aprsis {
+
+namespace {
+constexpr int kKeepaliveTimeoutMs = 60000;
+constexpr int kFirstRetryMs = 2000;
+constexpr int kMaxRetryMs = 60000;
+// Servers keep lines to 512 bytes; anything far longer is cut into pieces.
+constexpr qsizetype kMaxLine = 4096;
+} // namespace
+
+AprsIsSource::AprsIsSource(kiss::HostPort server, QByteArray login, QByteArray filter,
+                           QObject* parent)
+    : MonitorSource(parent),
+      link_(std::move(server), QStringLiteral("APRS-IS"), QStringLiteral("server")),
+      login_(std::move(login)), filter_(std::move(filter)), splitter_(kMaxLine) {
+    link_.setParent(this);
+    link_.setBackoff(kFirstRetryMs, kMaxRetryMs);
+    watchdog_.setSingleShot(true);
+    watchdog_.setInterval(kKeepaliveTimeoutMs);
+    connect(&watchdog_, &QTimer::timeout, this, [this] {
+        link_.drop(QStringLiteral("no line for %1 s")
+                       .arg(QString::number(watchdog_.interval() / 1000.0, 'g', 3)));
+    });
+    connect(&link_, &ReconnectingSocket::status, this, &MonitorSource::status);
+    connect(&link_, &ReconnectingSocket::connected, this, &AprsIsSource::onConnected);
+    connect(&link_, &ReconnectingSocket::lost, this, &AprsIsSource::onLost);
+    connect(&link_, &ReconnectingSocket::received, this, &AprsIsSource::receive);
+}
+
+void AprsIsSource::start() {
+    link_.start();
+}
+
+void AprsIsSource::onConnected() {
+    splitter_ = LineSplitter(kMaxLine);
+    greeted_ = false;
+    loggedIn_ = false;
+    watchdog_.start();
+}
+
+void AprsIsSource::onLost() {
+    watchdog_.stop();
+    greeted_ = false;
+    loggedIn_ = false;
+}
+
+void AprsIsSource::receive(const QByteArray& bytes) {
+    for (const QByteArray& line : splitter_.feed(bytes)) {
+        if (!link_.isConnected())
+            return; // dropped on the way
+        handle(line);
+    }
+}
+
+void AprsIsSource::handle(const QByteArray& line) {
+    watchdog_.start();
+    if (line.isEmpty())
+        return;
+    if (line.startsWith('#')) {
+        serverLine(line);
+        return;
+    }
+    const std::optional<Tnc2Line> tnc2 = parseTnc2(line);
+    if (!tnc2) {
+        ++skipped_;
+        emit status(QStringLiteral("APRS-IS: skipped a line that is not TNC2 text; %1 skipped "
+                                   "so far")
+                        .arg(skipped_));
+        return;
+    }
+    ++monitored_;
+    emit update(monitorText(*tnc2));
+}
+
+// The greeting, the answer to the login, and keepalives: not monitor text.
+void AprsIsSource::serverLine(const QByteArray& line) {
+    const QString text = QString::fromLatin1(line.mid(1).trimmed());
+    if (!greeted_) {
+        greeted_ = true;
+        emit status(QStringLiteral("APRS-IS: the server says: %1").arg(text));
+        link_.socket().write(loginLine(login_, PACKET_HOST_VERSION, filter_));
+        return;
+    }
+    if (!loggedIn_ && text.startsWith(QLatin1String("logresp "))) {
+        loggedIn_ = true;
+        link_.resetBackoff();
+        emit status(QStringLiteral("APRS-IS: %1").arg(text));
+    }
+}
+
+} // namespace packethost::aprsis

@@ -1,0 +1,109 @@
+#include "packethost/reconnectingsocket.h"
+
+#include <algorithm>
+
+namespace packethost {
+
+ReconnectingSocket::ReconnectingSocket(kiss::HostPort peer, QString prefix, QString peerNoun,
+                                       QObject* parent)
+    : QObject(parent), peer_(std::move(peer)), prefix_(std::move(prefix)),
+      peerNoun_(std::move(peerNoun)) {
+    connectTimer_.setSingleShot(true);
+    connectTimer_.setInterval(10000);
+    retryTimer_.setSingleShot(true);
+    connect(&connectTimer_, &QTimer::timeout, this, &ReconnectingSocket::onConnectTimeout);
+    connect(&retryTimer_, &QTimer::timeout, this, &ReconnectingSocket::attempt);
+    connect(&socket_, &QTcpSocket::connected, this, &ReconnectingSocket::onConnected);
+    connect(&socket_, &QTcpSocket::errorOccurred, this, &ReconnectingSocket::onError);
+    connect(&socket_, &QTcpSocket::disconnected, this, &ReconnectingSocket::onDisconnected);
+    connect(&socket_, &QTcpSocket::readyRead, this, [this] { emit received(socket_.readAll()); });
+}
+
+// Closing the socket on the way out must not report a lost peer.
+ReconnectingSocket::~ReconnectingSocket() {
+    socket_.disconnect(this);
+}
+
+void ReconnectingSocket::setBackoff(int firstMs, int maxMs) {
+    firstRetryMs_ = retryMs_ = firstMs;
+    maxRetryMs_ = maxMs;
+}
+
+void ReconnectingSocket::start() {
+    say(QStringLiteral("connecting to %1").arg(peerText()));
+    attempt();
+}
+
+void ReconnectingSocket::say(const QString& message) {
+    emit status(prefix_ + QStringLiteral(": ") + message);
+}
+
+void ReconnectingSocket::attempt() {
+    dropReason_.clear();
+    connectTimer_.start();
+    socket_.connectToHost(peer_.host, peer_.port);
+}
+
+QString ReconnectingSocket::retryText() const {
+    return QString::number(retryMs_ / 1000.0, 'g', 3) + QStringLiteral(" s");
+}
+
+void ReconnectingSocket::retryLater(const QString& message) {
+    say(message);
+    retryTimer_.start(retryMs_);
+    retryMs_ = std::min(maxRetryMs_, retryMs_ * 2);
+}
+
+void ReconnectingSocket::onConnected() {
+    connectTimer_.stop();
+    connected_ = true;
+    failures_ = 0;
+    say(QStringLiteral("connected to %1").arg(peerText()));
+    emit connected();
+}
+
+void ReconnectingSocket::onError() {
+    // A connection that ends is handled once, by onDisconnected.
+    if (connected_ || retryTimer_.isActive())
+        return;
+    connectTimer_.stop();
+    ++failures_;
+    retryLater(QStringLiteral("no %1 at %2 (%3); trying again in %4 (attempt %5)")
+                   .arg(peerNoun_, peerText(), socket_.errorString(), retryText())
+                   .arg(failures_));
+    socket_.abort();
+}
+
+void ReconnectingSocket::drop(const QString& why) {
+    if (!connected_)
+        return;
+    dropReason_ = why;
+    socket_.abort(); // reported by onDisconnected
+}
+
+void ReconnectingSocket::onDisconnected() {
+    if (!connected_)
+        return;
+    connected_ = false;
+    if (dropReason_.isEmpty() && socket_.isOpen() && socket_.bytesAvailable() > 0)
+        emit received(socket_.readAll());
+    emit lost();
+    QString why = dropReason_;
+    if (why.isEmpty())
+        why = socket_.error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("closed")
+                                                                     : socket_.errorString();
+    retryLater(QStringLiteral("lost the %1 at %2 (%3); reconnecting in %4")
+                   .arg(peerNoun_, peerText(), why, retryText()));
+}
+
+void ReconnectingSocket::onConnectTimeout() {
+    if (connected_)
+        return;
+    ++failures_;
+    retryLater(QStringLiteral("no answer from %1; trying again in %2 (attempt %3)")
+                   .arg(peerText(), retryText())
+                   .arg(failures_));
+    socket_.abort(); // any error it reports is ignored while a retry is due
+}
+
+} // namespace packethost

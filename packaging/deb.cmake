@@ -1,0 +1,34 @@
+# The Debian package: cpack -G DEB in a build configured with the system
+# layout and the /usr prefix (scripts/build-deb does both).
+set(CPACK_PACKAGE_NAME skimbrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Skimbrel developers")
+set(CPACK_PACKAGE_CONTACT "The Skimbrel developers <skimbrel@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "packet-radio monitor watch for one text")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so shlibdeps cannot see them: the X11 platform plugin.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session | dbus-x11")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "direwolf")
+# CPack puts the summary line in front of this.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Skimbrel runs beside a packet-radio terminal program (the host), holds a
+live hot link to the host's monitor text and shows only the pieces of text
+that contain the one string the operator typed and set: a callsign to wait
+for, a message to the operator's own call. Several copies can run side by
+side, each watching its own string.
+.
+The package also holds packet-host, a stand-in host that serves demo
+traffic, a recorded log, standard input or a real channel from a KISS TNC
+such as Dire Wolf.")
+
+set(CPACK_GENERATOR DEB)
+include(CPack)

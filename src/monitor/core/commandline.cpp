@@ -1,0 +1,84 @@
+#include "monitor/core/commandline.h"
+
+#include <QCommandLineParser>
+
+namespace monitor {
+namespace {
+
+// The options that QGuiApplication and QApplication take for themselves.
+const char* const kQtValueOptions[] = {
+    "platform",      "platformpluginpath",
+    "platformtheme", "plugin",
+    "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon",   "qwindowtitle",
+    "session",       "display",
+    "geometry",      "style",
+    "stylesheet",    "name",
+    "title",
+};
+const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+QCommandLineOption hidden(QCommandLineOption option) {
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments, const QString& version) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Skimbrel watches a packet-radio host's monitor text for the one string you set\n"
+        "and shows only the pieces of text that contain it."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("show this help and exit"));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("show the version and exit"));
+    const QCommandLineOption notify(QStringLiteral("notify"),
+                                    QStringLiteral("show a desktop notification when the watched "
+                                                   "text is heard while the window is not active"));
+    const QCommandLineOption bell(QStringLiteral("bell"),
+                                  QStringLiteral("ring the bell at the same moments"));
+    parser.addOptions({help, versionOption, notify, bell});
+    for (const char* name : kQtValueOptions)
+        parser.addOption(hidden(
+            QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value"))));
+    for (const char* name : kQtFlagOptions)
+        parser.addOption(hidden(QCommandLineOption(QString::fromLatin1(name), QString())));
+
+    CommandLine result;
+    const QStringList args =
+        arguments.isEmpty() ? QStringList{QStringLiteral("skimbrel")} : arguments;
+    if (!parser.parse(args)) {
+        result.action = CommandLine::Action::Error;
+        result.error = parser.errorText().simplified();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.action = CommandLine::Action::Help;
+        // Qt names the program after the running executable, or not at all
+        // before QCoreApplication exists; the usage line names it the same
+        // way however it was started.
+        const QString text = parser.helpText();
+        result.output = QStringLiteral("Usage: skimbrel [options]") + text.mid(text.indexOf('\n'));
+        return result;
+    }
+    if (parser.isSet(versionOption)) {
+        result.action = CommandLine::Action::Version;
+        result.output = QStringLiteral("skimbrel %1\n").arg(version);
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.action = CommandLine::Action::Error;
+        result.error = QStringLiteral("Unexpected argument '%1'.")
+                           .arg(parser.positionalArguments().constFirst())
+                           .simplified();
+        return result;
+    }
+    result.notify = parser.isSet(notify);
+    result.bell = parser.isSet(bell);
+    return result;
+}
+
+} // namespace monitor

@@ -1,0 +1,66 @@
+#include "monitor/notifier.h"
+
+#include "monitor/frmfilt.h"
+#include "monitor/notificationsender.h"
+#include "platform/ansi.h"
+#include "resources/programicon.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace monitor {
+
+Notifier::Notifier(frmfilt& window, bool notify, bool bell, Clock clock, Bell ring)
+    : window_(window), clock_(std::move(clock)) {
+    if (!notify && !bell)
+        return;
+    if (!clock_) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        clock_ = [timer] { return std::int64_t(timer->elapsed()); };
+    }
+    if (bell)
+        bell_ = ring ? std::move(ring) : Bell(&QApplication::beep);
+    if (notify) {
+        sender_ = new NotificationSender(QDBusConnection::sessionBus(),
+                                         resources::ProgramIcon().pixmap(32).toImage(), this);
+        connect(sender_, &NotificationSender::status, this, [](const QString& line) {
+            std::fprintf(stderr, "skimbrel: %s\n", line.toLocal8Bit().constData());
+            std::fflush(stderr);
+        });
+        connect(sender_, &NotificationSender::activated, this, &Notifier::activateWindow);
+        sender_->checkService();
+    }
+    connect(&window, &frmfilt::arrivalShown, this, &Notifier::arrivalShown);
+}
+
+Notifier::~Notifier() = default;
+
+void Notifier::arrivalShown(const QByteArray& text) {
+    // The operator at any window of this copy (the main window or one of its
+    // dialogs over it) sees the hit already.
+    const bool active = QApplication::activeWindow() != nullptr;
+    const NotifyRule::Decision decision = rule_.hit(clock_(), active);
+    if (decision.action == NotifyRule::Action::Quiet)
+        return;
+    if (bell_ && decision.action == NotifyRule::Action::Send)
+        bell_();
+    if (sender_) {
+        sender_->show(NotificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
+                      NotificationBody(NotificationLine(text, &platform::ansiChar), decision.count),
+                      decision.action == NotifyRule::Action::Update);
+    }
+}
+
+void Notifier::activateWindow() {
+    if (window_.isMinimized())
+        window_.showNormal();
+    window_.raise();
+    window_.activateWindow();
+}
+
+} // namespace monitor

@@ -1,0 +1,265 @@
+#!/bin/sh
+# End-to-end test of skimbrel --notify under Xvfb and openbox, on a private
+# session bus, fed by packet-host --stdin through a pipe.
+#   notify.sh BUILD_DIR daemon     a real notification daemon (dunst) on the bus:
+#       a hit while another window is active is one notification with the
+#       right summary and body; a burst updates it in place; a hit while
+#       Skimbrel is active tells nothing; the notification's default action
+#       activates the main window.
+#   notify.sh BUILD_DIR noservice  a bus that can start no service: one status
+#       line, and the watch goes on.
+set -eu
+
+BUILD=$(cd "$1" && pwd)
+MODE=$2
+for tool in Xvfb openbox xdotool xprop xwininfo xmessage dbus-run-session dbus-send python3; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
+done
+if [ "$MODE" = daemon ]; then
+    for tool in dunst dunstctl dbus-monitor; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
+    done
+fi
+
+log() { echo "e2e: $*" >&2; }
+fail() {
+    log "FAIL: $*"
+    for f in skimbrel.log packet-host.log dunst.log notify-calls.log; do
+        [ ! -s "${TMP:-}/$f" ] || { log "--- $f"; tail -n 40 "$TMP/$f" >&2; }
+    done
+    exit 1
+}
+
+. "$(dirname "$0")/../../scripts/xdisplay.sh"
+
+if [ "${E2E_INNER:-}" = "" ]; then
+    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-notify.XXXXXX")
+    XVFB=""
+    cleanup() {
+        [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
+        [ -z "$XVFB" ] || wait "$XVFB" 2>/dev/null || true
+        rm -rf "$TMP"
+    }
+    trap cleanup EXIT
+    trap 'exit 1' INT TERM
+
+    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
+    if [ "$MODE" = noservice ]; then
+        # A session bus without service directories: dunst's package installs
+        # an activation file that the standard ones would find.
+        cat >"$TMP/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$TMP</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+        set -- --config-file="$TMP/bus.conf"
+    else
+        set --
+    fi
+    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session "$@" -- sh "$0" "$BUILD" "$MODE"
+    exit $?
+fi
+
+# Inner part: on the private bus.
+TMP=$E2E_TMP
+STATION=$TMP/station
+PIDS=""
+cleanup_inner() {
+    exec 3>&- 2>/dev/null || true
+    for p in $PIDS; do kill "$p" 2>/dev/null || true; done
+    for p in $PIDS; do wait "$p" 2>/dev/null || true; done
+}
+trap cleanup_inner EXIT
+trap 'exit 1' INT TERM
+
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+
+start_openbox "$TMP/openbox.log" || fail "openbox did not start"
+PIDS="$PIDS $WM"
+
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(visible_window "$1")" ]; }
+activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
+active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p'; }
+# is_active ID: the window manager has made window ID (decimal) the active one.
+is_active() { [ "$(printf '0x%x' "$1")" = "$(active_window)" ]; }
+# on_bus NAME: someone owns NAME on the session bus.
+on_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
+}
+
+if [ "$MODE" = daemon ]; then
+    cat >"$TMP/dunstrc" <<'RC'
+[global]
+    monitor = 0
+    follow = none
+    markup = full
+    format = "%s\n%b"
+    history_length = 50
+[urgency_low]
+    timeout = 0
+[urgency_normal]
+    timeout = 0
+[urgency_critical]
+    timeout = 0
+RC
+    dunst -config "$TMP/dunstrc" >"$TMP/dunst.log" 2>&1 &
+    PIDS="$PIDS $!"
+    # Asked before it owns its name, dunstctl would have the bus start another.
+    wait_for 20 on_bus org.freedesktop.Notifications || fail "dunst did not come on the bus"
+    dbus-monitor --session "interface='org.freedesktop.Notifications'" \
+        >"$TMP/notify-calls.log" 2>&1 &
+    PIDS="$PIDS $!"
+fi
+
+# Another window for the operator to be at.
+xmessage -xrm '*input: true' -name other -title other "the operator is elsewhere" >/dev/null 2>&1 &
+PIDS="$PIDS $!"
+wait_for 20 has_window other || fail "no other window"
+OTHER=$(visible_window other)
+
+# The station as an operator left it: the settings file of a first run.
+printf 'TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=\r\n' \
+    >"$STATION/skimbrel.ini"
+
+# The host reads the pipe; fd 3 keeps it open for the whole test.
+mkfifo "$TMP/feed"
+(cd "$STATION" && exec ./packet-host --stdin) <"$TMP/feed" >"$TMP/packet-host.log" 2>&1 &
+PIDS="$PIDS $!"
+exec 3>"$TMP/feed"
+wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
+feed() { printf '%s\n' "$1" >&3; }
+
+(cd "$STATION" && exec ./skimbrel --notify) >"$TMP/skimbrel.log" 2>&1 &
+SKIMBREL=$!
+PIDS="$PIDS $SKIMBREL"
+wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown ($(cat "$TMP/skimbrel.log"))"
+WIN=$(visible_window "Skimbrel V1.02")
+activate "$WIN"
+xdotool type --delay 40 Q1ABC
+xdotool key --clearmodifiers alt+s
+CAPTION="'Q1ABC'  -:Is Being Watched For By Skimbrel V1.02"
+wait_for 10 has_window "$CAPTION" || fail "Set did not start the watch"
+
+# capture NAME: Capt, NAME typed into the real Save As dialog; the wrapping
+# view's text lands in text/NAME.
+capture() {
+    activate "$WIN"
+    xdotool key --clearmodifiers alt+a
+    wait_for 20 has_window "Save To File" || fail "no Save As dialog"
+    activate "$(visible_window "Save To File")"
+    sleep 0.3
+    xdotool type --delay 30 "$1"
+    xdotool key --clearmodifiers Return
+    wait_for 20 test -f "$STATION/text/$1" || fail "capture $1 not written"
+    wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Save To File\$'" ||
+        fail "dialog stayed open"
+}
+
+if [ "$MODE" = noservice ]; then
+    wait_for 20 grep -q notification "$TMP/skimbrel.log" || fail "no status line: $(cat "$TMP/skimbrel.log")"
+    activate "$OTHER"
+    wait_for 10 is_active "$OTHER" || fail "the other window did not become active"
+# Qt takes a focus-out for deactivation only when no focus-in follows within
+# some 400 ms.
+sleep 1.5
+    feed "fm Q1ABC to APRS ctl UI^ pid F0 first"
+    feed "fm Q5BBS to Q0XYZ ctl I00^ pid F0 not watched"
+    feed "fm Q1ABC-7 to APRS ctl UI^ pid F0 second"
+    sleep 2
+    kill -0 "$SKIMBREL" || fail "skimbrel ended: $(cat "$TMP/skimbrel.log")"
+    capture seen.txt
+    tr -d '\r' <"$STATION/text/seen.txt" >"$TMP/seen"
+    grep -q 'Q1ABC to APRS ctl UI^ pid F0 first' "$TMP/seen" || fail "first hit not shown"
+    grep -q 'Q1ABC-7 to APRS ctl UI^ pid F0 second' "$TMP/seen" || fail "second hit not shown"
+    ! grep -q 'not watched' "$TMP/seen" || fail "an arrival without the watched text was shown"
+    [ "$(grep -c notification "$TMP/skimbrel.log")" = 1 ] ||
+        fail "not one status line: $(cat "$TMP/skimbrel.log")"
+    log "status line: $(cat "$TMP/skimbrel.log")"
+    log "ok"
+    exit 0
+fi
+
+# notify_calls: how many Notify calls went over the bus.
+notify_calls() { grep -c 'member=Notify' "$TMP/notify-calls.log" || true; }
+displayed() { dunstctl count displayed; }
+
+# 1. While Skimbrel is active, a hit tells nothing. Its capture shows that it
+#    has been handled before another window is activated.
+is_active "$WIN" || fail "Skimbrel is not the active window"
+feed "fm Q1ABC to Q5BBS ctl SABM+ while active"
+n=0
+until capture "active$n.txt" && grep -q 'while active' "$STATION/text/active$n.txt"; do
+    n=$((n + 1))
+    [ "$n" -lt 5 ] || fail "the hit while active was not shown"
+done
+activate "$OTHER"
+wait_for 10 is_active "$OTHER" || fail "the other window did not become active"
+# Qt takes a focus-out for deactivation only when no focus-in follows within
+# some 400 ms.
+sleep 1.5
+[ "$(notify_calls)" = 0 ] || fail "a notification while Skimbrel was active"
+
+# 2. A hit while another window is active: one notification.
+feed "fm Q1ABC to APRS ctl UI^ pid F0 <first> & co"
+wait_for 10 sh -c '[ "$(dunstctl count displayed)" = 1 ]' || fail "no notification shown"
+
+# 3. A burst within 30 s: the same notification, updated in place.
+feed "fm Q1ABC-7 to APRS ctl UI^ pid F0 burst 1"
+feed "fm Q5BBS to Q0XYZ ctl I00^ pid F0 not watched"
+feed "fm Q1ABC-7 to APRS ctl UI^ pid F0 burst 2"
+feed "fm Q1ABC-9 to APRS ctl UI^ pid F0 burst 3"
+# Hits that come while a call is under way wait, the newest in place of the
+# older, so the last call holds the last hit and the count of all four.
+wait_for 10 grep -q 'burst 3' "$TMP/notify-calls.log" || fail "the burst was not told"
+sleep 1
+[ "$(displayed)" = 1 ] || fail "$(displayed) notifications shown after the burst"
+[ "$(dunstctl count history)" = 0 ] || fail "a notification went to the history"
+
+# 4. The default action brings the main window back from the task bar and
+#    activates it.
+is_active "$OTHER" || fail "the other window lost the focus"
+xdotool windowminimize --sync "$WIN" || fail "could not minimize the main window"
+dunstctl action 0
+wait_for 10 is_active "$WIN" || fail "the action did not activate the main window ($(active_window))"
+xwininfo -id "$WIN" | grep -q 'Map State: IsViewable' || fail "the main window is not shown"
+
+# What the daemon showed: one notification, its last form.
+dunstctl close-all
+wait_for 10 sh -c '[ "$(dunstctl count history)" -ge 1 ]' || fail "nothing in the history"
+dunstctl history >"$TMP/history.json"
+python3 - "$TMP/history.json" "$TMP/notify-calls.log" <<'PY' || fail "the daemon's history is wrong"
+import json, re, sys
+entries = json.load(open(sys.argv[1]))["data"][0]
+def field(e, k): return e[k]["data"]
+shown = [(field(e, "summary"), field(e, "body"), field(e, "appname")) for e in entries]
+print("history:", shown, file=sys.stderr)
+assert len(entries) == 1, "not one notification"
+summary, body, app = shown[0]
+assert summary == "Skimbrel: 'Q1ABC' heard", summary
+assert body == "fm Q1ABC-9 to APRS ctl UI^ pid F0 burst 3\n(4 hits)", repr(body)
+assert app == "Skimbrel", app
+# The calls: the first new, each later one replacing it; the first body as
+# the markup-reading daemon needs it.
+calls = [c for c in open(sys.argv[2]).read().split("method call")[1:] if "member=Notify" in c]
+replaces = [re.search(r"uint32 (\d+)", c).group(1) for c in calls]
+bodies = [re.findall(r'string "(.*?)"\n', c, re.S)[3] for c in calls]
+print("replaces:", replaces, "bodies:", bodies, file=sys.stderr)
+assert 2 <= len(calls) <= 4, len(calls)
+assert bodies[-1] == body, bodies[-1]
+assert replaces[0] == "0" and len(set(replaces[1:])) == 1 and replaces[1] != "0", replaces
+assert bodies[0] == "fm Q1ABC to APRS ctl UI^ pid F0 &lt;first&gt; &amp; co", bodies[0]
+PY
+log "ok"

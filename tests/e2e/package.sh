@@ -1,0 +1,133 @@
+#!/bin/sh
+# The Debian package as an operator meets it: built with scripts/build-deb,
+# checked by lintian (no error), installed with dpkg -i, then the installed
+# programs run under Xvfb and openbox from /usr/bin: packet-host puts its
+# sample packet.ini in the per-user station, the first start of skimbrel
+# writes the settings there (never in /usr/bin, though root could), the
+# second links to the host and closes normally. The package is removed
+# again whatever happens. Installs into this machine, so it runs as root
+# only, and not when a skimbrel package is installed already.
+# Usage: package.sh SOURCE_DIR BUILD_DIR
+set -eu
+
+SRC=$(cd "$1" && pwd)
+BUILD=$(cd "$2" && pwd)
+log() { echo "package: $*" >&2; }
+fail() { log "FAIL: $*"; exit 1; }
+[ "$(id -u)" = 0 ] || { echo "skip: the package test installs into the machine; run it as root"; exit 77; }
+for tool in dpkg-buildflags dpkg-shlibdeps cpack lintian Xvfb openbox xdotool xprop dbus-run-session; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing (sh scripts/setup.sh)"; exit 77; }
+done
+if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed"; then
+    echo "skip: a skimbrel package is installed on this machine already"
+    exit 77
+fi
+. "$SRC/scripts/xdisplay.sh"
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-package.XXXXXX")
+XVFB=""
+INSTALLED=""
+PIDS=""
+# dpkg holds a lock that apt on this machine may have at the moment.
+dpkg_retry() {
+    _n=0
+    until dpkg "$@" >"$TMP/dpkg.log" 2>&1; do
+        _n=$((_n + 1))
+        grep -q "lock" "$TMP/dpkg.log" && [ "$_n" -lt 60 ] || { cat "$TMP/dpkg.log" >&2; return 1; }
+        sleep 2
+    done
+}
+cleanup() {
+    for p in $PIDS; do kill "$p" 2>/dev/null || true; done
+    [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
+    if [ -n "$INSTALLED" ]; then
+        dpkg_retry --purge skimbrel || log "could not remove the package"
+    fi
+    rm -rf "$TMP"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+log "building"
+# Other tests run beside this build: leave them some of the machine.
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
+DEB=$(JOBS=${JOBS:-$jobs} sh "$SRC/scripts/build-deb" "$BUILD/deb" 2>"$TMP/build.log") ||
+    { cat "$TMP/build.log" >&2; fail "the package did not build"; }
+[ -f "$DEB" ] || fail "no package file"
+log "built $DEB"
+dpkg-deb -f "$DEB" Depends | grep -q libqt6widgets6 || fail "no Depends from the shared libraries"
+
+# lintian: errors fail the test; the rest is shown.
+lintian --tag-display-limit 0 "$DEB" >"$TMP/lintian.log" 2>&1 || true
+grep -v "running with root privileges" "$TMP/lintian.log" >&2 || true
+log "lintian: $(grep -c '^E:' "$TMP/lintian.log" || true) errors, $(grep -c '^W:' "$TMP/lintian.log" || true) warnings"
+! grep -q '^E:' "$TMP/lintian.log" || fail "lintian reports errors"
+
+log "installing"
+INSTALLED=1
+dpkg_retry -i "$DEB" || fail "dpkg -i failed"
+for f in /usr/bin/skimbrel /usr/bin/packet-host /usr/share/skimbrel/tolvane.fon \
+    /usr/share/skimbrel/packet.ini /usr/share/applications/org.skimbrel.Skimbrel.desktop \
+    /usr/share/metainfo/org.skimbrel.Skimbrel.metainfo.xml \
+    /usr/share/icons/hicolor/32x32/apps/skimbrel.png /usr/share/icons/hicolor/scalable/apps/skimbrel.svg \
+    /usr/share/man/man1/skimbrel.1.gz /usr/share/man/man1/packet-host.1.gz \
+    /usr/share/doc/skimbrel/copyright; do
+    [ -e "$f" ] || fail "the package did not install $f"
+done
+[ "$(skimbrel --version)" = "skimbrel $(dpkg-deb -f "$DEB" Version)" ] || fail "skimbrel --version"
+
+# The installed programs, run by root as an operator would, from $PATH.
+export HOME="$TMP/home"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
+mkdir -p "$HOME"
+STATION=$HOME/.local/share/skimbrel
+start_xvfb "$TMP" || fail "Xvfb did not start"
+cat >"$TMP/run.sh" <<'INNER'
+set -eu
+. "$SRC/scripts/xdisplay.sh"
+fail() { echo "package: FAIL: $*" >&2; exit 1; }
+export QT_QPA_PLATFORM=xcb
+start_openbox "$TMP/openbox.log" || fail "openbox did not start"
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(visible_window "$1")" ]; }
+wait_exit() { wait_for "$2" sh -c "! kill -0 $1" && wait "$1" 2>/dev/null; }
+host_on_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
+}
+cd "$TMP"
+packet-host --demo --rate 4 >"$TMP/packet-host.log" 2>&1 &
+HOST=$!
+trap 'kill $HOST $WM 2>/dev/null || true' EXIT
+wait_for 20 host_on_bus || fail "packet-host did not come on the bus ($(cat "$TMP/packet-host.log"))"
+cmp "$STATION/packet.ini" /usr/share/skimbrel/packet.ini || fail "no sample packet.ini in the per-user station"
+
+skimbrel >>"$TMP/skimbrel.log" 2>&1 &
+SK=$!
+wait_for 20 has_window SKIMBREL || fail "no first-run message ($(cat "$TMP/skimbrel.log"))"
+xdotool windowactivate --sync "$(visible_window SKIMBREL)" key --clearmodifiers Return
+wait_exit "$SK" 20 || fail "the first run did not end"
+[ -f "$STATION/skimbrel.ini" ] || fail "no settings file in the per-user station"
+[ -d "$STATION/text" ] || fail "no text/ folder in the per-user station"
+[ ! -e /usr/bin/skimbrel.ini ] || fail "root's run wrote into /usr/bin"
+
+skimbrel >>"$TMP/skimbrel.log" 2>&1 &
+SK=$!
+wait_for 20 has_window "Skimbrel V1.02" || fail "the installed program shows no main window"
+sleep 1
+! has_window SKIMBREL || fail "a message on the second start ($(cat "$TMP/skimbrel.log"))"
+rm "$STATION/skimbrel.ini"
+xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmodifiers Escape
+wait_exit "$SK" 20 || fail "the installed program did not end on ESC"
+[ -f "$STATION/skimbrel.ini" ] || fail "the close wrote no settings"
+INNER
+SRC="$SRC" TMP="$TMP" STATION="$STATION" dbus-run-session -- sh "$TMP/run.sh" || fail "the installed programs"
+[ -z "$(ls /usr/bin | grep -i -e '\.ini$' -e '^text$')" ] || fail "files written into /usr/bin"
+MANWIDTH=80 man --warnings skimbrel 2>&1 >/dev/null | grep . && fail "man skimbrel warns"
+
+log "removing"
+dpkg_retry --purge skimbrel || fail "dpkg --purge failed"
+INSTALLED=""
+[ ! -e /usr/bin/skimbrel ] && [ ! -e /usr/share/skimbrel ] || fail "files left after removal"
+log "ok"

@@ -1,0 +1,2 @@
+skimbrel_add_test(tst_notifyrule SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_notifyrule.cpp
+                  LIBS skimbrel_monitor_core skimbrel_platform)

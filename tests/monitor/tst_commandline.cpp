@@ -1,0 +1,105 @@
+// The command line: what each form of it asks the program to do.
+#include "monitor/core/commandline.h"
+
+#include <QTest>
+
+using monitor::CommandLine;
+using monitor::parseCommandLine;
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+class tst_CommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void actions_data();
+    void actions();
+    void helpText();
+    void versionText();
+    void errorsAreOneLine_data();
+    void errorsAreOneLine();
+};
+
+void tst_CommandLine::actions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<bool>("bell");
+    using A = CommandLine::Action;
+    QTest::addRow("none") << QStringList{} << A::Run << false << false;
+    QTest::addRow("--notify") << QStringList{"--notify"} << A::Run << true << false;
+    QTest::addRow("--bell") << QStringList{"--bell"} << A::Run << false << true;
+    QTest::addRow("both") << QStringList{"--bell", "--notify"} << A::Run << true << true;
+    QTest::addRow("--help") << QStringList{"--help"} << A::Help << false << false;
+    QTest::addRow("-h") << QStringList{"-h"} << A::Help << false << false;
+    QTest::addRow("help wins over opt-ins")
+        << QStringList{"--notify", "--help"} << A::Help << false << false;
+    QTest::addRow("--version") << QStringList{"--version"} << A::Version << false << false;
+    QTest::addRow("-v") << QStringList{"-v"} << A::Version << false << false;
+    QTest::addRow("unknown long") << QStringList{"--bogus"} << A::Error << false << false;
+    QTest::addRow("unknown short") << QStringList{"-x"} << A::Error << false << false;
+    QTest::addRow("unknown beside help")
+        << QStringList{"--help", "--bogus"} << A::Error << false << false;
+    QTest::addRow("a file name") << QStringList{"skimbrel.ini"} << A::Error << false << false;
+    QTest::addRow("value to a flag") << QStringList{"--bell=yes"} << A::Error << false << false;
+    // Qt's own options reach QApplication untouched.
+    QTest::addRow("-platform offscreen")
+        << QStringList{"-platform", "offscreen"} << A::Run << false << false;
+    QTest::addRow("-display with --notify")
+        << QStringList{"-display", ":1", "--notify"} << A::Run << true << false;
+    QTest::addRow("-reverse") << QStringList{"-reverse"} << A::Run << false << false;
+    QTest::addRow("-platform without value")
+        << QStringList{"-platform"} << A::Error << false << false;
+}
+
+void tst_CommandLine::actions() {
+    QFETCH(QStringList, args);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(bool, notify);
+    QFETCH(bool, bell);
+    args.prepend(QStringLiteral("/usr/bin/skimbrel"));
+    const CommandLine c = parseCommandLine(args, QStringLiteral("1.02"));
+    QCOMPARE(c.action, action);
+    QCOMPARE(c.notify, notify);
+    QCOMPARE(c.bell, bell);
+    QCOMPARE(c.error.isEmpty(), action != CommandLine::Action::Error);
+}
+
+void tst_CommandLine::helpText() {
+    const CommandLine c = parseCommandLine(
+        {QStringLiteral("./build/src/skimbrel"), QStringLiteral("--help")}, QStringLiteral("1.02"));
+    QVERIFY(c.output.startsWith(QStringLiteral("Usage: skimbrel [options]\n")));
+    for (const char* text : {"--help", "--version", "--notify", "--bell",
+                             "show a desktop notification when the watched text is heard\n"
+                             "                 while the window is not active",
+                             "ring the bell at the same moments"})
+        QVERIFY2(c.output.contains(QLatin1String(text)), text);
+    // Qt's options stay out of the help.
+    QVERIFY(!c.output.contains(QStringLiteral("platform")));
+    QVERIFY(c.output.endsWith('\n'));
+}
+
+void tst_CommandLine::versionText() {
+    const CommandLine c = parseCommandLine(
+        {QStringLiteral("skimbrel"), QStringLiteral("--version")}, QStringLiteral("1.02"));
+    QCOMPARE(c.output, QStringLiteral("skimbrel 1.02\n"));
+}
+
+void tst_CommandLine::errorsAreOneLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
+    QTest::addRow("stray argument") << QStringList{"watch"} << "Unexpected argument 'watch'.";
+    QTest::addRow("line break in it") << QStringList{"a\nb"} << "Unexpected argument 'a b'.";
+}
+
+void tst_CommandLine::errorsAreOneLine() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    args.prepend(QStringLiteral("skimbrel"));
+    const CommandLine c = parseCommandLine(args, QStringLiteral("1.02"));
+    QCOMPARE(c.action, CommandLine::Action::Error);
+    QCOMPARE(c.error, error);
+}
+
+QTEST_GUILESS_MAIN(tst_CommandLine)
+#include "tst_commandline.moc"

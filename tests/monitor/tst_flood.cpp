@@ -1,0 +1,74 @@
+// A flood through a real packet-host into a real main window: the window
+// falls far behind the bus, and still every update arrives, once, in order.
+#include "hostlinkfixture.h"
+#include "monitor/frmfilt.h"
+#include "platform/button3d.h"
+#include "platform/linkbox.h"
+#include "platform/textbox.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <sys/resource.h>
+
+using monitor::frmfilt;
+
+namespace {
+
+QByteArray floodLine(int i) {
+    return "Fm Q0XYZ-" + QByteArray::number(i % 16) + " To APRS #" + QByteArray::number(i);
+}
+
+long peakRssKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+class TstFlood : public QObject {
+    Q_OBJECT
+private slots:
+    // Every update contains the watched text, so each one is appended to
+    // both views and the window is at its slowest.
+    void everyUpdateOfAFloodArrivesOnceAndInOrder() {
+        const int count = 300000;
+        HostLinkFixture f;
+        QByteArray log;
+        for (int i = 1; i <= count; ++i)
+            log += floodLine(i) + "\r\n";
+        f.write("flood.log", log);
+        QVERIFY(
+            f.startHost({"--replay", f.dir.filePath("flood.log"), "--rate", "0", "--wait-client"}));
+
+        frmfilt w;
+        int arrived = 0;
+        int firstWrong = 0; // the first arrival that was not the next update
+        connect(w.Text1, &platform::LinkBox::changed, this, [&] {
+            ++arrived;
+            if (!firstWrong && w.Text1->text() != floodLine(arrived) + '\r')
+                firstWrong = arrived;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(w.Load());
+        w.Text3->setText(QStringLiteral("Q0XYZ"));
+        w.Command3D1->click();
+
+        // Bounded: a stalled link stops here instead of hanging the suite.
+        QTRY_VERIFY_WITH_TIMEOUT(arrived >= count || firstWrong, 240000);
+        QCOMPARE(firstWrong, 0);
+        QTest::qWait(200);
+        QCOMPARE(arrived, count);
+        const QByteArray last = floodLine(count) + "\r\n";
+        QVERIFY(w.Text2->text().endsWith(last));
+        QVERIFY(w.Text4->text().endsWith(last));
+        QVERIFY(f.messages.isEmpty());
+        qInfo("%d updates in %lld ms, peak resident memory %ld KiB", count, timer.elapsed(),
+              peakRssKiB());
+    }
+};
+
+QTEST_MAIN(TstFlood)
+#include "tst_flood.moc"

@@ -1,0 +1,383 @@
+// The main window's hits told as desktop notifications and the bell, against
+// a notification service on the private session bus that records what it is
+// asked and answers as the test says.
+#include "fixture_window.h"
+#include "monitor/notificationsender.h"
+#include "monitor/notifier.h"
+#include "platform/linkbox.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+class NotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Call {
+        QString appName;
+        uint replaces = 0;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+        int timeout = 0;
+    };
+
+    explicit NotificationService(const QDBusConnection& bus) : bus_(bus) {}
+
+    QList<Call> calls;
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
+    bool holdReplies = false;
+    bool failing = false;
+    QList<QDBusMessage> held;
+
+    void release() {
+        holdReplies = false;
+        for (const QDBusMessage& m : std::as_const(held))
+            bus_.send(m);
+        held.clear();
+    }
+    void emitSignal(const QString& name, const QVariantList& args) {
+        QDBusMessage s = QDBusMessage::createSignal(kPath, kService, name);
+        s.setArguments(args);
+        bus_.send(s);
+    }
+
+public slots:
+    QStringList GetCapabilities() { return capabilities; }
+    uint Notify(const QString& appName, uint replaces, const QString&, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints,
+                int timeout, const QDBusMessage& message) {
+        calls.append({appName, replaces, summary, body, actions, hints, timeout});
+        message.setDelayedReply(true);
+        const QDBusMessage reply =
+            failing ? message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                               QStringLiteral("refused"))
+                    : message.createReply(replaces ? replaces : nextId_++);
+        if (holdReplies)
+            held.append(reply);
+        else
+            bus_.send(reply);
+        return 0;
+    }
+
+private:
+    QDBusConnection bus_;
+    uint nextId_ = 7;
+};
+
+class ActionCounter : public QObject {
+    Q_OBJECT
+public:
+    int count = 0;
+public slots:
+    void invoked(uint, const QString&) { ++count; }
+};
+
+// "new: BODY" or "update N: BODY".
+QString describe(const NotificationService::Call& c) {
+    return (c.replaces ? QStringLiteral("update %1: ").arg(c.replaces) : QStringLiteral("new: ")) +
+           c.body;
+}
+
+} // namespace
+
+class tst_Notifier : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void tells_data();
+    void tells();
+    void notificationForm();
+    void summaryOfAnsiWatch();
+    void bodyMarkup_data();
+    void bodyMarkup();
+    void burstWhileAnswerPending();
+    void defaultActionActivates();
+    void failureIsOneStatusLine();
+
+private:
+    // A watch for text on a window that is not active.
+    void watch(const QByteArray& text);
+    void notifier(bool notify, bool bell);
+    void hit(const QByteArray& arrival) { window->Text1->setText(arrival); }
+    // No window of the program active, as when the operator is elsewhere.
+    void leaveProgram();
+    // Every call made so far on the program's connection has reached the service.
+    void barrier();
+
+    QDBusConnection serviceBus{QString()};
+    std::unique_ptr<NotificationService> service;
+    std::unique_ptr<WindowFixture> fixture;
+    std::unique_ptr<monitor::frmfilt> window;
+    std::unique_ptr<monitor::Notifier> told;
+    std::int64_t now = 0;
+    int bells = 0;
+};
+
+void tst_Notifier::initTestCase() {
+    serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                               QStringLiteral("notification-service"));
+    QVERIFY(serviceBus.isConnected());
+}
+
+void tst_Notifier::init() {
+    service = std::make_unique<NotificationService>(serviceBus);
+    QVERIFY(serviceBus.registerObject(kPath, service.get(), QDBusConnection::ExportAllSlots));
+    QVERIFY(serviceBus.registerService(kService));
+    fixture = std::make_unique<WindowFixture>();
+    window = fixture->makeWindow();
+    now = 0;
+    bells = 0;
+}
+
+void tst_Notifier::cleanup() {
+    told.reset();
+    window.reset();
+    fixture.reset();
+    serviceBus.unregisterService(kService);
+    serviceBus.unregisterObject(kPath);
+    service.reset();
+}
+
+void tst_Notifier::watch(const QByteArray& text) {
+    window->Text3->setText(QString::fromLatin1(text));
+    window->SetPressed();
+    QCOMPARE(window->state.WatchText, text);
+}
+
+void tst_Notifier::notifier(bool notify, bool bell) {
+    told = std::make_unique<monitor::Notifier>(
+        *window, notify, bell, [this] { return now; }, [this] { ++bells; });
+}
+
+void tst_Notifier::leaveProgram() {
+    if (!QApplication::activeWindow())
+        return;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    other.hide();
+    QTRY_VERIFY(!QApplication::activeWindow());
+}
+
+void tst_Notifier::barrier() {
+    const QDBusMessage ping = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(kService, kPath, kService,
+                                       QStringLiteral("GetCapabilities")),
+        QDBus::BlockWithGui);
+    QCOMPARE(ping.type(), QDBusMessage::ReplyMessage);
+}
+
+void tst_Notifier::tells_data() {
+    // Each hit is "seconds" (no window of the program active) or "seconds a".
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<bool>("bell");
+    QTest::addColumn<QStringList>("hits");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("rings");
+    const QStringList burst{"0", "1", "29", "30", "31"};
+    const QStringList told{"new: Q1ABC 0", "update 7: Q1ABC 1\n(2 hits)",
+                           "update 7: Q1ABC 2\n(3 hits)", "new: Q1ABC 3",
+                           "update 8: Q1ABC 4\n(2 hits)"};
+    QTest::addRow("--notify") << true << false << burst << told << 0;
+    QTest::addRow("--bell: once per period, no bus")
+        << false << true << burst << QStringList{} << 2;
+    QTest::addRow("both") << true << true << burst << told << 2;
+    QTest::addRow("no options: nothing") << false << false << burst << QStringList{} << 0;
+    QTest::addRow("active: nothing")
+        << true << true << QStringList{"0 a", "5 a", "40 a"} << QStringList{} << 0;
+    QTest::addRow("hits while active are not counted")
+        << true << true << QStringList{"0", "5 a", "10"}
+        << QStringList{"new: Q1ABC 0", "update 7: Q1ABC 2\n(2 hits)"} << 1;
+}
+
+void tst_Notifier::tells() {
+    QFETCH(bool, notify);
+    QFETCH(bool, bell);
+    QFETCH(QStringList, hits);
+    QFETCH(QStringList, calls);
+    QFETCH(int, rings);
+    watch("Q1ABC");
+    notifier(notify, bell);
+    for (int i = 0; i < hits.size(); ++i) {
+        const QStringList parts = hits[i].split(QLatin1Char(' '));
+        now = parts[0].toLongLong() * 1000;
+        if (parts.size() > 1) {
+            window->show();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        } else {
+            leaveProgram();
+        }
+        const qsizetype before = service->calls.size();
+        hit("Q1ABC " + QByteArray::number(i) + "\r");
+        // Each hit told is one call, made before the next hit comes.
+        if (notify && parts.size() == 1)
+            QTRY_COMPARE(service->calls.size(), before + 1);
+    }
+    barrier();
+    QStringList got;
+    for (const auto& c : std::as_const(service->calls))
+        got << describe(c);
+    QCOMPARE(got, calls);
+    QCOMPARE(bells, rings);
+}
+
+void tst_Notifier::notificationForm() {
+    watch("Q1ABC");
+    notifier(true, false);
+    hit("\r\nfm Q1ABC to APRS\x01 \x80\xe9\rsecond line\r");
+    QTRY_COMPARE(service->calls.size(), 1);
+    const auto& c = service->calls.first();
+    QCOMPARE(c.appName, QStringLiteral("Skimbrel"));
+    QCOMPARE(c.summary, QStringLiteral("Skimbrel: 'Q1ABC' heard"));
+    QCOMPARE(c.body, QString::fromUtf8("fm Q1ABC to APRS \u20ac\u00e9"));
+    QCOMPARE(c.actions.size(), 2);
+    QCOMPARE(c.actions.first(), QStringLiteral("default"));
+    QCOMPARE(c.timeout, -1);
+    QCOMPARE(c.hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("org.skimbrel.Skimbrel"));
+    // The program icon travels as image data: 32 x 32 RGBA.
+    const QVariant image = c.hints.value(QStringLiteral("image-data"));
+    QVERIFY(image.canConvert<QDBusArgument>());
+    const QDBusArgument arg = image.value<QDBusArgument>();
+    int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
+    bool alpha = false;
+    QByteArray data;
+    arg.beginStructure();
+    arg >> width >> height >> stride >> alpha >> bits >> channels >> data;
+    arg.endStructure();
+    QCOMPARE(width, 32);
+    QCOMPARE(height, 32);
+    QCOMPARE(stride, 128);
+    QVERIFY(alpha);
+    QCOMPARE(bits, 8);
+    QCOMPARE(channels, 4);
+    QCOMPARE(data.size(), 32 * 128);
+}
+
+void tst_Notifier::summaryOfAnsiWatch() {
+    window->Text3->setText(QString::fromUtf8("\u20ac\u00c4 1"));
+    window->SetPressed();
+    QCOMPARE(window->state.WatchText, QByteArray("\x80\xc4 1"));
+    notifier(true, false);
+    hit("x \x80\xc4 1\r");
+    QTRY_COMPARE(service->calls.size(), 1);
+    QCOMPARE(service->calls.first().summary, QString::fromUtf8("Skimbrel: '\u20ac\u00c4 1' heard"));
+}
+
+void tst_Notifier::bodyMarkup_data() {
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QString>("body");
+    QTest::addRow("service reads markup")
+        << QStringList{"body", "body-markup"} << QStringLiteral("A&amp;B &lt;CR&gt; x");
+    QTest::addRow("service shows plain text")
+        << QStringList{"body"} << QStringLiteral("A&B <CR> x");
+}
+
+void tst_Notifier::bodyMarkup() {
+    QFETCH(QStringList, capabilities);
+    QFETCH(QString, body);
+    service->capabilities = capabilities;
+    watch("A&B");
+    notifier(true, false);
+    hit("A&B <CR> x\r");
+    QTRY_COMPARE(service->calls.size(), 1);
+    QCOMPARE(service->calls.first().body, body);
+    // The summary is plain text by the protocol.
+    QCOMPARE(service->calls.first().summary, QStringLiteral("Skimbrel: 'A&B' heard"));
+}
+
+void tst_Notifier::burstWhileAnswerPending() {
+    watch("Q1ABC");
+    notifier(true, false);
+    service->holdReplies = true;
+    hit("Q1ABC 1\r");
+    QTRY_COMPARE(service->calls.size(), 1);
+    for (int i = 2; i <= 4; ++i) {
+        now = i * 1000;
+        hit("Q1ABC " + QByteArray::number(i) + "\r");
+    }
+    barrier();
+    QCOMPARE(service->calls.size(), 1); // the rest wait for its answer
+    service->release();
+    QTRY_COMPARE(service->calls.size(), 2);
+    barrier();
+    QCOMPARE(service->calls.size(), 2); // only the newest of the waiting ones
+    QCOMPARE(describe(service->calls[0]), QStringLiteral("new: Q1ABC 1"));
+    QCOMPARE(describe(service->calls[1]), QStringLiteral("update 7: Q1ABC 4\n(4 hits)"));
+}
+
+void tst_Notifier::defaultActionActivates() {
+    watch("Q1ABC");
+    notifier(true, false);
+    window->show();
+    leaveProgram();
+    hit("Q1ABC\r");
+    QTRY_COMPARE(service->calls.size(), 1);
+    barrier();
+    QSignalSpy activated(told->sender(), &monitor::NotificationSender::activated);
+    // Another program's notification, and another action of ours, do not;
+    // signals come in order, so these are handled before the last one.
+    service->emitSignal(QStringLiteral("ActionInvoked"), {99u, QStringLiteral("default")});
+    service->emitSignal(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("other")});
+    service->emitSignal(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("default")});
+    QTRY_COMPARE(activated.size(), 1);
+    QTRY_VERIFY(window->isActiveWindow());
+    // Once closed, the notification is not ours to act on. The test hears the
+    // same signals on the program's connection, in the same dispatch.
+    ActionCounter heard;
+    QVERIFY(QDBusConnection::sessionBus().connect(kService, kPath, kService,
+                                                  QStringLiteral("ActionInvoked"), &heard,
+                                                  SLOT(invoked(uint, QString))));
+    service->emitSignal(QStringLiteral("NotificationClosed"), {7u, 2u});
+    service->emitSignal(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("default")});
+    QTRY_COMPARE(heard.count, 1);
+    QCOMPARE(activated.size(), 1);
+    // An update then starts afresh instead of replacing the closed one.
+    now = 5000;
+    leaveProgram();
+    hit("Q1ABC again\r");
+    QTRY_COMPARE(service->calls.size(), 2);
+    QCOMPARE(describe(service->calls[1]), QStringLiteral("new: Q1ABC again\n(2 hits)"));
+}
+
+void tst_Notifier::failureIsOneStatusLine() {
+    watch("Q1ABC");
+    notifier(true, false);
+    QSignalSpy status(told->sender(), &monitor::NotificationSender::status);
+    service->failing = true;
+    hit("Q1ABC 1\r");
+    QTRY_COMPARE(status.size(), 1);
+    QVERIFY(status.first().first().toString().contains(QStringLiteral("notification")));
+    hit("Q1ABC 2\r");
+    QTRY_COMPARE(service->calls.size(), 2);
+    service->failing = false;
+    hit("Q1ABC 3\r");
+    // The call for hit 3 waited for the answer to hit 2: its failure said nothing.
+    QTRY_COMPARE(service->calls.size(), 3);
+    QCOMPARE(status.size(), 1);
+    // After the service has worked again, a new failure is said again.
+    service->failing = true;
+    hit("Q1ABC 4\r");
+    QTRY_COMPARE(status.size(), 2);
+    // The watch went on throughout.
+    QVERIFY(window->Text2->text().contains("Q1ABC 4"));
+}
+
+QTEST_MAIN(tst_Notifier)
+#include "tst_notifier.moc"
