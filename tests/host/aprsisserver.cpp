@@ -62,7 +62,8 @@ void AprsIsServer::accept() {
             socket->deleteLater();
             continue;
         }
-        auto* client = new Client{socket};
+        auto* client = new Client;
+        client->socket = socket;
         clients_.append(client);
         connect(socket, &QTcpSocket::readyRead, this, [this, client] { readFrom(*client); });
         connect(socket, &QTcpSocket::disconnected, this, [this, client] {
