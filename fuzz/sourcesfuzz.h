@@ -36,8 +36,9 @@ inline QList<QByteArray> agwStream(QByteArrayView data) {
             parsePortList(frame.data);
             versionText(frame.data);
         }
+        // The source drops such a connection: nothing after it counts.
         if (deframer.broken())
-            deframer.reset();
+            break;
     }
     return texts;
 }

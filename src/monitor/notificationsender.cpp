@@ -148,10 +148,10 @@ void NotificationSender::onActionInvoked(uint id, const QString& action) {
         emit activated();
 }
 
+// An update after the close still names the closed notification: the
+// service shows it again under that id, so a period stays one notification.
 void NotificationSender::onNotificationClosed(uint id, uint) {
     ours_.remove(id);
-    if (id == current_)
-        current_ = 0; // an update then shows afresh
 }
 
 } // namespace monitor

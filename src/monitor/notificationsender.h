@@ -50,7 +50,7 @@ private:
     bool busy_ = false;
     std::optional<bool> bodyMarkup_; // unknown until the service has said
     std::optional<Request> waiting_;
-    uint current_ = 0; // the notification that an update replaces; 0: none
+    uint current_ = 0; // the notification that an update replaces; 0: none yet
     QSet<uint> ours_;  // shown and not closed yet
     bool reported_ = false;
 };

@@ -5,9 +5,10 @@
 #       a hit while another window is active is one notification with the
 #       right summary and body; a burst updates it in place; a hit while
 #       Skimbrel is active tells nothing; the notification's default action
-#       activates the main window.
-#   notify.sh BUILD_DIR noservice  a bus that can start no service: one status
-#       line, and the watch goes on.
+#       brings the minimized main window back and activates it; a hit after
+#       the close, within the 30 s, shows the same notification again.
+#   notify.sh BUILD_DIR noservice  a bus that can start no service, with --bell
+#       as well: one status line, and the watch goes on.
 set -eu
 
 BUILD=$(cd "$1" && pwd)
@@ -142,7 +143,9 @@ exec 3>"$TMP/feed"
 wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
 feed() { printf '%s\n' "$1" >&3; }
 
-(cd "$STATION" && exec ./skimbrel --notify) >"$TMP/skimbrel.log" 2>&1 &
+# Without a service, the bell as well: the two combine.
+if [ "$MODE" = noservice ]; then set -- --notify --bell; else set -- --notify; fi
+(cd "$STATION" && exec ./skimbrel "$@") >"$TMP/skimbrel.log" 2>&1 &
 SKIMBREL=$!
 PIDS="$PIDS $SKIMBREL"
 wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown ($(cat "$TMP/skimbrel.log"))"
@@ -213,6 +216,7 @@ sleep 1.5
 [ "$(notify_calls)" = 0 ] || fail "a notification while Skimbrel was active"
 
 # 2. A hit while another window is active: one notification.
+PERIOD_START=$(date +%s)
 feed "fm Q1ABC to APRS ctl UI^ pid F0 <first> & co"
 wait_for 10 sh -c '[ "$(dunstctl count displayed)" = 1 ]' || fail "no notification shown"
 
@@ -262,4 +266,25 @@ assert bodies[-1] == body, bodies[-1]
 assert replaces[0] == "0" and len(set(replaces[1:])) == 1 and replaces[1] != "0", replaces
 assert bodies[0] == "fm Q1ABC to APRS ctl UI^ pid F0 &lt;first&gt; &amp; co", bodies[0]
 PY
+
+# 5. Within the same 30 s, a hit after the notification was closed shows it
+#    again under its id: the period stays one notification.
+if [ $(( $(date +%s) - PERIOD_START )) -lt 20 ]; then
+    activate "$OTHER"
+    wait_for 10 is_active "$OTHER" || fail "the other window did not become active"
+    sleep 1.5
+    feed "fm Q1ABC to APRS ctl UI^ pid F0 after the close"
+    wait_for 10 grep -q 'after the close' "$TMP/notify-calls.log" || fail "the hit after the close was not told"
+    wait_for 10 sh -c '[ "$(dunstctl count displayed)" = 1 ]' || fail "it is not shown"
+    python3 - "$TMP/notify-calls.log" <<'PY' || fail "the hit after the close was not the same notification"
+import re, sys
+calls = [c for c in open(sys.argv[1]).read().split("method call")[1:] if "member=Notify" in c]
+replaces = [re.search(r"uint32 (\d+)", c).group(1) for c in calls]
+print("replaces:", replaces, file=sys.stderr)
+assert replaces[-1] == replaces[1] != "0", replaces
+assert "after the close\n(5 hits)" in calls[-1], calls[-1][-300:]
+PY
+else
+    log "the period ran out before the close could be tried; that step is left out"
+fi
 log "ok"

@@ -348,12 +348,12 @@ void tst_Notifier::defaultActionActivates() {
     service->emitSignal(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("default")});
     QTRY_COMPARE(heard.count, 1);
     QCOMPARE(activated.size(), 1);
-    // An update then starts afresh instead of replacing the closed one.
+    // An update still names it: the service shows it again under its id.
     now = 5000;
     leaveProgram();
     hit("Q1ABC again\r");
     QTRY_COMPARE(service->calls.size(), 2);
-    QCOMPARE(describe(service->calls[1]), QStringLiteral("new: Q1ABC again\n(2 hits)"));
+    QCOMPARE(describe(service->calls[1]), QStringLiteral("update 7: Q1ABC again\n(2 hits)"));
 }
 
 void tst_Notifier::failureIsOneStatusLine() {
