@@ -130,7 +130,7 @@ private slots:
         source.start();
         QTRY_VERIFY_WITH_TIMEOUT(source.isLoggedIn(), kWaitMs);
         QCOMPARE(server.logins(),
-                 QList<QByteArray>{"user Q9TEST pass -1 vers packet-host " PACKET_HOST_VERSION
+                 QList<QByteArray>{"user Q9TEST pass -1 vers packet-host " SKIMBREL_VERSION
                                    " filter b/Q0*"});
         QCOMPARE(countContaining(statuses, "APRS-IS: logresp Q9TEST unverified, server TESTSRV"),
                  1);
