@@ -187,6 +187,13 @@ private slots:
         QVERIFY(more.wait(2000));
         QCOMPARE(drain(reader, &last), (QList<QByteArray>{"two", "three"}));
         QCOMPARE(last, LogReader::Result::Waiting);
+
+        // Started afresh, shorter than before: read from its start.
+        QVERIFY(writeFile(path, "new\n"));
+        QVERIFY(more.wait(2000));
+        int firsts = 0;
+        QCOMPARE(drain(reader, &last, &firsts), QList<QByteArray>{"new"});
+        QCOMPARE(firsts, 1);
     }
 
     // A FIFO: nothing until a writer comes, its lines as they come, and the
