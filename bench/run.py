@@ -6,6 +6,7 @@ import argparse
 import glob
 import json
 import os
+import select
 import subprocess
 import sys
 import time
@@ -294,6 +295,53 @@ def idle_figures():
         ratio_text(host_rate, base), "0")
 
 
+def wait_line(stream, text, seconds):
+    """Reads a process's output until a line holding text; false after seconds."""
+    deadline = time.monotonic() + seconds
+    pending = b""
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([stream], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            break
+        chunk = os.read(stream.fileno(), 4096)
+        if not chunk:
+            break
+        pending += chunk
+        if text.encode() in pending:
+            return True
+    return False
+
+
+def restart_idle_figures():
+    say("idle wakeups through a host restart")
+    host = Host()
+    w = subprocess.Popen(window_args("--idle", "inactive"), stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    if not w.stdout.readline().startswith(b"ready"):
+        w.kill()
+        raise RuntimeError("bench_window did not link")
+    time.sleep(0.5)
+    linked = wakeups_per_s(w.pid, IDLE_S)
+    host.p.kill()
+    host.p.wait()
+    lost = wait_line(w.stderr, ") is lost;", 10)
+    time.sleep(0.5)
+    waiting = wakeups_per_s(w.pid, IDLE_S)
+    host = Host()
+    back = wait_line(w.stderr, ") is back", 10)
+    time.sleep(0.5)
+    again = wakeups_per_s(w.pid, IDLE_S)
+    w.kill()
+    w.wait()
+    host.end()
+    row("idle wakeups, window waiting for a new host (inactive)", f"{waiting:.1f} /s",
+        f"linked {linked:.1f} /s", ratio_text(waiting, linked), "0",
+        "lost line written" if lost else "NO LOST LINE")
+    row("idle wakeups, window linked again (inactive)", f"{again:.1f} /s",
+        f"linked {linked:.1f} /s", ratio_text(again, linked), "0",
+        "linked again" if back else "NOT LINKED AGAIN")
+
+
 def grep_figure(bare_rate):
     say("reference: tail -f | grep --line-buffered")
     path = os.path.join(B, "bench", "traffic.log")
@@ -341,6 +389,7 @@ def main():
     latency_figures()
     fanout_figures()
     idle_figures()
+    restart_idle_figures()
     rss_figures()
     grep_figure(bare_rate)
     print_table()

@@ -1,7 +1,9 @@
-// Any bytes as the host's font file, through the loader's two steps: the
-// character set patch changes nothing but ANSI character set bytes, and the
-// patched bytes are loaded as an application font, drawn with and removed.
+// Any bytes as the host's font file, through the loader's steps: the
+// character set patch changes nothing but ANSI character set bytes, the
+// strikes read for the views' own drawing keep their shape, and the patched
+// bytes are loaded as an application font, drawn with and removed.
 #include "fuzz/fuzzcheck.h"
+#include "platform/fntstrikes.h"
 #include "platform/fontresources.h"
 
 #include <QFontDatabase>
@@ -31,6 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     FUZZ_CHECK(patched.size() == file.size());
     for (qsizetype i = 0; i < file.size(); ++i)
         FUZZ_CHECK(patched[i] == file[i] || (file[i] == 0 && patched[i] == 77));
+
+    for (const auto& [at, length] : platform::fntResources(file))
+        FUZZ_CHECK(at >= 0 && length >= 0 && at + length <= file.size());
+    // The strikes drawn by the views themselves: every glyph as high as its
+    // strike, and a look-up of any code gives a glyph of the strike or none.
+    for (const platform::FntStrike& strike : platform::readFntStrikes(file)) {
+        FUZZ_CHECK(!strike.isNull() && strike.height > 0);
+        for (const QImage& g : strike.glyphs)
+            FUZZ_CHECK(g.isNull() ||
+                       (g.height() == strike.height && g.format() == QImage::Format_Mono));
+        for (int code = -1; code <= 256; ++code) {
+            const QImage* g = strike.glyph(code);
+            FUZZ_CHECK(!g || (g >= strike.glyphs.data() &&
+                              g < strike.glyphs.data() + strike.glyphs.size()));
+        }
+    }
 
     const int id = QFontDatabase::addApplicationFontFromData(patched);
     if (id < 0)

@@ -30,5 +30,9 @@ start_xvfb() {
 start_openbox() {
     openbox >"$1" 2>&1 &
     WM=$!
-    wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    # A loaded machine (a sanitizer build's tests side by side) can take long.
+    wait_for 60 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' && return 0
+    echo "openbox did not manage $DISPLAY; its log:" >&2
+    tail -5 "$1" >&2
+    return 1
 }

@@ -7,8 +7,10 @@
 #include "platform/textbox.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 #include <sys/resource.h>
 
 using monitor::frmfilt;
@@ -19,10 +21,20 @@ QByteArray floodLine(int i) {
     return "Fm Q0XYZ-" + QByteArray::number(i % 16) + " To APRS #" + QByteArray::number(i);
 }
 
-long peakRssKiB() {
+long peakResidentKiB() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
 } // namespace
@@ -35,10 +47,12 @@ private slots:
     void everyUpdateOfAFloodArrivesOnceAndInOrder() {
         const int count = 300000;
         HostLinkFixture f;
-        QByteArray log;
-        for (int i = 1; i <= count; ++i)
-            log += floodLine(i) + "\r\n";
-        f.write("flood.log", log);
+        {
+            QFile log(f.dir.filePath("flood.log"));
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            for (int i = 1; i <= count; ++i)
+                log.write(floodLine(i) + "\r\n");
+        }
         QVERIFY(
             f.startHost({"--replay", f.dir.filePath("flood.log"), "--rate", "0", "--wait-client"}));
 
@@ -47,12 +61,18 @@ private slots:
         int firstWrong = 0; // the first arrival that was not the next update
         connect(w.Text1, &platform::LinkBox::changed, this, [&] {
             ++arrived;
+            // The window stops for a while, as one that is swapped out or
+            // busy would, so the host runs far ahead of it; a fast window
+            // alone might keep up.
+            if (arrived == 1 || arrived == count / 2)
+                QThread::msleep(3000);
             if (!firstWrong && w.Text1->text() != floodLine(arrived) + '\r')
                 firstWrong = arrived;
         });
         QElapsedTimer timer;
         timer.start();
         QVERIFY(w.Load());
+        const long linkedKiB = residentKiB();
         w.Text3->setText(QStringLiteral("Q0XYZ"));
         w.Command3D1->click();
 
@@ -65,8 +85,8 @@ private slots:
         QVERIFY(w.Text2->text().endsWith(last));
         QVERIFY(w.Text4->text().endsWith(last));
         QVERIFY(f.messages.isEmpty());
-        qInfo("%d updates in %lld ms, peak resident memory %ld KiB", count, timer.elapsed(),
-              peakRssKiB());
+        qInfo("%d updates in %lld ms; resident memory %ld KiB when linked, at most %ld KiB", count,
+              timer.elapsed(), linkedKiB, peakResidentKiB());
     }
 };
 
