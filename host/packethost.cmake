@@ -9,11 +9,11 @@ target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_pla
 target_link_libraries(packethost_core PUBLIC packethost_kiss)
 # So are the AGW and APRS-IS sources (host/agw.cmake, host/aprsis.cmake).
 target_link_libraries(packethost_core PUBLIC packethost_agw packethost_aprsis)
-target_compile_definitions(packethost_core PUBLIC PACKET_HOST_VERSION="${PROJECT_VERSION}")
+# The version, for --version and the APRS-IS login line.
+target_compile_definitions(packethost_core PUBLIC SKIMBREL_VERSION="${PROJECT_VERSION}")
 
 # The program, and the host's sample settings file, in the station directory.
 add_executable(packet-host ${CMAKE_CURRENT_SOURCE_DIR}/packethost/main.cpp)
 target_link_libraries(packet-host PRIVATE packethost_core)
-target_compile_definitions(packet-host PRIVATE SKIMBREL_VERSION="${PROJECT_VERSION}")
 install(TARGETS packet-host RUNTIME DESTINATION ${SKIMBREL_BIN_DIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packet.ini DESTINATION ${SKIMBREL_DATA_DIR})

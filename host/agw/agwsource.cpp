@@ -63,8 +63,8 @@ void AgwSource::handle(const AgwFrame& frame) {
         emit status(
             QStringLiteral("AGW: the TNC's ports: %1").arg(names.join(QStringLiteral("; "))));
         if (port_ && !found)
-            emit status(QStringLiteral("AGW: port %1 is not in the TNC's port list; only its "
-                                       "frames would be monitored")
+            emit status(QStringLiteral("AGW: the TNC's port list has no Port%1; nothing is "
+                                       "monitored until it has")
                             .arg(*port_));
         return;
     }

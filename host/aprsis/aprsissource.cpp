@@ -80,7 +80,7 @@ void AprsIsSource::serverLine(const QByteArray& line) {
     if (!greeted_) {
         greeted_ = true;
         emit status(QStringLiteral("APRS-IS: the server says: %1").arg(text));
-        link_.socket().write(loginLine(login_, PACKET_HOST_VERSION, filter_));
+        link_.socket().write(loginLine(login_, SKIMBREL_VERSION, filter_));
         return;
     }
     if (!loggedIn_ && text.startsWith(QLatin1String("logresp "))) {

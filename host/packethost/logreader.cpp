@@ -112,6 +112,14 @@ LogReader::Result LogReader::next(QByteArray* line) {
             error_ = QStringLiteral("cannot read %1: %2").arg(path_, systemError());
         if (n == 0 && mode_ == Mode::Follow) {
             if (!stream_) {
+                // Cut short under us (a log started afresh): read it from its start.
+                struct stat st {};
+                if (::fstat(fd_, &st) == 0 && st.st_size < ::lseek(fd_, 0, SEEK_CUR)) {
+                    ::lseek(fd_, 0, SEEK_SET);
+                    splitter_ = LineSplitter();
+                    newPass_ = true;
+                    continue;
+                }
                 followTimer_.start();
                 return Result::Waiting;
             }

@@ -17,7 +17,8 @@ class LogReader : public QObject {
 public:
     enum class Mode {
         Once,   // to the end of the file (of the FIFO's first writer)
-        Follow, // then wait for more, as tail -f; a FIFO waits for its next writer
+        Follow, // then wait for more, as tail -f (a file cut short is read from its
+                // start again); a FIFO waits for its next writer
         Loop,   // then open the file again and start over
     };
     enum class Result {

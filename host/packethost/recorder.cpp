@@ -6,12 +6,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace packethost {
 
 namespace {
+constexpr int kFinishWaitMs = 1000;
+
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -34,6 +37,9 @@ bool Recorder::open(const QString& path, QString* error) {
         return false;
     }
     regular_ = S_ISREG(st.st_mode);
+    // A FIFO without a reader, or a slow one, must not stop the host.
+    if (!regular_)
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
     if (regular_ && st.st_size > 0) {
         const QByteArray signature = QByteArray(kRecordSignature) + '\n';
         QByteArray head(signature.size(), '\0');
@@ -75,6 +81,11 @@ bool Recorder::write(QByteArrayView bytes) {
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd_, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
+            continue;
+        // A record begun in a FIFO is finished, so that the next one starts
+        // on a line of its own; a full FIFO gets a short wait for its reader.
+        pollfd writable{fd_, POLLOUT, 0};
+        if (n < 0 && errno == EAGAIN && done > 0 && ::poll(&writable, 1, kFinishWaitMs) > 0)
             continue;
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;

@@ -2,7 +2,8 @@
 // --record FILE: appends every update, as it is sent, to a recording
 // (recordform.h) that --replay gives back byte for byte. A write that
 // fails is reported once; the file is cut back to its last whole record,
-// so it stays readable, and the host goes on serving.
+// so it stays readable, and the host goes on serving. A FIFO is written
+// without blocking: an update that finds it full is left out.
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>

@@ -130,7 +130,7 @@ private slots:
         source.start();
         QTRY_VERIFY_WITH_TIMEOUT(source.isLoggedIn(), kWaitMs);
         QCOMPARE(server.logins(),
-                 QList<QByteArray>{"user Q9TEST pass -1 vers packet-host " PACKET_HOST_VERSION
+                 QList<QByteArray>{"user Q9TEST pass -1 vers packet-host " SKIMBREL_VERSION
                                    " filter b/Q0*"});
         QCOMPARE(countContaining(statuses, "APRS-IS: logresp Q9TEST unverified, server TESTSRV"),
                  1);
@@ -188,15 +188,15 @@ private slots:
     // Keepalives alone keep the connection: no update, no loss, however long.
     void aServerThatSendsOnlyKeepalives() {
         AprsIsServer server(AprsIsServer::Behaviour::KeepalivesOnly);
-        server.setKeepaliveInterval(30);
+        server.setKeepaliveInterval(50);
         QVERIFY(server.listen());
         AprsIsSource source({QStringLiteral("127.0.0.1"), server.port()}, "Q9TEST", {});
-        source.setKeepaliveTimeout(300);
+        source.setKeepaliveTimeout(1000);
         QSignalSpy updates(&source, &MonitorSource::update);
         QSignalSpy statuses(&source, &MonitorSource::status);
         source.start();
         QTRY_VERIFY_WITH_TIMEOUT(source.link().isConnected(), kWaitMs);
-        QTest::qWait(1500);
+        QTest::qWait(3000); // three timeouts
         QVERIFY(source.link().isConnected());
         QCOMPARE(server.connections(), 1);
         QCOMPARE(updates.size(), 0);

@@ -94,7 +94,7 @@ private slots:
                      10000),
                  host.log().constData());
         QCOMPARE(server.logins().last(),
-                 QByteArray("user Q9TEST pass -1 vers packet-host " PACKET_HOST_VERSION
+                 QByteArray("user Q9TEST pass -1 vers packet-host " SKIMBREL_VERSION
                             " filter r/49.1/-72.0/100"));
 
         // Dire Wolf uploads only from 7 s after it sent its login on.

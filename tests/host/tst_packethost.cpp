@@ -66,7 +66,8 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QByteArray out = p.readAllStandardOutput();
         for (const char* word : {"--replay", "--stdin", "--rate", "--count", "txtDDE", "labMonDDE",
-                                 "org.skimbrel.dde.Packet"})
+                                 "org.skimbrel.dde.Packet", "--agw", "--agw-port", "--aprs-is",
+                                 "--login", "--filter", "--record", "--follow", "--timestamps"})
             QVERIFY2(out.contains(word), word);
     }
 

@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace packethost;
 
@@ -185,6 +187,13 @@ private slots:
         QVERIFY(more.wait(2000));
         QCOMPARE(drain(reader, &last), (QList<QByteArray>{"two", "three"}));
         QCOMPARE(last, LogReader::Result::Waiting);
+
+        // Started afresh, shorter than before: read from its start.
+        QVERIFY(writeFile(path, "new\n"));
+        QVERIFY(more.wait(2000));
+        int firsts = 0;
+        QCOMPARE(drain(reader, &last, &firsts), QList<QByteArray>{"new"});
+        QCOMPARE(firsts, 1);
     }
 
     // A FIFO: nothing until a writer comes, its lines as they come, and the
@@ -297,6 +306,36 @@ private slots:
         QVERIFY2(status.at(0).at(0).toString().contains("/dev/full"),
                  qPrintable(status.at(0).at(0).toString()));
         QVERIFY(recorder.failedWrites() >= 5);
+    }
+
+    // A FIFO that nobody reads fills up: the host must not wait for it. What
+    // the FIFO holds is whole records, which a replay gives back.
+    void aFullFifoDoesNotStopTheRecorder() {
+        const QString path = dir_.filePath("record.fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        Recorder recorder;
+        QSignalSpy status(&recorder, &Recorder::status);
+        QString error;
+        QVERIFY2(recorder.open(path, &error), qPrintable(error));
+        const QByteArray update = "fm A to B ctl UI pid F0\r" + QByteArray(1000, 'x') + '\r';
+        for (int i = 0; i < 200; ++i)
+            recorder.append(update);
+        QCOMPARE(status.size(), 1);
+        QVERIFY(recorder.failedWrites() > 100);
+
+        QByteArray held;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+            held.append(buffer, n);
+        ::close(reader);
+        QVERIFY(held.startsWith(QByteArray(kRecordSignature) + '\n'));
+        QVERIFY(held.endsWith('\n'));
+        const QList<QByteArray> lines = held.chopped(1).split('\n');
+        QVERIFY(lines.size() > 10);
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            QCOMPARE(decodeRecord(lines[i]), std::optional<QByteArray>(update));
     }
 
 private:
