@@ -68,8 +68,10 @@ public:
     // The document picture of the bytes: each line end becomes '\n'.
     static QString displayText(const QByteArray& bytes);
 
-    // The shortest time between two catch-ups of a shown box.
-    static constexpr int kFrameMs = 16;
+    // The shortest time between two catch-ups of a shown box. Under a
+    // 60 Hz frame, so that text waits less than a frame to be drawn even
+    // when the paint itself takes a few milliseconds.
+    static constexpr int kFrameMs = 12;
 
 protected:
     bool event(QEvent* event) override;
