@@ -257,6 +257,18 @@ private slots:
         QCOMPARE(got.texts, QList<QByteArray>{"before"});
     }
 
+    // The topic's path introspects as the interface description file says.
+    void topicIntrospectsAsTheInterface() {
+        QDBusMessage msg = QDBusMessage::createMethodCall(
+            platform::dde::busNameFor(kApp), platform::dde::objectPathFor(kTopic),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(msg, QDBus::Block, 3000);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        const QString xml = reply.arguments().value(0).toString();
+        QVERIFY(!platform::dde::interfaceXml().isEmpty());
+        QVERIFY2(xml.contains(platform::dde::interfaceXml()), qPrintable(xml));
+    }
+
     void secondServerForTheSameNameIsRefused() {
         DdeServerThread second;
         QString error;

@@ -1,5 +1,7 @@
 #include "platform/dde/ddewire.h"
 
+#include <QFile>
+
 namespace platform::dde {
 namespace {
 constexpr int kMaxBusNameLength = 255;
@@ -38,30 +40,18 @@ QString objectPathFor(const QString& topic) {
 }
 
 QString interfaceXml() {
-    // Kept equal to org.skimbrel.dde.Conversation.xml (a test compares them).
-    return QStringLiteral(R"(<interface name="org.skimbrel.dde.Conversation">
-  <method name="Initiate"/>
-  <method name="Terminate"/>
-  <method name="Advise">
-    <arg name="item" type="s" direction="in"/>
-    <arg name="format" type="s" direction="in"/>
-  </method>
-  <method name="Unadvise">
-    <arg name="item" type="s" direction="in"/>
-    <arg name="format" type="s" direction="in"/>
-  </method>
-  <method name="Request">
-    <arg name="item" type="s" direction="in"/>
-    <arg name="format" type="s" direction="in"/>
-    <arg name="data" type="ay" direction="out"/>
-  </method>
-  <signal name="Data">
-    <arg name="item" type="s"/>
-    <arg name="data" type="ay"/>
-    <arg name="sequence" type="t"/>
-  </signal>
-</interface>
-)");
+    // The <interface> element of the description file, as introspection
+    // shows it inside the server's <node>.
+    static const QString xml = [] {
+        QFile file(QStringLiteral(":/org/skimbrel/dde/org.skimbrel.dde.Conversation.xml"));
+        const QString text =
+            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        const qsizetype begin = text.indexOf(QLatin1String("<interface "));
+        const QLatin1String endTag("</interface>\n");
+        const qsizetype end = text.indexOf(endTag, begin);
+        return begin < 0 || end < 0 ? QString() : text.mid(begin, end + endTag.size() - begin);
+    }();
+    return xml;
 }
 
 } // namespace platform::dde
