@@ -211,14 +211,14 @@ int main(int argc, char* argv[]) {
 
     if (count > 0) {
         auto* idleTimer = new QTimer(&app);
-        qint64 seen = 0;
-        int ticks = 0;
-        QObject::connect(idleTimer, &QTimer::timeout, &app, [&] {
-            ticks = log.received() == seen ? ticks + 1 : 0;
-            seen = log.received();
-            if (ticks >= idleLimit * 2)
-                finish();
-        });
+        // The counters live in the handler: it runs long after this block.
+        QObject::connect(idleTimer, &QTimer::timeout, &app,
+                         [&, seen = qint64(0), ticks = 0]() mutable {
+                             ticks = log.received() == seen ? ticks + 1 : 0;
+                             seen = log.received();
+                             if (ticks >= idleLimit * 2)
+                                 finish();
+                         });
         idleTimer->start(500);
     }
     return app.exec();
