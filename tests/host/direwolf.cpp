@@ -4,9 +4,20 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 
 namespace kisstest {
+
+QString direWolfUnavailable(const QString& network) {
+    if (network.contains(QLatin1String("would not come up")))
+        return network;
+    for (const char* tool : {"direwolf", "gen_packets"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QStringLiteral("%1 is missing; scripts/setup.sh installs the direwolf package")
+                .arg(QString::fromLatin1(tool));
+    return {};
+}
 
 namespace {
 constexpr int kAudioRate = 44100;

@@ -18,6 +18,10 @@ quint16 freePortBelow49152();
 // the last frame is decoded before the input ends. Empty on failure.
 QByteArray packetAudio(const QString& dir, const QList<QByteArray>& lines);
 
+// Why a Dire Wolf test cannot run: its network (as enterPrivateNetwork()
+// described it) did not come up, or a program is missing. Empty when it can.
+QString direWolfUnavailable(const QString& network);
+
 class DireWolf {
 public:
     // config: the lines after the audio settings (MYCALL, ports, IGate...);

@@ -11,7 +11,6 @@
 #include "tests/host/kisspackethost.h"
 
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -54,13 +53,9 @@ public:
 private slots:
     void initTestCase() {
         qInfo("running in %s", qPrintable(network_));
-        QVERIFY2(!network_.contains("would not come up"), qPrintable(network_));
+        const QString why = kisstest::direWolfUnavailable(network_);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         QVERIFY(dir_.isValid());
-        for (const char* tool : {"direwolf", "gen_packets"})
-            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
-                     qPrintable(QStringLiteral("%1 is missing; scripts/setup.sh installs the "
-                                               "direwolf package")
-                                    .arg(tool)));
     }
 
     // Three clients at once: every port, port 1 (Dire Wolf's channel 0) and

@@ -8,7 +8,6 @@
 #include "tests/host/kissnetns.h"
 #include "tests/host/kisspackethost.h"
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,13 +48,9 @@ public:
 private slots:
     void initTestCase() {
         qInfo("running in %s", qPrintable(network_));
-        QVERIFY2(!network_.contains("would not come up"), qPrintable(network_));
+        const QString why = kisstest::direWolfUnavailable(network_);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         QVERIFY(dir_.isValid());
-        for (const char* tool : {"direwolf", "gen_packets"})
-            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
-                     qPrintable(QStringLiteral("%1 is missing; scripts/setup.sh installs the "
-                                               "direwolf package")
-                                    .arg(tool)));
     }
 
     void gatewayToALinkClient() {

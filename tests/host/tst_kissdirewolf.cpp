@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,13 +55,9 @@ private:
 
 void TestKissDireWolf::initTestCase() {
     qInfo("running in %s", qPrintable(network_));
-    QVERIFY2(!network_.contains("would not come up"), qPrintable(network_));
+    const QString why = kisstest::direWolfUnavailable(network_);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     QVERIFY(dir_.isValid());
-    for (const char* tool : {"direwolf", "gen_packets"})
-        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
-                 qPrintable(QStringLiteral("%1 is missing; scripts/setup.sh installs the "
-                                           "direwolf package")
-                                .arg(tool)));
 }
 
 QByteArray TestKissDireWolf::audio(const QList<Packet>& list) {
