@@ -6,6 +6,7 @@
 #include "agw/agwmonitor.h"
 #include "agw/agwsource.h"
 #include "tests/host/kisstestframes.h"
+#include "tests/host/statusspy.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -15,6 +16,7 @@
 
 using namespace packethost;
 using namespace packethost::agw;
+using kisstest::countContaining;
 
 namespace {
 
@@ -26,13 +28,6 @@ AgwFrame raw(int port, const QByteArray& ax25, char kissByte = 0) {
     f.kind = 'K';
     f.data = kissByte + ax25;
     return f;
-}
-
-int countContaining(const QSignalSpy& spy, const QString& part) {
-    int n = 0;
-    for (const QList<QVariant>& args : spy)
-        n += args.at(0).toString().contains(part);
-    return n;
 }
 
 } // namespace

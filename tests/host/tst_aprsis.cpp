@@ -6,6 +6,7 @@
 #include "aprsis/aprsissource.h"
 #include "aprsis/tnc2line.h"
 #include "tests/host/aprsisserver.h"
+#include "tests/host/statusspy.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -14,17 +15,11 @@
 using namespace packethost;
 using namespace packethost::aprsis;
 using kisstest::AprsIsServer;
+using kisstest::countContaining;
 
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-int countContaining(const QSignalSpy& spy, const QString& part) {
-    int n = 0;
-    for (const QList<QVariant>& args : spy)
-        n += args.at(0).toString().contains(part);
-    return n;
-}
 
 QStringList statusLines(const QSignalSpy& spy) {
     QStringList lines;

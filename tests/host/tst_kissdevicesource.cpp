@@ -3,12 +3,14 @@
 #include "kiss/kissdevicesource.h"
 #include "tests/host/kisspty.h"
 #include "tests/host/kisstestframes.h"
+#include "tests/host/statusspy.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace packethost::kiss;
+using kisstest::countContaining;
 using kisstest::kiss;
 using kisstest::Pty;
 using kisstest::ui;
@@ -16,13 +18,6 @@ using kisstest::ui;
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-int countContaining(const QSignalSpy& spy, const QString& part) {
-    int n = 0;
-    for (const QList<QVariant>& args : spy)
-        n += args.at(0).toString().contains(part);
-    return n;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // after the TNC goes away.
 #include "kiss/kisstcpsource.h"
 #include "tests/host/kisstestframes.h"
+#include "tests/host/statusspy.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace packethost::kiss;
+using kisstest::countContaining;
 using kisstest::kiss;
 using kisstest::ui;
 
@@ -23,13 +25,6 @@ quint16 freePort() {
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
-}
-
-int countContaining(const QSignalSpy& spy, const QString& part) {
-    int n = 0;
-    for (const QList<QVariant>& args : spy)
-        n += args.at(0).toString().contains(part);
-    return n;
 }
 
 // The TNC side: listens on a fixed port and keeps its one client.
