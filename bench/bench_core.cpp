@@ -7,7 +7,7 @@
 #include "monitor/core/viewcap.h"
 #include "monitor/core/watchfilter.h"
 #include "monitor/frmfilt.h"
-#include "platform/linkbox.h"
+#include "platform/widgets/linkbox.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // into both views, and the rate of small arrivals into views held at the cap.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_filter
 #include "monitor/frmfilt.h"
-#include "platform/linkbox.h"
-#include "platform/textbox.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/textbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

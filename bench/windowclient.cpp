@@ -13,11 +13,11 @@
 // Common: --font PATH (tolvane.fon for the station), --idle-limit SECONDS.
 // Prints "ready" once linked and watching.
 #include "monitor/frmfilt.h"
-#include "platform/endprogram.h"
-#include "platform/linkbox.h"
-#include "platform/messagebox.h"
-#include "platform/programdir.h"
-#include "platform/textbox.h"
+#include "platform/system/endprogram.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/messagebox.h"
+#include "platform/files/programdir.h"
+#include "platform/widgets/textbox.h"
 #include "traffic.h"
 
 #include <QApplication>

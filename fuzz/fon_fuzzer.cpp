@@ -3,8 +3,8 @@
 // strikes read for the views' own drawing keep their shape, and the patched
 // bytes are loaded as an application font, drawn with and removed.
 #include "fuzz/fuzzcheck.h"
-#include "platform/fntstrikes.h"
-#include "platform/fontresources.h"
+#include "platform/fonts/fntstrikes.h"
+#include "platform/fonts/fontresources.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // libFuzzer entry: any bytes go to the metafile player, which must reject or
 // draw them without reading past the buffer.
-#include "platform/metafile.h"
+#include "platform/graphics/metafile.h"
 
 #include <QImage>
 #include <QPainter>

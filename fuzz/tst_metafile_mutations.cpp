@@ -2,7 +2,7 @@
 // played through the metafile player: each is rejected with a reason or
 // drawn, and none crashes or reads past its buffer (run under a sanitizer to
 // see the latter). The same seed every run, so a failure repeats.
-#include "platform/metafile.h"
+#include "platform/graphics/metafile.h"
 #include "resources/helppicture.h"
 
 #include <QImage>

@@ -1,8 +1,31 @@
-# packet-host's library: every .cpp in host/packethost/ except main.cpp.
-file(GLOB PACKETHOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packethost/*.cpp)
-list(FILTER PACKETHOST_SOURCES EXCLUDE REGEX "/main\\.cpp$")
-add_library(packethost_core STATIC ${PACKETHOST_SOURCES}
-            ${CMAKE_CURRENT_SOURCE_DIR}/packethost/monitorsource.h)
+# packet-host's library: host/packethost/ but for main.cpp.
+set(PACKETHOST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/demosource.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/demosource.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/demotraffic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/demotraffic.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/linesources.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/linesources.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/linesplitter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/linesplitter.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/logreader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/logreader.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorsource.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/reconnectingsocket.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/reconnectingsocket.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/timestamp.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/timestamp.h)
+add_library(packethost_core STATIC ${PACKETHOST_SOURCES})
 target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_platform)
 # The KISS sources (host/kiss.cmake) are built on MonitorSource from here.

@@ -1,7 +1,7 @@
 #include "monitor/core/commandline.h"
 #include "monitor/frmfilt.h"
 #include "monitor/notifier.h"
-#include "platform/programdir.h"
+#include "platform/files/programdir.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "packethost/hostoptions.h"
 #include "packethost/monitorserver.h"
 #include "packethost/monitorsource.h"
-#include "platform/programdir.h"
+#include "platform/files/programdir.h"
 #include "packethost/recorder.h"
 #include "packethost/timestamp.h"
 

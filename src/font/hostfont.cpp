@@ -1,11 +1,11 @@
 #include "font/hostfont.h"
 
 #include "font/core/nearestfontsize.h"
-#include "platform/doevents.h"
-#include "platform/fontresources.h"
-#include "platform/programdir.h"
-#include "platform/textbox.h"
-#include "platform/twips.h"
+#include "platform/system/doevents.h"
+#include "platform/fonts/fontresources.h"
+#include "platform/files/programdir.h"
+#include "platform/widgets/textbox.h"
+#include "platform/graphics/twips.h"
 
 #include <QFontInfo>
 #include <cmath>

@@ -3,11 +3,11 @@
 #include "font/frmfont.h"
 #include "help/frmhelp.h"
 #include "monitor/frmfilt.h"
-#include "platform/atomicfile.h"
-#include "platform/messagebox.h"
-#include "platform/programdir.h"
-#include "platform/saveasdialog.h"
-#include "platform/textbox.h"
+#include "platform/files/atomicfile.h"
+#include "platform/widgets/messagebox.h"
+#include "platform/files/programdir.h"
+#include "platform/widgets/saveasdialog.h"
+#include "platform/widgets/textbox.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 // after a short wait the window's own geometry is taken as the truth.
 #include "monitor/frmfilt.h"
 
-#include "platform/twips.h"
+#include "platform/graphics/twips.h"
 
 #include <QEvent>
 #include <QTimer>

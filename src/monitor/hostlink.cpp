@@ -2,13 +2,13 @@
 
 #include "monitor/core/hostini.h"
 #include "monitor/frmfilt.h"
-#include "platform/ansi.h"
-#include "platform/doevents.h"
-#include "platform/endprogram.h"
-#include "platform/linkbox.h"
-#include "platform/messagebox.h"
-#include "platform/programdir.h"
-#include "platform/regularfile.h"
+#include "platform/system/ansi.h"
+#include "platform/system/doevents.h"
+#include "platform/system/endprogram.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/messagebox.h"
+#include "platform/files/programdir.h"
+#include "platform/files/regularfile.h"
 
 #include <QFile>
 #include <QTextStream>

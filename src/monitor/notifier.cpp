@@ -2,7 +2,7 @@
 
 #include "monitor/frmfilt.h"
 #include "monitor/notificationsender.h"
-#include "platform/ansi.h"
+#include "platform/system/ansi.h"
 #include "resources/programicon.h"
 
 #include <QApplication>

@@ -5,12 +5,12 @@
 #include "monitor/core/settingsreader.h"
 #include "monitor/core/settingswriter.h"
 #include "monitor/frmfilt.h"
-#include "platform/atomicfile.h"
-#include "platform/messagebox.h"
-#include "platform/programdir.h"
-#include "platform/regularfile.h"
-#include "platform/textbox.h"
-#include "platform/twips.h"
+#include "platform/files/atomicfile.h"
+#include "platform/widgets/messagebox.h"
+#include "platform/files/programdir.h"
+#include "platform/files/regularfile.h"
+#include "platform/widgets/textbox.h"
+#include "platform/graphics/twips.h"
 
 #include <QDir>
 #include <QFontInfo>

@@ -1,6 +1,6 @@
 #pragma once
 // Counts the font-change notifications that reach the object it filters.
-#include "platform/fontresources.h"
+#include "platform/fonts/fontresources.h"
 
 #include <QObject>
 

@@ -2,8 +2,8 @@
 // same bitmaps FreeType reads, damaged files bounded, and a companion file
 // taken only for the font it was made with.
 #include "fonbitmaps.h"
-#include "platform/deviceglyphs.h"
-#include "platform/fntstrikes.h"
+#include "platform/fonts/deviceglyphs.h"
+#include "platform/fonts/fntstrikes.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,8 +1,8 @@
 // A view set to a .fon face draws that file's own bitmaps, pixel for pixel,
 // not a fallback face; so does an ordinary ANSI-charset host font file.
 #include "fonbitmaps.h"
-#include "platform/fontresources.h"
-#include "platform/textbox.h"
+#include "platform/fonts/fontresources.h"
+#include "platform/widgets/textbox.h"
 
 #include <QFontInfo>
 #include <QTest>

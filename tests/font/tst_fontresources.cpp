@@ -1,5 +1,5 @@
 #include "fontchangecounter.h"
-#include "platform/fontresources.h"
+#include "platform/fonts/fontresources.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -4,10 +4,10 @@
 #include "font/frmfont.h"
 #include "font/hostfont.h"
 #include "monitor/frmfilt.h"
-#include "platform/button3d.h"
-#include "platform/colors.h"
-#include "platform/fontresources.h"
-#include "platform/textbox.h"
+#include "platform/widgets/button3d.h"
+#include "platform/widgets/colors.h"
+#include "platform/fonts/fontresources.h"
+#include "platform/widgets/textbox.h"
 
 #include <QApplication>
 #include <QLabel>

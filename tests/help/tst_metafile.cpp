@@ -1,7 +1,7 @@
 // The placeable metafile player: the generated help picture, drawing
 // semantics, and damaged input.
 #include "metafile_fixture.h"
-#include "platform/metafile.h"
+#include "platform/graphics/metafile.h"
 #include "resources/helppicture.h"
 
 #include <QImage>

@@ -3,11 +3,11 @@
 // the program's end answered by the test.
 #include "font/hostfont.h"
 #include "monitor/frmfilt.h"
-#include "platform/endprogram.h"
-#include "platform/messagebox.h"
-#include "platform/programdir.h"
-#include "platform/textbox.h"
-#include "platform/twips.h"
+#include "platform/system/endprogram.h"
+#include "platform/widgets/messagebox.h"
+#include "platform/files/programdir.h"
+#include "platform/widgets/textbox.h"
+#include "platform/graphics/twips.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,9 +3,9 @@
 // the ending of the program answered without a person, and packet-host as a
 // real process on the test's private bus.
 #include "monitor/frmfilt.h"
-#include "platform/endprogram.h"
-#include "platform/messagebox.h"
-#include "platform/programdir.h"
+#include "platform/system/endprogram.h"
+#include "platform/widgets/messagebox.h"
+#include "platform/files/programdir.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

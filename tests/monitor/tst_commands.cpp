@@ -2,10 +2,10 @@
 // real Save As dialog answered by the test.
 #include "fixture_window.h"
 
-#include "platform/button3d.h"
-#include "platform/linkbox.h"
-#include "platform/saveasdialog.h"
-#include "platform/textbox.h"
+#include "platform/widgets/button3d.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/saveasdialog.h"
+#include "platform/widgets/textbox.h"
 
 #include <QComboBox>
 #include <QDir>

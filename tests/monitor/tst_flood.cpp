@@ -2,9 +2,9 @@
 // falls far behind the bus, and still every update arrives, once, in order.
 #include "hostlinkfixture.h"
 #include "monitor/frmfilt.h"
-#include "platform/button3d.h"
-#include "platform/linkbox.h"
-#include "platform/textbox.h"
+#include "platform/widgets/button3d.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/textbox.h"
 
 #include <QElapsedTimer>
 #include <QFile>

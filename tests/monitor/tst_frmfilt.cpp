@@ -1,12 +1,12 @@
 // The main window on the offscreen platform: layout, keys, focus, the watch
 // and the filter into both views.
 #include "monitor/frmfilt.h"
-#include "platform/button3d.h"
-#include "platform/colors.h"
-#include "platform/endprogram.h"
-#include "platform/linkbox.h"
-#include "platform/textbox.h"
-#include "platform/twips.h"
+#include "platform/widgets/button3d.h"
+#include "platform/widgets/colors.h"
+#include "platform/system/endprogram.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/textbox.h"
+#include "platform/graphics/twips.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 // Text1 and the watch filter into both views, and the host going away.
 #include "hostlinkfixture.h"
 #include "monitor/frmfilt.h"
-#include "platform/button3d.h"
+#include "platform/widgets/button3d.h"
 #include "platform/dde/ddewire.h"
-#include "platform/linkbox.h"
-#include "platform/textbox.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/textbox.h"
 #include "tests/platform/ddeserverthread.h"
 #include "tests/platform/silentobject.h"
 

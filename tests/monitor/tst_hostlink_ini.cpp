@@ -2,7 +2,7 @@
 // link uses.
 #include "monitor/core/hostini.h"
 #include "monitor/hostlink.h"
-#include "platform/programdir.h"
+#include "platform/files/programdir.h"
 
 #include <QDir>
 #include <QFile>

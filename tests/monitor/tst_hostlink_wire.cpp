@@ -2,9 +2,9 @@
 // wire form with python3-dbus.
 #include "hostlinkfixture.h"
 #include "monitor/frmfilt.h"
-#include "platform/button3d.h"
-#include "platform/linkbox.h"
-#include "platform/textbox.h"
+#include "platform/widgets/button3d.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/textbox.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -3,9 +3,9 @@
 // host's bus name without serving the link in between.
 #include "hostlinkfixture.h"
 #include "monitor/frmfilt.h"
-#include "platform/button3d.h"
-#include "platform/linkbox.h"
-#include "platform/textbox.h"
+#include "platform/widgets/button3d.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/textbox.h"
 
 #include <QLineEdit>
 #include <QTemporaryFile>

@@ -4,7 +4,7 @@
 #include "fixture_window.h"
 #include "monitor/notificationsender.h"
 #include "monitor/notifier.h"
-#include "platform/linkbox.h"
+#include "platform/widgets/linkbox.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

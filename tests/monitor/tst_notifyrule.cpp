@@ -1,6 +1,6 @@
 // When a hit is told, and the text that tells it.
 #include "monitor/core/notifyrule.h"
-#include "platform/ansi.h"
+#include "platform/system/ansi.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #include "fixture_window.h"
 
 #include "monitor/settingsfile.h"
-#include "platform/textbox.h"
+#include "platform/widgets/textbox.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Replacing a file at once, and what is never replaced: whatever the path is
 // when it is not a regular file. Settings and captures both save this way.
-#include "platform/atomicfile.h"
-#include "platform/regularfile.h"
+#include "platform/files/atomicfile.h"
+#include "platform/files/regularfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Where the program keeps its files: the rule on the facts of a start, the
 // directory a (symlinked) executable counts as started from, and the files
 // a per-user station takes from the installed data directory.
-#include "platform/programdir.h"
+#include "platform/files/programdir.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The text box keeps exact bytes: CR LF counts two, every byte of
 // Windows-1252 round-trips, and user edits in the document follow the bytes.
-#include "platform/ansi.h"
-#include "platform/textbox.h"
+#include "platform/system/ansi.h"
+#include "platform/widgets/textbox.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "platform/fonts.h"
+#include "platform/fonts/fonts.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/linkbox.h"
+#include "platform/widgets/linkbox.h"
 
 #include "platform/dde/ddeclient.h"
 #include "platform/dde/ddewire.h"

@@ -1,6 +1,6 @@
-#include "platform/atomicfile.h"
+#include "platform/files/atomicfile.h"
 
-#include "platform/regularfile.h"
+#include "platform/files/regularfile.h"
 
 #include <QSaveFile>
 

@@ -1,4 +1,4 @@
-#include "platform/doevents.h"
+#include "platform/system/doevents.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/colors.h"
+#include "platform/widgets/colors.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

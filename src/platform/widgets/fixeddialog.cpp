@@ -1,6 +1,6 @@
-#include "platform/fixeddialog.h"
+#include "platform/widgets/fixeddialog.h"
 
-#include "platform/twips.h"
+#include "platform/graphics/twips.h"
 
 namespace platform {
 

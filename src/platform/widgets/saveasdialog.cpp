@@ -1,4 +1,4 @@
-#include "platform/saveasdialog.h"
+#include "platform/widgets/saveasdialog.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/fntstrikes.h"
+#include "platform/fonts/fntstrikes.h"
 
 namespace platform {
 namespace {

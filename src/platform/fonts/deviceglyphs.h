@@ -8,7 +8,7 @@
 // (rounded down to whole pixels): a real strike of that size where a
 // companion file supplies one, otherwise the 1x strike scaled by whole
 // pixels (nearest neighbour), which keeps two colours at any ratio.
-#include "platform/fntstrikes.h"
+#include "platform/fonts/fntstrikes.h"
 
 #include <QColor>
 #include <QFont>

@@ -2,10 +2,10 @@
 // pixel ratio other than 1: there the box draws the face's device glyphs
 // into Qt's own layout, each at its character's place rounded to a device
 // pixel (see deviceglyphs.h).
-#include "platform/deviceglyphs.h"
-#include "platform/textbox.h"
+#include "platform/fonts/deviceglyphs.h"
+#include "platform/widgets/textbox.h"
 
-#include "platform/ansi.h"
+#include "platform/system/ansi.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>

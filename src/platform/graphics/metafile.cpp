@@ -1,6 +1,6 @@
-#include "platform/metafile.h"
+#include "platform/graphics/metafile.h"
 
-#include "platform/colors.h"
+#include "platform/widgets/colors.h"
 
 #include <QBrush>
 #include <QPainter>

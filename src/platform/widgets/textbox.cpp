@@ -1,6 +1,6 @@
-#include "platform/textbox.h"
+#include "platform/widgets/textbox.h"
 
-#include "platform/ansi.h"
+#include "platform/system/ansi.h"
 
 #include <QMimeData>
 #include <QScrollBar>

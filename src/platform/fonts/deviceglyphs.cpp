@@ -1,4 +1,4 @@
-#include "platform/deviceglyphs.h"
+#include "platform/fonts/deviceglyphs.h"
 
 #include <QFontInfo>
 #include <cmath>

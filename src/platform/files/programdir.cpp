@@ -1,4 +1,4 @@
-#include "platform/programdir.h"
+#include "platform/files/programdir.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/endprogram.h"
+#include "platform/system/endprogram.h"
 
 #include <cstdio>
 #include <unistd.h>
