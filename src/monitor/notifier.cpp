@@ -3,6 +3,7 @@
 #include "monitor/frmfilt.h"
 #include "monitor/notificationsender.h"
 #include "platform/system/ansi.h"
+#include "platform/widgets/windowactivation.h"
 #include "resources/programicon.h"
 
 #include <QApplication>
@@ -56,11 +57,8 @@ void Notifier::arrivalShown(const QByteArray& text) {
     }
 }
 
-void Notifier::activateWindow() {
-    if (window_.isMinimized())
-        window_.showNormal();
-    window_.raise();
-    window_.activateWindow();
+void Notifier::activateWindow(const QString& activationToken) {
+    platform::ActivateWindow(&window_, activationToken);
 }
 
 } // namespace monitor
