@@ -64,8 +64,10 @@ public:
         if (!pending_) {
             want_ = actual();
             pending_ = true;
-            if (window_->isVisible())
+            if (window_->isVisible() && placeable_)
                 startWaiting();
+            else if (QWindow* handle = window_->windowHandle(); handle && !placeable_)
+                handle->installEventFilter(this);
         }
         (want_.*move)(value);
         apply();
@@ -74,14 +76,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Where Qt draws the frame it has drawn it by the time the compositor
+        // first shows the window; where the compositor frames it, that
+        // stays unknown. Either way the outer size is known then.
+        if (!placeable_ && pending_ && watched == window_->windowHandle() &&
+            event->type() == QEvent::Expose && window_->windowHandle()->isExposed())
+            QMetaObject::invokeMethod(this, &OuterGeometry::settle, Qt::QueuedConnection);
         if (watched == window_ && pending_) {
             switch (event->type()) {
             case QEvent::Show:
                 if (placeable_)
                     startWaiting();
-                else // the frame, if any, exists once the window is shown
-                    QMetaObject::invokeMethod(this, &OuterGeometry::settle,
-                                              Qt::QueuedConnection);
+                else if (QWindow* handle = window_->windowHandle())
+                    handle->installEventFilter(this);
                 break;
             case QEvent::Move:
             case QEvent::Resize:
@@ -106,7 +113,9 @@ private:
     QRect actual() const { return window_->geometry().marginsAdded(margins()); }
 
     bool frameKnown() const {
-        return window_->isVisible() && (!placeable_ || !margins().isNull());
+        if (!placeable_)
+            return window_->isVisible() && window_->windowHandle()->isExposed();
+        return window_->isVisible() && !margins().isNull();
     }
 
     void apply() {

@@ -1,5 +1,7 @@
 #include "platform/widgets/windowactivation.h"
 
+#include "platform/widgets/activationtoken.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -27,11 +29,16 @@ void ActivateWindow(QWidget* window, const QString& token) {
         window->activateWindow();
         return;
     }
+    // Without a token Qt 6.4 asks for nothing at all, so the program asks
+    // for one itself.
+    const QString granted =
+        token.isEmpty() ? RequestActivationToken(QGuiApplication::desktopFileName()).value_or(QString())
+                        : token;
     // Qt 6.4's Wayland plugin takes the token from the environment when the
     // window asks to be activated, and clears it; a token it did not use
     // must not reach programs started later.
-    if (!token.isEmpty())
-        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    if (!granted.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", granted.toUtf8());
     window->activateWindow();
     qunsetenv("XDG_ACTIVATION_TOKEN");
     QTimer::singleShot(kGrantWaitMs, window, [w = QPointer<QWidget>(window)] {
