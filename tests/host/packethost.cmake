@@ -8,9 +8,10 @@ add_dependencies(tst_packethost packet-host)
 
 find_program(SKIMBREL_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME packethost_wireclient
-         COMMAND dbus-run-session -- ${SKIMBREL_SYSTEM_PYTHON3}
+         COMMAND ${SKIMBREL_TEST_BUS} ${SKIMBREL_SYSTEM_PYTHON3}
                  ${CMAKE_CURRENT_LIST_DIR}/wireclient.py $<TARGET_FILE:packet-host>)
-set_tests_properties(packethost_wireclient PROPERTIES TIMEOUT 120)
+set_tests_properties(packethost_wireclient PROPERTIES TIMEOUT 120
+                     ENVIRONMENT XDG_CONFIG_HOME=${SKIMBREL_TEST_CONFIG_HOME})
 # Recording and streaming replay: the file form, files, growing files, FIFOs.
 skimbrel_add_test(tst_replayrecord SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_replayrecord.cpp
                   LIBS packethost_core)
