@@ -113,8 +113,10 @@ private slots:
         for (int round = 1; round <= 2; ++round) {
             HostLinkFixture::stopHost(*host); // SIGKILL: no goodbye
             expected << lost(item);
-            if (!newHostAtOnce)
+            if (!newHostAtOnce) {
                 QTRY_COMPARE(err.lines(), expected);
+                QCOMPARE(w.windowTitle(), caption + " (no link)");
+            }
             QVERIFY(HostLinkFixture::hostGone());
             host = f.startHost({"--stdin", "--wait-client"});
             QVERIFY(host);
