@@ -110,7 +110,10 @@ bool DdeClient::connectBus(const QString& application, const QString& topic,
     limitLiveReceived(bus_);
     *initiate =
         QDBusMessage::createMethodCall(name, path_, kInterfaceName, QStringLiteral("Initiate"));
-    initiate->setAutoStartService(false);
+    // The bus may start an installed host for the name (its service file);
+    // with none installed it answers ServiceUnknown at once. Later calls go
+    // to the unique name, which no bus starts anything for.
+    initiate->setAutoStartService(true);
     return true;
 }
 

@@ -30,8 +30,8 @@ public:
     ~DdeClient() override; // ends the conversation
 
     // Opens the conversation. Fails, with a reason, when there is no bus, no
-    // owner of the application's name (nothing is started for it), no such
-    // topic, or no answer in time.
+    // owner of the application's name and no service installed that the bus
+    // could start for it, no such topic, or no answer in time.
     bool initiate(const QString& application, const QString& topic, QString* error = nullptr);
     // Starts a hot loop on a text item. Fails when the server refuses the
     // item or does not answer in time.
