@@ -18,7 +18,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
     trap 'exit 1' INT TERM
     cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
     start_xvfb "$TMP" || fail "Xvfb did not start"
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session -- sh "$0" "$@"
+    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$SRC/tests/testbus.conf" -- sh "$0" "$@"
     exit $?
 fi
 

@@ -65,7 +65,8 @@ CONF
     else
         start_weston "$TMP" || fail "weston did not start"
     fi
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session -- sh "$0" "$BUILD" "$MODE"
+    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$(dirname "$0")/../testbus.conf" \
+        -- sh "$0" "$BUILD" "$MODE"
     exit $?
 fi
 
@@ -109,7 +110,12 @@ if [ "$MODE" = sway ]; then
     PIDS="$PIDS $!"
     set -- --notify
 else
-    # The assistive-technology bridge, to press a button as a screen reader would.
+    # The assistive-technology bus, to press a button as a screen reader
+    # would; the test bus starts no services, so it is started here.
+    [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi-bus-launcher missing (at-spi2-core)"
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$TMP/atspi.log" 2>&1 &
+    PIDS="$PIDS $!"
+    wait_for 20 on_bus org.a11y.Bus || fail "the accessibility bus did not start"
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     set --
 fi
