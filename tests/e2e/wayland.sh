@@ -23,6 +23,11 @@ sway) for tool in sway swaymsg wtype mako makoctl weston-flower; do need "$tool"
 weston) need weston ;;
 esac
 PY=/usr/bin/python3
+[ -x "$PY" ] || skip "Debian's python3 missing"
+if [ "$MODE" = weston ]; then
+    "$PY" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+        skip "AT-SPI for Python missing (python3-gi, gir1.2-atspi-2.0)"
+fi
 QT_PLUGINS=$(ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so 2>/dev/null | head -n 1)
 [ -n "$QT_PLUGINS" ] || skip "Qt's Wayland plugin missing (qt6-wayland)"
 
