@@ -4,10 +4,10 @@
 #   windowsystem.sh BUILD_DIR
 set -u
 BUILD=$(cd "$1" && pwd)
-SK=$BUILD/station/skimbrel
-[ -x "$SK" ] || { echo "skip: no station (cmake --install build --prefix build/station)"; exit 77; }
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-windowsystem.XXXXXX")
 trap 'rm -rf "$TMP"' EXIT
+cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null || exit 1
+SK=$TMP/station/skimbrel
 failed=0
 # expect NAME STATUS WORD ENV...: skimbrel under ENV ends with STATUS and one
 # line on stderr that holds WORD.
