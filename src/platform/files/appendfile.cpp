@@ -68,7 +68,7 @@ bool AppendFile::append(QByteArrayView bytes, QString* error) {
     struct stat st;
     if (end >= n && ::fstat(fd_, &st) == 0 && st.st_size == end)
         (void)::ftruncate(fd_, end - n);
-    *error = reason(ENOSPC);
+    *error = QStringLiteral("only %1 of its %2 bytes could be written").arg(n).arg(bytes.size());
     return false;
 }
 
