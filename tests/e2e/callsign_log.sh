@@ -53,7 +53,8 @@ if [ "${E2E_INNER:-}" = "" ]; then
     fi
     cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
     start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session -- sh "$0" "$BUILD" "$MODE"
+    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$(dirname "$0")/../testbus.conf" \
+        -- sh "$0" "$BUILD" "$MODE"
     exit $?
 fi
 

@@ -102,7 +102,10 @@ bool DdeClient::initiate(const QString& application, const QString& topic, QStri
 
     QDBusMessage msg =
         QDBusMessage::createMethodCall(name, path_, kInterfaceName, QStringLiteral("Initiate"));
-    msg.setAutoStartService(false);
+    // The bus may start an installed host for the name (its service file);
+    // with none installed it answers ServiceUnknown at once. Later calls go
+    // to the unique name, which no bus starts anything for.
+    msg.setAutoStartService(true);
     const QDBusMessage reply = bus_.call(msg, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return fail(
