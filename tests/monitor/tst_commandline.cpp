@@ -71,7 +71,7 @@ void tst_CommandLine::helpText() {
         {QStringLiteral("./build/src/skimbrel"), QStringLiteral("--help")}, QStringLiteral("1.02"));
     QVERIFY(c.output.startsWith(QStringLiteral("Usage: skimbrel [options]\n")));
     for (const char* text :
-         {"--help", "--version", "--notify", "--bell", "--match <how>", "--log <file>",
+         {"--help", "--version", "--notify", "--bell", "--match <HOW>", "--log <FILE>",
           "skimbrel --match callsign", "skimbrel --log heard.txt",
           "show a desktop notification when the watched text is heard\n"
           "                 while the window is not active",

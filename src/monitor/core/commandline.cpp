@@ -45,12 +45,12 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
         QStringLiteral("how the watched text is matched: exact (the default: anywhere, "
                        "byte for byte) or callsign (as a whole callsign, any case, with any "
                        "SSID unless the text names one)"),
-        QStringLiteral("how"));
+        QStringLiteral("HOW"));
     const QCommandLineOption log(QStringLiteral("log"),
                                  QStringLiteral("append every shown arrival to this file, "
                                                 "after a line with the time; a relative name "
                                                 "is taken in the station's text/ folder"),
-                                 QStringLiteral("file"));
+                                 QStringLiteral("FILE"));
     parser.addOptions({help, versionOption, notify, bell, match, log});
     for (const char* name : kQtValueOptions)
         parser.addOption(hidden(
