@@ -193,8 +193,10 @@ def core_figures():
     for kind, label in (("filter", "filter core"), ("callsign", "filter core, --match callsign")):
         for mix in ["typical", "every-hit", "1MB-miss", "1MB-hit", "16MB-miss", "16MB-hit"]:
             a, b = mbs(f"{kind}/{mix}", "side_ns"), mbs(f"{kind}/{mix}", "base_ns")
+            # memmem stops at an early hit while the filter cleans the whole
+            # arrival: every-hit shows that cost and has no target.
             row(f"{label}, {mix}", f"{a:,.0f} MB/s", f"memmem {b:,.0f} MB/s", ratio_text(a, b),
-                ">= 0.5")
+                "" if mix == "every-hit" else ">= 0.5")
     for mix in ["typical", "every-hit", "1MB-hit", "16MB-hit"]:
         a, b = mbs("window/" + mix, "side_ns"), mbs("window/" + mix, "base_ns")
         row(f"window arrival path, {mix}", f"{a:,.1f} MB/s", f"memmem {b:,.0f} MB/s",

@@ -121,7 +121,7 @@ bool IsCallsignForm(QByteArrayView text) {
 }
 
 bool ContainsCallsign(QByteArrayView text, QByteArrayView callsign) {
-    return Matcher(text, callsign).run();
+    return !callsign.isEmpty() && Matcher(text, callsign).run();
 }
 
 } // namespace monitor

@@ -66,9 +66,12 @@ bool AppendFile::append(QByteArrayView bytes, QString* error) {
     // this record; while the file ends there too, the part is taken back.
     const off_t end = ::lseek(fd_, 0, SEEK_CUR);
     struct stat st;
-    if (end >= n && ::fstat(fd_, &st) == 0 && st.st_size == end)
-        (void)::ftruncate(fd_, end - n);
-    *error = QStringLiteral("only %1 of its %2 bytes could be written").arg(n).arg(bytes.size());
+    const bool takenBack =
+        end >= n && ::fstat(fd_, &st) == 0 && st.st_size == end && ::ftruncate(fd_, end - n) == 0;
+    *error = QStringLiteral("only %1 of its %2 bytes could be written%3")
+                 .arg(n)
+                 .arg(bytes.size())
+                 .arg(takenBack ? QString() : QStringLiteral(", and the part stays"));
     return false;
 }
 
