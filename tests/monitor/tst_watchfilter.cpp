@@ -3,6 +3,7 @@
 #include "monitor/core/viewcap.h"
 #include "monitor/core/watchfilter.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
@@ -69,12 +70,16 @@ QList<LineEndState> startStates() {
 // the oracle for the filter's scan. The SSID group is atomic: "-16" is no
 // SSID, and its "-1" is not given back to leave K1ZZ standing before a '-'.
 bool referenceContainsCallsign(const QByteArray& text, const QByteArray& callsign) {
+    static QHash<QByteArray, QRegularExpression> compiled;
+    if (const auto it = compiled.constFind(callsign); it != compiled.constEnd())
+        return it->match(QString::fromLatin1(text)).hasMatch();
     const QString call = QRegularExpression::escape(QString::fromLatin1(callsign));
     const QString ssid =
         callsign.contains('-') ? QString() : QStringLiteral("(?>(?:-(?:1[0-5]|[0-9]))?)");
     const QRegularExpression re(QStringLiteral("(?<![A-Za-z0-9])") + call + ssid +
                                     QStringLiteral("(?![A-Za-z0-9])"),
                                 QRegularExpression::CaseInsensitiveOption);
+    compiled.insert(callsign, re);
     return re.match(QString::fromLatin1(text)).hasMatch();
 }
 
