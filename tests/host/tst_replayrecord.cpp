@@ -106,6 +106,85 @@ private slots:
         QCOMPARE(got, lines);
     }
 
+    // A line past the limit is dropped to its end and counted; the lines
+    // around it are whole.
+    void skippedLongLines_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<int>("skipped");
+        using L = QList<QByteArray>;
+        QTest::addRow("exactly the limit") << L{"abcd\nef\n"} << L{"abcd", "ef"} << 0;
+        QTest::addRow("one more") << L{"abcde\nxy\n"} << L{"xy"} << 1;
+        QTest::addRow("over several pieces")
+            << L{"ab", "cdef", "ghij", "\r\n", "xy\r"} << L{"xy"} << 1;
+        QTest::addRow("CR at the limit's end, LF in the next piece")
+            << L{"abcdefg\r", "\nxy\n"} << L{"xy"} << 1;
+        QTest::addRow("no line end at all") << L{"abcdefghij"} << L{} << 1;
+        QTest::addRow("two long lines") << L{"abcdefg\nxy\nhijklmn\r"} << L{"xy"} << 2;
+        QTest::addRow("the limit reached at a piece's end")
+            << L{"abcd", "e\nxy\n"} << L{"xy"} << 1;
+    }
+    void skippedLongLines() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(int, skipped);
+        LineSplitter s(4, LineSplitter::Overlong::Skip);
+        QList<QByteArray> got;
+        for (const QByteArray& p : pieces)
+            got += s.feed(p);
+        got += s.finish();
+        QCOMPARE(got, lines);
+        QCOMPARE(s.skipped(), quint64(skipped));
+    }
+
+    // Splitting looks at each byte a bounded number of times, however the
+    // stream is cut and however long its lines are: a piece is never
+    // searched past what the line may still hold.
+    void splittingIsLinear_data() {
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<qsizetype>("lineLength"); // 0: no line end at all
+        QTest::addColumn<qsizetype>("piece");
+        const qsizetype whole = 4 << 20;
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096), whole}) {
+            for (const qsizetype line : {qsizetype(0), qsizetype(100), qsizetype(4096),
+                                         qsizetype(4097), qsizetype(1 << 20)}) {
+                QTest::addRow("split at 4096, line %lld, piece %lld", qlonglong(line),
+                              qlonglong(piece))
+                    << qsizetype(4096) << false << line << piece;
+                QTest::addRow("skip past 512, line %lld, piece %lld", qlonglong(line),
+                              qlonglong(piece))
+                    << qsizetype(512) << true << line << piece;
+            }
+            QTest::addRow("update limit, no line end, piece %lld", qlonglong(piece))
+                << qsizetype(64 << 20) << false << qsizetype(0) << piece;
+        }
+    }
+    void splittingIsLinear() {
+        QFETCH(qsizetype, limit);
+        QFETCH(bool, skip);
+        QFETCH(qsizetype, lineLength);
+        QFETCH(qsizetype, piece);
+        QByteArray stream(4 << 20, 'x');
+        if (lineLength > 0)
+            for (qsizetype at = lineLength; at < stream.size(); at += lineLength + 1)
+                stream[at] = '\n';
+        LineSplitter s(limit, skip ? LineSplitter::Overlong::Skip : LineSplitter::Overlong::Split);
+        qsizetype out = 0;
+        for (qsizetype at = 0; at < stream.size(); at += piece)
+            for (const QByteArray& line : s.feed(QByteArrayView(stream).sliced(
+                     at, std::min(piece, stream.size() - at))))
+                out += line.size();
+        for (const QByteArray& line : s.finish())
+            out += line.size();
+        // Each byte searched once and copied at most once, with one byte
+        // searched again where a line is cut at the limit.
+        QVERIFY2(s.work() <= 2 * quint64(stream.size()) + quint64(stream.size() / limit) + 1,
+                 qPrintable(QStringLiteral("%1 steps for %2 bytes").arg(s.work()).arg(stream.size())));
+        if (!skip)
+            QCOMPARE(out, stream.size() - stream.count('\n'));
+    }
+
     // A plain log: one update per line, as before; a recording: each update
     // exactly as it was sent.
     void replaysBothForms_data() {
@@ -120,6 +199,10 @@ private slots:
         QTest::addRow("recording with a damaged record")
             << QByteArray(kRecordSignature) + "\na\\r\nb\\q\nc\\r\n"
             << L{"a\r", "c\r"};
+        QTest::addRow("recording whose last record has no line end")
+            << QByteArray(kRecordSignature) + "\na\\r\nb\\r" << L{"a\r"};
+        QTest::addRow("plain log whose last line has no line end")
+            << QByteArray("a\nb") << L{"a\r", "b\r"};
         QTest::addRow("signature not first is a plain line")
             << QByteArray("x\n") + kRecordSignature + "\n"
             << L{"x\r", kRecordSignature + QByteArray("\r")};
@@ -141,6 +224,64 @@ private slots:
     }
 
     // --loop opens the file again: a recording's signature starts each pass.
+    // Each damaged record is told, the last one cut short as well.
+    void damagedRecordsAreTold() {
+        const QString path = dir_.filePath("damaged.rec");
+        QVERIFY(writeFile(path, QByteArray(kRecordSignature) + "\na\\q\nb\\r\nc\\r"));
+        QString error;
+        std::unique_ptr<ReplaySource> source(
+            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
+        QVERIFY2(source, qPrintable(error));
+        QSignalSpy got(source.get(), &MonitorSource::update);
+        QSignalSpy status(source.get(), &MonitorSource::status);
+        QSignalSpy finished(source.get(), &MonitorSource::finished);
+        source->start();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(updatesOf(got), QList<QByteArray>{"b\r"});
+        QCOMPARE(updatesOf(status), (QList<QByteArray>{"replay: skipped a damaged record; 1 so far",
+                                                       "replay: skipped a damaged record; 2 so far"}));
+    }
+
+    // Updates far past what one read holds, recorded and replayed: each
+    // comes back whole, the same bytes.
+    void largeRecordsRoundTrip_data() {
+        QTest::addColumn<QByteArray>("update");
+        QTest::addRow("1 MiB and a CR") << QByteArray(1 << 20, 'x') + '\r';
+        QByteArray frames;
+        while (frames.size() < (10 << 20))
+            frames += "fm Q0XYZ-9 to APRS via WIDE1-1 ctl UI pid F0\r!4903.50N/07201.75W- \\o/\n";
+        QTest::addRow("10 MiB of frames") << frames;
+        QTest::addRow("10 MiB, each byte escaped") << QByteArray(10 << 20, '\r');
+    }
+    void largeRecordsRoundTrip() {
+        QFETCH(QByteArray, update);
+        const QString path = dir_.filePath("large.rec");
+        QFile::remove(path);
+        {
+            Recorder recorder;
+            QString error;
+            QVERIFY2(recorder.open(path, &error), qPrintable(error));
+            recorder.append("before\r");
+            recorder.append(update);
+            recorder.append("after\r");
+            QCOMPARE(recorder.failedWrites(), 0u);
+        }
+        QString error;
+        std::unique_ptr<ReplaySource> source(
+            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
+        QVERIFY2(source, qPrintable(error));
+        QSignalSpy got(source.get(), &MonitorSource::update);
+        QSignalSpy status(source.get(), &MonitorSource::status);
+        QSignalSpy finished(source.get(), &MonitorSource::finished);
+        source->start();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(got.size(), 3);
+        QCOMPARE(got.at(0).at(0).toByteArray(), QByteArray("before\r"));
+        QVERIFY(got.at(1).at(0).toByteArray() == update);
+        QCOMPARE(got.at(2).at(0).toByteArray(), QByteArray("after\r"));
+    }
+
     void loopStartsEachPassAgain() {
         const QString path = dir_.filePath("loop.rec");
         QVERIFY(writeFile(path, QByteArray(kRecordSignature) + "\none\\r\ntwo\\r\n"));
