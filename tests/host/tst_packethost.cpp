@@ -1,15 +1,18 @@
 // packet-host as a program on a private session bus.
 #include "packethost/recorder.h"
+#include "packethost/recordform.h"
 #include "platform/dde/ddeclient.h"
 #include "platform/dde/deliverywindow.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using platform::dde::DdeClient;
 
@@ -301,6 +304,56 @@ private slots:
         // The daemon holds a window for each client at most.
         QVERIFY2(busPeak > 0 && busPeak * 1024 < 2 * bound + bound / 2,
                  qPrintable(QString::number(busPeak)));
+    }
+
+    // A stop signal while large updates are recorded: the host finishes
+    // the record it is writing, closes the recording and exits 0. Every
+    // record in the file is whole.
+    void aStopSignalLeavesTheRecordingWhole_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addRow("TERM") << SIGTERM;
+        QTest::addRow("INT") << SIGINT;
+        QTest::addRow("HUP") << SIGHUP;
+    }
+    void aStopSignalLeavesTheRecordingWhole() {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source.rec");
+        const QString out = dir.filePath("out.rec");
+        QList<QByteArray> updates;
+        {
+            packethost::Recorder recorder;
+            QString error;
+            QVERIFY2(recorder.open(source, &error), qPrintable(error));
+            for (int i = 0; i < 8; ++i) {
+                QByteArray text = "fm Q0XYZ to APRS #" + QByteArray::number(i) + '\r';
+                while (text.size() < (1 << 20))
+                    text += "line of monitor text \\ with CR LF\r\n";
+                updates.append(text);
+                recorder.append(text);
+            }
+        }
+        Host host({"--replay", source, "--rate", "0", "--loop", "--record", out});
+        Link link("txtDDE");
+        QVERIFY(link.ok);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > (40 << 20), 60000);
+        QCOMPARE(::kill(pid_t(host.process.processId()), signal), 0);
+        QVERIFY(host.process.waitForFinished(20000));
+        QCOMPARE(host.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.process.exitCode(), 0);
+        QVERIFY(host.process.readAllStandardError().contains(
+            "stopping on SIG" + QByteArray(QTest::currentDataTag())));
+
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.endsWith('\n'));
+        const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+        QCOMPARE(lines.first(), QByteArray(packethost::kRecordSignature));
+        QVERIFY(lines.size() > 20);
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            QVERIFY2(packethost::decodeRecord(lines[i]) == updates[(i - 1) % updates.size()],
+                     qPrintable(QStringLiteral("record %1 of %2").arg(i).arg(lines.size() - 1)));
     }
 
     // The default: demo traffic at a human pace, a frame every few seconds.

@@ -7,11 +7,17 @@
 #include "packethost/recorder.h"
 #include "packethost/recordform.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -433,6 +439,126 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), after);
+    }
+
+    // A link is refused, whether it points at a recording, at nothing or
+    // at a directory that would take a new file: nothing is made or written
+    // where it points, and the link stays as it was.
+    void recorderRefusesALink_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("content"); // of the target; empty: none made
+        QTest::addRow("to a recording") << "rec" << QByteArray(kRecordSignature) + "\na\n";
+        QTest::addRow("dangling") << "nothing-here" << QByteArray();
+        QTest::addRow("dangling, relative, outside") << "../outside.rec" << QByteArray();
+    }
+    void recorderRefusesALink() {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString inner = dir.filePath("inner");
+        QVERIFY(QDir().mkpath(inner));
+        const QString targetPath = QDir(inner).absoluteFilePath(target);
+        if (!content.isEmpty())
+            QVERIFY(writeFile(targetPath, content));
+        const QString link = QDir(inner).filePath("link.rec");
+        QVERIFY(QFile::link(target, link));
+        Recorder recorder;
+        QString error;
+        QVERIFY(!recorder.open(link, &error));
+        QVERIFY2(error.contains(link) && error.contains("symbolic link"), qPrintable(error));
+        recorder.append("x\r");
+        QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(targetPath).absoluteFilePath());
+        if (content.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(targetPath));
+        } else {
+            QFile file(targetPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+        }
+    }
+
+    // A small disk that fills, is freed and fills again (updates larger than
+    // a page, so that none fits in the last page of the file): each failure is
+    // told, and so is each return, with the updates left out by serial.
+    // Failures closer together than the interval are held back and told
+    // with the next line.
+    void aFullDiskIsToldEachTime() {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        QTemporaryDir disk;
+        const QByteArray point = QFile::encodeName(disk.path());
+        if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") +
+                             QString::fromLocal8Bit(std::strerror(errno))));
+        const auto unmount = qScopeGuard([&] { ::umount2(point.constData(), MNT_DETACH); });
+        const QString filler = disk.filePath("filler");
+        const auto fill = [&] {
+            QFile f(filler);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                return false;
+            const QByteArray block(512, 'f');
+            while (f.write(block) == block.size()) {
+            }
+            return true;
+        };
+        const QString path = disk.filePath("full.rec");
+        QList<QByteArray> updates;
+        for (int i = 1; i <= 10; ++i)
+            updates.append("fm Q0XYZ to APRS #" + QByteArray::number(i) + '\r' +
+                           QByteArray(5000, char('a' + i)) + '\r');
+        QStringList lines;
+        {
+            Recorder recorder;
+            recorder.setReportInterval(0);
+            connect(&recorder, &Recorder::status, [&](const QString& l) { lines << l; });
+            QString error;
+            QVERIFY2(recorder.open(path, &error), qPrintable(error));
+            recorder.append(updates[0]);
+            QVERIFY(fill());
+            for (int i = 1; i <= 3; ++i)
+                recorder.append(updates[i]);
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].startsWith("cannot write the recording " + path + " (No space left"),
+                     qPrintable(lines[0]));
+            QVERIFY(QFile::remove(filler));
+            recorder.append(updates[4]);
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[1], "recording to " + path +
+                                   " again; 3 update(s) were left out of it: serials 2-4");
+            QVERIFY(fill());
+            recorder.append(updates[5]);
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines[2], lines[0]);
+            QVERIFY(QFile::remove(filler));
+            recorder.append(updates[6]);
+            QCOMPARE(lines.at(3), "recording to " + path +
+                                      " again; 1 update(s) were left out of it: serials 6");
+            // Within the interval of the last failure line: held back.
+            recorder.setReportInterval(3600 * 1000);
+            QVERIFY(fill());
+            recorder.append(updates[7]);
+            QVERIFY(QFile::remove(filler));
+            recorder.append(updates[8]);
+            recorder.append(updates[9]);
+            QCOMPARE(lines.size(), 4);
+        }
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(4), "the recording " + path +
+                                  " ends; 1 update(s) were left out of it: serials 8");
+
+        // What was written replays whole, without a damaged record.
+        QString error;
+        std::unique_ptr<ReplaySource> source(
+            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
+        QVERIFY2(source, qPrintable(error));
+        QSignalSpy got(source.get(), &MonitorSource::update);
+        QSignalSpy status(source.get(), &MonitorSource::status);
+        QSignalSpy finished(source.get(), &MonitorSource::finished);
+        source->start();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(updatesOf(got), (QList<QByteArray>{updates[0], updates[4], updates[6], updates[8],
+                                                    updates[9]}));
+        QCOMPARE(status.size(), 0);
     }
 
     // A full disk: one status line for the first failure, none after.
