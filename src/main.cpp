@@ -1,5 +1,6 @@
 #include "monitor/core/commandline.h"
 #include "monitor/frmfilt.h"
+#include "monitor/logwriter.h"
 #include "monitor/notifier.h"
 #include "platform/files/programdir.h"
 
@@ -31,7 +32,13 @@ int main(int argc, char* argv[]) {
     app.setApplicationName(QStringLiteral("skimbrel"));
     app.setQuitOnLastWindowClosed(false); // the exit path ends the program itself
     platform::prepareProgramDirectory();
+    monitor::LogWriter log;
+    if (!command.logFile.isEmpty() && !log.open(command.logFile))
+        return 1; // it said why, before anything else was touched
     monitor::frmfilt window;
+    window.filter.setMatch(command.match);
+    if (log.isOpen())
+        log.follow(window);
     if (!window.Load())
         return 0;
     monitor::Notifier notifier(window, command.notify, command.bell);

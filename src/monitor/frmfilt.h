@@ -44,6 +44,9 @@ public:
 
     MonitorState state;
     WatchFilter filter;
+    // Set while a log takes every shown byte: arrivalShown then carries the
+    // whole output, not only the tail that the views keep of a huge one.
+    bool shownInFull = false;
 
     // Outer geometry in twips (frame included).
     double outerLeft() const;
@@ -59,6 +62,7 @@ public:
     void FilterArrival();
     void SetPressed();   // Command3D1
     void InputChanged(); // Text3 change
+    void RefuseWatch(const QString& input);
     // While the link to the host is lost the caption says so; the caption
     // set meanwhile comes back whole once it is linked again.
     void setLinkLost(bool lost);
