@@ -36,3 +36,28 @@ start_openbox() {
     tail -5 "$1" >&2
     return 1
 }
+
+# own_child PID: PID is still a child of this shell, running or ended and not
+# yet waited for. Once the shell has reaped a child (at any later command it
+# waits for), its number is free, and on a busy machine soon another
+# process's: then this fails. Reads /proc without a fork, so that the shell
+# reaps nothing between this test and a kill that follows it.
+own_child() {
+    case $1 in '' | *[!0-9]*) return 1 ;; esac
+    read -r _stat 2>/dev/null <"/proc/$1/stat" || return 1
+    _stat=${_stat##*) }
+    _stat=${_stat#* }
+    [ "${_stat%% *}" = "$$" ]
+}
+
+# stop_children PID...: sends SIGTERM to those of the PIDs that are still this
+# shell's children, then waits for them all. Never signals a number that
+# has passed to another process, another test's X server for one.
+stop_children() {
+    for _pid in "$@"; do
+        ! own_child "$_pid" || kill "$_pid" 2>/dev/null || true
+    done
+    for _pid in "$@"; do
+        ! own_child "$_pid" || wait "$_pid" 2>/dev/null || true
+    done
+}
