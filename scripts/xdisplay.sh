@@ -15,8 +15,11 @@ wait_for() {
 
 # start_xvfb DIR: Xvfb on the first free display at 96 dpi, its log and
 # display number kept in DIR. Sets XVFB (its pid) and exports DISPLAY.
+# -noreset: by default the server resets when its last client leaves (the
+# probe below, for one), and drops a client that is connecting just then; on
+# a loaded machine that was often the window manager.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$1/display" >"$1/xvfb.log" 2>&1 &
     XVFB=$!
     wait_for 20 grep -q '[0-9]' "$1/display" || return 1
