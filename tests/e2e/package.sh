@@ -7,7 +7,10 @@
 # second links to the host and closes normally. The package is removed
 # again whatever happens. Installs into this machine, so it runs as root
 # only, and not when a skimbrel package is installed already.
-# Usage: package.sh SOURCE_DIR BUILD_DIR
+# With GNU_TYPE (the target of a cross build) the package is built for that
+# architecture and installed beside this machine's multiarch libraries; its
+# programs then run under the emulator that binfmt_misc names.
+# Usage: package.sh SOURCE_DIR BUILD_DIR [GNU_TYPE]
 set -eu
 
 SRC=$(cd "$1" && pwd)
@@ -18,6 +21,12 @@ fail() { log "FAIL: $*"; exit 1; }
 for tool in dpkg-buildflags dpkg-shlibdeps cpack lintian Xvfb openbox xdotool xprop dbus-run-session; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing (sh scripts/setup.sh)"; exit 77; }
 done
+ARCH=$(dpkg --print-architecture)
+CROSS=""
+if [ -n "${3:-}" ]; then
+    ARCH=$(dpkg-architecture -t "$3" -qDEB_HOST_ARCH 2>/dev/null) || fail "unknown target $3"
+    CROSS="--arch $ARCH"
+fi
 if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed"; then
     echo "skip: a skimbrel package is installed on this machine already"
     exit 77
@@ -52,10 +61,12 @@ log "building"
 # Other tests run beside this build: leave them some of the machine.
 jobs=$(nproc)
 [ "$jobs" -le 4 ] || jobs=4
-DEB=$(JOBS=${JOBS:-$jobs} sh "$SRC/scripts/build-deb" "$BUILD/deb" 2>"$TMP/build.log") ||
+# shellcheck disable=SC2086
+DEB=$(JOBS=${JOBS:-$jobs} sh "$SRC/scripts/build-deb" $CROSS "$BUILD/deb" 2>"$TMP/build.log") ||
     { cat "$TMP/build.log" >&2; fail "the package did not build"; }
 [ -f "$DEB" ] || fail "no package file"
 log "built $DEB"
+[ "$(dpkg-deb -f "$DEB" Architecture)" = "$ARCH" ] || fail "not labelled $ARCH"
 dpkg-deb -f "$DEB" Depends | grep -q libqt6widgets6 || fail "no Depends from the shared libraries"
 
 # lintian: errors fail the test; the rest is shown.
