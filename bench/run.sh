@@ -47,4 +47,4 @@ fi
 # The windows draw on Qt's offscreen platform unless a display is chosen.
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export QT_QPA_PLATFORM
-dbus-run-session -- python3 bench/run.py --build "$BUILD" $QUICK 2>&1
+dbus-run-session --config-file=tests/testbus.conf -- python3 bench/run.py --build "$BUILD" $QUICK 2>&1

@@ -65,7 +65,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
 CONF
         set -- --config-file="$TMP/bus.conf"
     else
-        set --
+        set -- --config-file="$(dirname "$0")/../testbus.conf"
     fi
     E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session "$@" -- sh "$0" "$BUILD" "$MODE"
     exit $?

@@ -42,7 +42,8 @@ if [ "${E2E_INNER:-}" = "" ]; then
     start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
     log "display $DISPLAY"
 
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session -- sh "$0" "$BUILD"
+    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$(dirname "$0")/../testbus.conf" \
+        -- sh "$0" "$BUILD"
     exit $?
 fi
 

@@ -38,6 +38,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
     chmod 555 "$TMP/install"
     # The user nobody may not be able to read the source tree: it runs copies.
     cp "$0" "$TMP/station_layouts.sh"
+    cp "$(dirname "$0")/../testbus.conf" "$TMP/testbus.conf"
     cp "${E2E_XDISPLAY:-$(dirname "$0")/../../scripts/xdisplay.sh}" "$TMP/xdisplay.sh"
     AS=""
     if [ "$(id -u)" = 0 ]; then
@@ -49,7 +50,8 @@ if [ "${E2E_INNER:-}" = "" ]; then
     # shellcheck disable=SC2086
     cd "$TMP"
     E2E_INNER=1 E2E_TMP="$TMP" E2E_XDISPLAY="$TMP/xdisplay.sh" HOME="$TMP/home" \
-        XDG_DATA_HOME="$TMP/home/data" $AS dbus-run-session -- sh "$TMP/station_layouts.sh"
+        XDG_DATA_HOME="$TMP/home/data" $AS dbus-run-session --config-file="$TMP/testbus.conf" \
+        -- sh "$TMP/station_layouts.sh"
     exit $?
 fi
 

@@ -1,5 +1,5 @@
 # packet-host: its pieces without a bus, the program on a private bus, and a
-# python3-dbus client written from the README's wire form.
+# python3-dbus client written from the wire form in docs/host-link.md.
 skimbrel_add_test(tst_packethost_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_packethost_core.cpp
                   LIBS packethost_core)
 skimbrel_add_test(tst_packethost BUS SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_packethost.cpp
@@ -8,9 +8,10 @@ add_dependencies(tst_packethost packet-host)
 
 find_program(SKIMBREL_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME packethost_wireclient
-         COMMAND dbus-run-session -- ${SKIMBREL_SYSTEM_PYTHON3}
+         COMMAND ${SKIMBREL_TEST_BUS} ${SKIMBREL_SYSTEM_PYTHON3}
                  ${CMAKE_CURRENT_LIST_DIR}/wireclient.py $<TARGET_FILE:packet-host>)
-set_tests_properties(packethost_wireclient PROPERTIES TIMEOUT 120)
+set_tests_properties(packethost_wireclient PROPERTIES TIMEOUT 120
+                     ENVIRONMENT XDG_CONFIG_HOME=${SKIMBREL_TEST_CONFIG_HOME})
 # Recording and streaming replay: the file form, files, growing files, FIFOs.
 skimbrel_add_test(tst_replayrecord SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_replayrecord.cpp
                   LIBS packethost_core)

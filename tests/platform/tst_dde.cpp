@@ -101,8 +101,9 @@ private slots:
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("errorName");
+        // Initiate lets the bus start a service; this bus has none for the name.
         QTest::addRow("no such application") << "Tolvane" << kTopic << "txtDDE"
-                                             << "org.freedesktop.DBus.Error.NameHasNoOwner";
+                                             << "org.freedesktop.DBus.Error.ServiceUnknown";
         QTest::addRow("no such topic") << kApp << "System"
                                        << "txtDDE"
                                        << "org.freedesktop.DBus.Error.UnknownObject";
