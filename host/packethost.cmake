@@ -4,6 +4,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demosource.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demotraffic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demotraffic.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hostconfig.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hostconfig.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/linesources.cpp

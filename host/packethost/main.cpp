@@ -1,5 +1,6 @@
 // packet-host: serves monitor text over our DDE layer, from demo traffic, a
 // replayed log, standard input or a real channel; optionally records it.
+#include "packethost/hostconfig.h"
 #include "packethost/hostoptions.h"
 #include "packethost/monitorserver.h"
 #include "packethost/monitorsource.h"
@@ -8,6 +9,7 @@
 #include "packethost/timestamp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 #include <csignal>
 
@@ -25,7 +27,13 @@ int main(int argc, char* argv[]) {
 
     packethost::HostOptions options;
     QString error;
-    if (!packethost::parseHostOptions(app.arguments(), options, &error)) {
+    // The operator's standing options, under those of the command line.
+    const QString configPath = packethost::hostConfigPath();
+    QByteArray configText;
+    bool serviceDefault = false;
+    if (!packethost::readHostConfigFile(configPath, &configText, &error) ||
+        !packethost::parseHostOptions(app.arguments(), configPath, configText, QDir::homePath(),
+                                      options, &error, &serviceDefault)) {
         say(error + QStringLiteral(" (see --help)"));
         return 2;
     }
@@ -52,6 +60,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    if (serviceDefault)
+        say(QStringLiteral("no source is named in %1: monitoring Dire Wolf's KISS port on %2 "
+                           "(name another source there, see packet-host(1))")
+                .arg(configPath, QLatin1String(packethost::kServiceDefaultTnc)));
     packethost::MonitorSource* source = packethost::buildSource(options, &app, &error);
     if (!source) {
         say(error);

@@ -2,6 +2,9 @@
 # python3-dbus client written from the README's wire form.
 skimbrel_add_test(tst_packethost_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_packethost_core.cpp
                   LIBS packethost_core)
+# packet-host.conf and --service, without a bus.
+skimbrel_add_test(tst_hostconfig SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hostconfig.cpp
+                  LIBS packethost_core)
 skimbrel_add_test(tst_packethost BUS SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_packethost.cpp
                   LIBS packethost_core)
 add_dependencies(tst_packethost packet-host)
