@@ -1,5 +1,7 @@
 # packet-host's library: host/packethost/ but for main.cpp.
 set(PACKETHOST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/busgone.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/busgone.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demosource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demosource.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demotraffic.cpp

@@ -12,6 +12,7 @@ PACKAGES="$PACKAGES librsvg2-bin optipng"  # icon sizes and screenshots, made at
 PACKAGES="$PACKAGES desktop-file-utils appstream mandoc groff-base man-db"  # desktop data and manual-page checks
 PACKAGES="$PACKAGES dpkg-dev file lintian"  # the Debian package: build flags and shlibdeps, check
 PACKAGES="$PACKAGES dunst"  # a real notification daemon for the --notify end-to-end test
+PACKAGES="$PACKAGES systemd"  # systemd-analyze verify: packet-host's user unit (nothing runs systemd)
 
 missing=""
 for p in $PACKAGES; do

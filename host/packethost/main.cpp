@@ -1,5 +1,6 @@
 // packet-host: serves monitor text over our DDE layer, from demo traffic, a
 // replayed log, standard input or a real channel; optionally records it.
+#include "packethost/busgone.h"
 #include "packethost/hostconfig.h"
 #include "packethost/hostoptions.h"
 #include "packethost/monitorserver.h"
@@ -75,6 +76,12 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     say(QStringLiteral("serving Packet|TolvDDE as %1").arg(server.busName()));
+    // A host outlives no session: started by the bus, nothing else ends it.
+    packethost::BusGone busGone(QDBusConnection::sessionBus());
+    QObject::connect(&busGone, &packethost::BusGone::gone, &app, [] {
+        say(QStringLiteral("the session bus has gone"));
+        QCoreApplication::exit(1);
+    });
 
     // Everything published is handed to the bus before the program leaves it.
     auto finish = [&server] {

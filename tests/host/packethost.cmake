@@ -2,6 +2,12 @@
 # python3-dbus client written from the README's wire form.
 skimbrel_add_test(tst_packethost_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_packethost_core.cpp
                   LIBS packethost_core)
+# packet-host ends with its session bus.
+add_test(NAME packethost_ends_with_bus
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/endswithbus.sh $<TARGET_FILE:packet-host>
+                 ${CMAKE_SOURCE_DIR}/tests/testbus.conf)
+set_tests_properties(packethost_ends_with_bus PROPERTIES TIMEOUT 60
+                     ENVIRONMENT XDG_CONFIG_HOME=${SKIMBREL_TEST_CONFIG_HOME})
 # packet-host.conf and --service, without a bus.
 skimbrel_add_test(tst_hostconfig SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hostconfig.cpp
                   LIBS packethost_core)
