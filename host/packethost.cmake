@@ -23,6 +23,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/reconnectingsocket.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/reconnectingsocket.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/retryschedule.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/retryschedule.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.cpp

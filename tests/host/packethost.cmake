@@ -8,6 +8,9 @@ add_test(NAME packethost_ends_with_bus
                  ${CMAKE_SOURCE_DIR}/tests/testbus.conf)
 set_tests_properties(packethost_ends_with_bus PROPERTIES TIMEOUT 60
                      ENVIRONMENT XDG_CONFIG_HOME=${SKIMBREL_TEST_CONFIG_HOME})
+# The reconnect back-off, on the test's own clock.
+skimbrel_add_test(tst_retryschedule SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_retryschedule.cpp
+                  LIBS packethost_core)
 # packet-host.conf and --service, without a bus.
 skimbrel_add_test(tst_hostconfig SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hostconfig.cpp
                   LIBS packethost_core)
