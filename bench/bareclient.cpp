@@ -1,4 +1,4 @@
-// The bare link client: links to packet-host as the README's wire form says,
+// The bare link client: links to packet-host as docs/host-link.md says,
 // with QtDBus and nothing else, and only counts the updates (checking loss
 // and order by their serials). The baseline of the end-to-end figures.
 // Prints "ready" once advised, then one JSON line when count updates came or

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs every benchmark once and prints one table of ratios, each figure
 beside the baseline measured in the same run. Started by bench/run.sh on a
-private session bus; see the README's Benchmarks section."""
+private session bus; see docs/benchmarks.md."""
 import argparse
 import glob
 import json

@@ -13,6 +13,7 @@ PACKAGES="$PACKAGES desktop-file-utils appstream mandoc groff-base man-db"  # de
 PACKAGES="$PACKAGES dpkg-dev file lintian"  # the Debian package: build flags and shlibdeps, check
 PACKAGES="$PACKAGES dunst"  # a real notification daemon for the --notify end-to-end test
 PACKAGES="$PACKAGES systemd"  # systemd-analyze verify: packet-host's user unit (nothing runs systemd)
+PACKAGES="$PACKAGES at-spi2-core gir1.2-atspi-2.0"  # the AT-SPI bus and its Python client, for the accessible-views end-to-end test
 
 missing=""
 for p in $PACKAGES; do

@@ -135,7 +135,10 @@ QStringList withTimeStampValue(QStringList arguments) {
 
 QString hostHelpText() {
     Parser p;
-    return p.parser.helpText();
+    // QCommandLineParser writes every value as required; this one may be left
+    // out (withTimeStampValue), so the help writes it the usual way.
+    return p.parser.helpText().replace(QStringLiteral("--timestamps <utc|local>"),
+                                       QStringLiteral("--timestamps [utc|local]"));
 }
 
 bool parseHostOptions(const QStringList& arguments, HostOptions& options, QString* error) {

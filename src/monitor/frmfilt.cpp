@@ -28,6 +28,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("Skimbrel V1.02");
 const QString kWatchedSuffix = QStringLiteral("  -:Is Being Watched For By Skimbrel V1.02");
+const QString kNoLinkSuffix = QStringLiteral(" (no link)");
 constexpr std::uint32_t kRed = 0x000000FF;
 constexpr std::uint32_t kBlue = 0x00FF0000;
 constexpr std::uint32_t kDarkGrey = 0x00404040;
@@ -92,6 +93,8 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     Text3->setFocus();
 
     connect(Text1, &platform::LinkBox::changed, this, &frmfilt::FilterArrival);
+    connect(Text1, &platform::LinkBox::linkClosed, this, [this] { setLinkLost(true); });
+    connect(Text1, &platform::LinkBox::linkRestored, this, [this] { setLinkLost(false); });
     connect(Text3, &QLineEdit::textChanged, this, &frmfilt::InputChanged);
     connect(Command3D1, &QPushButton::clicked, this, &frmfilt::SetPressed);
     connect(Command3D2, &QPushButton::clicked, this, [this] { CmdClear(*this); });
@@ -108,7 +111,7 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
 frmfilt::~frmfilt() = default;
 
 bool frmfilt::Load() {
-    setWindowTitle(kCaption);
+    setCaption(kCaption);
     Text4->resize(Text2->width(), Text4->height());
     Text4->resize(Text4->width(), Text2->height());
     state.MonitorDdeMode = QStringLiteral("false");
@@ -199,14 +202,26 @@ void frmfilt::SetPressed() {
     }
     state.WatchText = platform::unicodeToAnsi(input);
     platform::setTextColor(Text3, 0x000000FF);
-    setWindowTitle(QLatin1Char('\'') + input + QLatin1Char('\'') + kWatchedSuffix);
+    setCaption(QLatin1Char('\'') + input + QLatin1Char('\'') + kWatchedSuffix);
     Text3->setFocus(Qt::OtherFocusReason);
 }
 
 void frmfilt::InputChanged() {
     platform::setTextColor(Text3, platform::kColorWindowText);
     state.WatchText.clear();
-    setWindowTitle(kCaption);
+    setCaption(kCaption);
+}
+
+void frmfilt::setCaption(const QString& caption) {
+    caption_ = caption;
+    setWindowTitle(linkLost_ ? caption_ + kNoLinkSuffix : caption_);
+}
+
+void frmfilt::setLinkLost(bool lost) {
+    if (caption_.isNull())
+        caption_ = windowTitle();
+    linkLost_ = lost;
+    setCaption(caption_);
 }
 
 void frmfilt::FilterArrival() {

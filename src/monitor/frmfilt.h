@@ -59,6 +59,10 @@ public:
     void FilterArrival();
     void SetPressed();   // Command3D1
     void InputChanged(); // Text3 change
+    // While the link to the host is lost the caption says so; the caption
+    // set meanwhile comes back whole once it is linked again.
+    void setLinkLost(bool lost);
+    bool linkLost() const { return linkLost_; }
 
 signals:
     // Once per shown arrival, with the text appended to both views.
@@ -74,6 +78,7 @@ protected:
 private:
     bool previewKey(QWidget* target, class QKeyEvent* event);
     void appendToView(platform::TextBox& view, const QByteArray& out);
+    void setCaption(const QString& caption);
 
     // Holds the outer geometry asked for until the window manager has framed
     // the window (frmfilt_geometry.cpp).
@@ -83,6 +88,8 @@ private:
 
     platform::KeyPreview* keyPreview_ = nullptr;
     bool arranging_ = false;
+    QString caption_;
+    bool linkLost_ = false;
     bool unloaded_ = false;
 };
 

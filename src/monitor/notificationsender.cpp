@@ -69,22 +69,34 @@ void NotificationSender::checkService() {
 }
 
 void NotificationSender::show(const QString& summary, const QString& body, bool replace) {
-    // A waiting new notification stays new when an update overtakes it.
-    const bool keepNew = waiting_ && !waiting_->replace;
-    waiting_ = Request{summary, body, replace && !keepNew};
+    for (Request& waiting : waiting_) {
+        if (waiting.kind != Hit)
+            continue;
+        // A waiting new notification stays new when an update overtakes it.
+        waiting = Request{Hit, summary, body, replace && waiting.replace};
+        return; // it is sent when the call under way is over
+    }
+    waiting_.push_back(Request{Hit, summary, body, replace});
+    pump();
+}
+
+void NotificationSender::showLink(const QString& summary, const QString& body, bool replace) {
+    waiting_.push_back(Request{Link, summary, body, replace});
     pump();
 }
 
 void NotificationSender::pump() {
-    if (busy_ || !waiting_)
-        return;
-    if (!bodyMarkup_) {
-        askCapabilities();
-        return;
+    while (!busy_ && !waiting_.empty()) {
+        if (!bodyMarkup_) {
+            askCapabilities();
+            return;
+        }
+        const Request request = waiting_.front();
+        waiting_.pop_front();
+        if (request.kind == Link && request.replace && current_[Link] == 0)
+            continue; // the notification it would replace never came
+        send(request);
     }
-    const Request request = *waiting_;
-    waiting_.reset();
-    send(request);
 }
 
 void NotificationSender::askCapabilities() {
@@ -97,7 +109,7 @@ void NotificationSender::askCapabilities() {
         busy_ = false;
         const QDBusPendingReply<QStringList> reply = *w;
         if (reply.isError()) {
-            waiting_.reset(); // nobody to tell; the next hit tries again
+            waiting_.clear(); // nobody to tell; the next request tries again
             failed(reply.error().name());
             return;
         }
@@ -115,11 +127,14 @@ void NotificationSender::send(const Request& request) {
         hints.insert(QStringLiteral("image-data"), imageData_);
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("Skimbrel") << uint(request.replace ? current_ : 0) << QString()
+    call << QStringLiteral("Skimbrel") << uint(request.replace ? current_[request.kind] : 0)
+         << QString()
          << request.summary << (*bodyMarkup_ ? EscapeMarkup(request.body) : request.body)
          << QStringList{kDefaultAction, QStringLiteral("Show Skimbrel")} << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    const Kind kind = request.kind;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, kind](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         busy_ = false;
         const QDBusPendingReply<uint> reply = *w;
@@ -127,8 +142,8 @@ void NotificationSender::send(const Request& request) {
             bodyMarkup_.reset(); // the service that comes next may be another one
             failed(reply.error().name());
         } else {
-            current_ = reply.value();
-            ours_.insert(current_);
+            current_[kind] = reply.value();
+            ours_.insert(current_[kind]);
             reported_ = false;
         }
         pump();

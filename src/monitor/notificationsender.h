@@ -1,14 +1,16 @@
 #pragma once
 // Desktop notifications through the org.freedesktop.Notifications service
 // on the session bus. Calls are asynchronous, one at a time: a request made
-// while one is under way waits, and a newer request takes its place, so a
-// burst never queues up on the bus.
+// while one is under way waits, and a newer hit takes the place of a hit
+// that waits, so a burst never queues up on the bus. The state of the link
+// has a notification of its own, beside the hits'.
 #include <QDBusConnection>
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <optional>
 
 namespace monitor {
@@ -22,6 +24,9 @@ public:
     void checkService();
     // A new notification, or (replace) the last one sent again with new text.
     void show(const QString& summary, const QString& body, bool replace);
+    // The link's notification: a new one, or (replace) the last one sent
+    // with new text; a replacement with nothing shown before is dropped.
+    void showLink(const QString& summary, const QString& body, bool replace);
 
 signals:
     // The default action of one of our notifications was invoked.
@@ -35,7 +40,9 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    enum Kind { Hit, Link, KindCount };
     struct Request {
+        Kind kind = Hit;
         QString summary;
         QString body;
         bool replace = false;
@@ -49,8 +56,8 @@ private:
     QVariant imageData_;
     bool busy_ = false;
     std::optional<bool> bodyMarkup_; // unknown until the service has said
-    std::optional<Request> waiting_;
-    uint current_ = 0; // the notification that an update replaces; 0: none yet
+    std::deque<Request> waiting_;
+    uint current_[KindCount] = {}; // what an update of each kind replaces; 0: none yet
     QSet<uint> ours_;  // shown and not closed yet
     bool reported_ = false;
 };

@@ -3,6 +3,7 @@
 #include "monitor/frmfilt.h"
 #include "monitor/notificationsender.h"
 #include "platform/system/ansi.h"
+#include "platform/widgets/linkbox.h"
 #include "resources/programicon.h"
 
 #include <QApplication>
@@ -34,6 +35,16 @@ Notifier::Notifier(frmfilt& window, bool notify, bool bell, Clock clock, Bell ri
         });
         connect(sender_, &NotificationSender::activated, this, &Notifier::activateWindow);
         sender_->checkService();
+        // Told whether or not the window is active: a lost host looks like a
+        // quiet channel otherwise.
+        connect(window.Text1, &platform::LinkBox::linkClosed, this, [this] {
+            sender_->showLink(QStringLiteral("Skimbrel: the link to the host is lost"), QString(),
+                              false);
+        });
+        connect(window.Text1, &platform::LinkBox::linkRestored, this, [this] {
+            sender_->showLink(QStringLiteral("Skimbrel: the link to the host is back"), QString(),
+                              true);
+        });
     }
     connect(&window, &frmfilt::arrivalShown, this, &Notifier::arrivalShown);
 }
@@ -51,7 +62,8 @@ void Notifier::arrivalShown(const QByteArray& text) {
         bell_();
     if (sender_) {
         sender_->show(NotificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
-                      NotificationBody(NotificationLine(text, &platform::ansiChar), decision.count),
+                      NotificationBody(NotificationText(text, window_.state.WatchText, &platform::ansiChar),
+                                       decision.count),
                       decision.action == NotifyRule::Action::Update);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Tells the operator when the watched text is heard while the window is not
 // active: a desktop notification (--notify), the bell (--bell), or both.
+// With --notify it also tells when the link to the host is lost and back.
 #include "monitor/core/notifyrule.h"
 
 #include <QObject>

@@ -9,6 +9,10 @@
 #       the close, within the 30 s, shows the same notification again.
 #   notify.sh BUILD_DIR noservice  a bus that can start no service, with --bell
 #       as well: one status line, and the watch goes on.
+#   notify.sh BUILD_DIR linklost  dunst again; the host killed while watching:
+#       the caption gains " (no link)" within 5 s and one notification says
+#       the link is lost, with Skimbrel active; a new host links, the caption
+#       is as it was, the notification is replaced, and the next hit shows.
 set -eu
 
 BUILD=$(cd "$1" && pwd)
@@ -16,7 +20,7 @@ MODE=$2
 for tool in Xvfb openbox xdotool xprop xwininfo xmessage dbus-run-session dbus-send python3; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
 done
-if [ "$MODE" = daemon ]; then
+if [ "$MODE" != noservice ]; then
     for tool in dunst dunstctl dbus-monitor; do
         command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
     done
@@ -101,7 +105,7 @@ on_bus() {
         org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
 }
 
-if [ "$MODE" = daemon ]; then
+if [ "$MODE" != noservice ]; then
     cat >"$TMP/dunstrc" <<'RC'
 [global]
     monitor = 0
@@ -138,7 +142,8 @@ printf 'TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\n
 # The host reads the pipe; fd 3 keeps it open for the whole test.
 mkfifo "$TMP/feed"
 (cd "$STATION" && exec ./packet-host --stdin) <"$TMP/feed" >"$TMP/packet-host.log" 2>&1 &
-PIDS="$PIDS $!"
+HOST=$!
+PIDS="$PIDS $HOST"
 exec 3>"$TMP/feed"
 wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
 feed() { printf '%s\n' "$1" >&3; }
@@ -198,6 +203,47 @@ fi
 # notify_calls: how many Notify calls went over the bus.
 notify_calls() { grep -c 'member=Notify' "$TMP/notify-calls.log" || true; }
 displayed() { dunstctl count displayed; }
+
+if [ "$MODE" = linklost ]; then
+    # Told whether or not Skimbrel is active: here it is.
+    is_active "$WIN" || fail "Skimbrel is not the active window"
+    kill -9 "$HOST"
+    NOLINK="$CAPTION \\(no link\\)"
+    wait_for 5 has_window "$NOLINK" || fail "no '(no link)' in the caption within 5 s"
+    wait_for 10 sh -c '[ "$(dunstctl count displayed)" = 1 ]' || fail "no notification of the loss"
+    grep -q 'is lost; waiting for the host' "$TMP/skimbrel.log" || fail "no status line"
+    # A new host on a new pipe.
+    mkfifo "$TMP/feed2"
+    (cd "$STATION" && exec ./packet-host --stdin) <"$TMP/feed2" >>"$TMP/packet-host.log" 2>&1 &
+    PIDS="$PIDS $!"
+    exec 3>"$TMP/feed2"
+    wait_for 20 has_window "$CAPTION" || fail "the caption did not come back"
+    has_window "$NOLINK" && fail "the caption still says no link"
+    grep -q 'is back' "$TMP/skimbrel.log" || fail "no status line for the link back"
+    activate "$OTHER"
+    wait_for 10 is_active "$OTHER" || fail "the other window did not become active"
+    sleep 1.5
+    feed "fm Q1ABC to APRS ctl UI^ pid F0 after the new host"
+    wait_for 10 grep -q 'after the new host' "$TMP/notify-calls.log" || fail "the hit was not told"
+    capture linked.txt
+    grep -q 'after the new host' "$STATION/text/linked.txt" || fail "the hit after relinking not shown"
+    python3 - "$TMP/notify-calls.log" <<'PY' || fail "the link's notifications are wrong"
+import re, sys
+calls = [c for c in open(sys.argv[1]).read().split("method call")[1:] if "member=Notify" in c]
+def summary(c): return re.findall(r'string "(.*?)"\n', c, re.S)[2]
+told = [(summary(c), re.search(r"uint32 (\d+)", c).group(1)) for c in calls]
+print("calls:", told, file=sys.stderr)
+link = [t for t in told if "the link to the host" in t[0]]
+assert [s for s, _ in link] == ["Skimbrel: the link to the host is lost",
+                                "Skimbrel: the link to the host is back"], link
+assert link[0][1] == "0" and link[1][1] != "0", link
+assert told[-1][0] == "Skimbrel: 'Q1ABC' heard" and told[-1][1] == "0", told
+PY
+    [ "$(dunstctl count displayed)" = 2 ] || fail "$(dunstctl count displayed) notifications shown, not 2"
+    log "status lines: $(cat "$TMP/skimbrel.log")"
+    log "ok"
+    exit 0
+fi
 
 # 1. While Skimbrel is active, a hit tells nothing. Its capture shows that it
 #    has been handled before another window is activated.

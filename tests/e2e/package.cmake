@@ -16,8 +16,3 @@ add_test(NAME manpages_lint
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/manpages_lint.sh ${SKIMBREL_MAN_PAGES})
 set_tests_properties(desktop_entry_valid metainfo_valid manpages_lint
                      PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
-add_test(NAME manpages_options
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/manpages_options.sh
-                 $<TARGET_FILE:skimbrel> ${CMAKE_SOURCE_DIR}/data/man/skimbrel.1
-                 $<TARGET_FILE:packet-host> ${CMAKE_SOURCE_DIR}/data/man/packet-host.1)
-set_tests_properties(manpages_options PROPERTIES TIMEOUT 60)

@@ -1,5 +1,5 @@
 # packet-host: its pieces without a bus, the program on a private bus, and a
-# python3-dbus client written from the README's wire form.
+# python3-dbus client written from the wire form in docs/host-link.md.
 skimbrel_add_test(tst_packethost_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_packethost_core.cpp
                   LIBS packethost_core)
 # packet-host ends with its session bus.

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Takes packet-host's monitor text the way the README's "Host link wire
-form" describes, with python3-dbus: Initiate on the well-known name, keep
+"""Takes packet-host's monitor text the way docs/host-link.md
+describes, with python3-dbus: Initiate on the well-known name, keep
 the unique name that answered, subscribe to Data from it, Advise both items,
 and put updates in sequence order. Usage: wireclient.py PATH-TO-packet-host.
 """

@@ -6,6 +6,8 @@ org.skimbrel.dde.Packet, in one of these ways (the first argument):
                  is refused with org.skimbrel.dde.Error.UnknownItem
   no-topic       serves no object at all: every call fails with UnknownObject
   silent         serves the topic but answers no call
+  flap N         serves no object, and takes and frees the name N times,
+                 50 ms each way; then it prints "flapped" and keeps it freed
 
 It prints "owned" once it owns the name, then "call MEMBER" for every method
 call it is sent on the host's interface, and exits at the end of standard
@@ -47,7 +49,7 @@ def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else ""
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    served = {"refuse-advise": Refusing, "silent": Silent, "no-topic": None}
+    served = {"refuse-advise": Refusing, "silent": Silent, "no-topic": None, "flap": None}
     if mode not in served:
         print("namesquatter: unknown mode " + mode, file=sys.stderr)
         return 2
@@ -66,6 +68,22 @@ def main():
         return 1
     print("owned", flush=True)
     loop = GLib.MainLoop()
+
+    if mode == "flap":
+        flips = [2 * int(sys.argv[2]) - 1]  # the first take is done
+
+        def flip():
+            if flips[0] % 2:
+                bus.release_name(BUS_NAME)
+            else:
+                bus.request_name(BUS_NAME, flags)
+            flips[0] -= 1
+            if flips[0] > 0:
+                return True
+            print("flapped", flush=True)
+            return False
+
+        GLib.timeout_add(50, flip)
 
     def on_input(fd, condition):
         if not (condition & GLib.IO_IN) or not sys.stdin.buffer.read1(4096):

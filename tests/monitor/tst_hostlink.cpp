@@ -257,7 +257,8 @@ private slots:
     }
 
     // Another program takes the name but does not serve the item: the
-    // window keeps waiting, quietly, and links once a real host comes.
+    // window says so in one status line, keeps waiting, and links once a
+    // real host comes.
     void unrelatedOwnerOfTheNameLeavesTheWindowWaiting() {
         HostLinkFixture f;
         QProcess* host = f.startHost({"--stdin"});
@@ -282,6 +283,8 @@ private slots:
                                  [&] { ++left; });
             });
             QTRY_VERIFY(left > 0);
+            QTRY_COMPARE(status.size(), 2);
+            QVERIFY(status[1][0].toString().contains("could not be made again (Advise: "));
             QTest::qWait(200);
             QCOMPARE(restored.size(), 0);
             QVERIFY(!w.Text1->isLinked());
@@ -296,7 +299,8 @@ private slots:
         next->write("Fm Q0XYZ after\n");
         QTRY_COMPARE(got.texts, QList<QByteArray>{"Fm Q0XYZ after\r"});
         QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ after\r\n"));
-        QCOMPARE(status.size(), 2);
+        QCOMPARE(status.size(), 3);
+        QVERIFY(status[2][0].toString().contains("is back"));
     }
 };
 

@@ -1,4 +1,4 @@
-// Skimbrel's link box against wirehost.py, a host built from the README's
+// Skimbrel's link box against wirehost.py, a host built from docs/host-link.md's
 // wire form with python3-dbus.
 #include "hostlinkfixture.h"
 #include "monitor/frmfilt.h"

@@ -7,6 +7,8 @@
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/textbox.h"
 
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryFile>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 using monitor::frmfilt;
+using platform::LinkBox;
 
 namespace {
 
@@ -25,6 +28,19 @@ QByteArray lost(const QByteArray& item) {
 QByteArray back(const QByteArray& item) {
     return "skimbrel: the link to Packet|TolvDDE (" + item + ") is back";
 }
+QByteArray failed(const QByteArray& item) {
+    return "skimbrel: the link to Packet|TolvDDE (" + item + ") could not be made again (";
+}
+
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget& w) { w.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++n;
+        return false;
+    }
+    int n = 0;
+};
 
 // This process's standard error goes to a file while it lives; lines()
 // gives the ones Skimbrel wrote (hosts started meanwhile write there too).
@@ -113,8 +129,10 @@ private slots:
         for (int round = 1; round <= 2; ++round) {
             HostLinkFixture::stopHost(*host); // SIGKILL: no goodbye
             expected << lost(item);
-            if (!newHostAtOnce)
+            if (!newHostAtOnce) {
                 QTRY_COMPARE(err.lines(), expected);
+                QCOMPARE(w.windowTitle(), caption + " (no link)");
+            }
             QVERIFY(HostLinkFixture::hostGone());
             host = f.startHost({"--stdin", "--wait-client"});
             QVERIFY(host);
@@ -140,14 +158,21 @@ private slots:
     void aNameOwnerThatDoesNotServeTheLinkLeavesItWaiting_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QByteArrayList>("calls"); // what the window asked it
+        QTest::addColumn<QByteArray>("why");       // in the attempt's status line
         QTest::addRow("refuses the advise")
-            << "refuse-advise" << QByteArrayList{"call Initiate", "call Advise", "call Terminate"};
-        QTest::addRow("serves no topic") << "no-topic" << QByteArrayList{"call Initiate"};
-        QTest::addRow("answers nothing") << "silent" << QByteArrayList{"call Initiate"};
+            << "refuse-advise" << QByteArrayList{"call Initiate", "call Advise", "call Terminate"}
+            << QByteArray("(Advise: this program serves no monitor text "
+                          "(org.skimbrel.dde.Error.UnknownItem))");
+        QTest::addRow("serves no topic") << "no-topic" << QByteArrayList{"call Initiate"}
+                                         << QByteArray("(org.freedesktop.DBus.Error.UnknownMethod))");
+        // The window paints and takes keys while the call waits its time out.
+        QTest::addRow("answers nothing") << "silent" << QByteArrayList{"call Initiate"}
+                                         << QByteArray("(org.freedesktop.DBus.Error.NoReply))");
     }
     void aNameOwnerThatDoesNotServeTheLinkLeavesItWaiting() {
         QFETCH(QString, mode);
         QFETCH(QByteArrayList, calls);
+        QFETCH(QByteArray, why);
         HostLinkFixture f;
         StderrCapture err;
         QProcess* host = f.startHost({"--stdin"});
@@ -156,6 +181,7 @@ private slots:
         ArrivalCount got(w);
         QVERIFY(w.Load());
         watchFor(w, "Q0XYZ");
+        const QString caption = w.windowTitle();
         host->write("Fm Q0XYZ before\n");
         QTRY_COMPARE(got.n, 1);
         HostLinkFixture::stopHost(*host);
@@ -166,8 +192,6 @@ private slots:
         squatter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         squatter.start(qEnvironmentVariable("SKIMBREL_PYTHON3"),
                        {qEnvironmentVariable("SKIMBREL_NAMESQUATTER"), mode});
-        // Each attempt runs to its end (an answer, an error or the call's
-        // time limit) before this test goes on, on the same thread.
         QByteArray out;
         auto said = [&] {
             out += squatter.readAllStandardOutput();
@@ -176,14 +200,40 @@ private slots:
             return lines;
         };
         QTRY_VERIFY_WITH_TIMEOUT(said().contains("call Initiate"), 10000);
+        if (mode == "silent") {
+            // While the call waits for its answer, the window takes keys
+            // (an edit ends the watch; the caption still says the link is
+            // lost) and paints.
+            QVERIFY(w.Text1->isRelinking());
+            PaintCount painted(w);
+            QCoreApplication::postEvent(
+                w.Text3, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k"));
+            QTRY_COMPARE(w.Text3->text(), QStringLiteral("Q0XYZk"));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Skimbrel V1.02 (no link)"));
+            QCoreApplication::postEvent(
+                w.Text3, new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier));
+            QTRY_COMPARE(w.Text3->text(), QStringLiteral("Q0XYZ"));
+            w.Command3D1->click();
+            QCOMPARE(w.windowTitle(), caption + " (no link)");
+            w.update();
+            QTRY_VERIFY(painted.n > 0);
+            QVERIFY(w.Text1->isRelinking());
+            QCOMPARE(err.lines(), QList<QByteArray>{lost("txtDDE")});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(err.lines().size(), 2, 10000);
+        QVERIFY2(err.lines()[1].startsWith(failed("txtDDE")) &&
+                     err.lines()[1].endsWith(why + "; waiting for the next host"),
+                 err.lines()[1].constData());
         QTest::qWait(200);
         QCOMPARE(said(), QByteArrayList{"owned"} + calls);
         QVERIFY(!w.Text1->isLinked());
+        QVERIFY(!w.Text1->isRelinking());
         QVERIFY(w.isVisible());
         QVERIFY(f.messages.isEmpty());
         QVERIFY(f.endCodes.isEmpty());
         QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ before\r\n"));
-        QCOMPARE(err.lines(), QList<QByteArray>{lost("txtDDE")});
+        QCOMPARE(w.windowTitle(), caption + " (no link)");
+        const QByteArray attempt = err.lines()[1];
 
         // The squatter leaves; a real host follows.
         squatter.closeWriteChannel();
@@ -194,8 +244,59 @@ private slots:
         host->write("Fm Q0XYZ after\n");
         QTRY_COMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ before\r\nFm Q0XYZ after\r\n"));
         QCOMPARE(w.Text4->text(), w.Text2->text());
-        QCOMPARE(err.lines(), (QList<QByteArray>{lost("txtDDE"), back("txtDDE")}));
+        QCOMPARE(err.lines(), (QList<QByteArray>{lost("txtDDE"), attempt, back("txtDDE")}));
         QVERIFY(w.Text1->isLinked());
+        QCOMPARE(w.windowTitle(), caption);
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(f.endCodes.isEmpty());
+    }
+
+    // A program that takes and frees the name 60 times in 6 s gets an
+    // attempt at most every 2 s, each told once; the window links to the
+    // host that comes after it.
+    void aFlappingOwnerMakesNoStorm() {
+        HostLinkFixture f;
+        StderrCapture err;
+        QProcess* host = f.startHost({"--stdin"});
+        QVERIFY(host);
+        frmfilt w;
+        QVERIFY(w.Load());
+        watchFor(w, "Q0XYZ");
+        HostLinkFixture::stopHost(*host);
+        QTRY_COMPARE(err.lines(), QList<QByteArray>{lost("txtDDE")});
+        QVERIFY(HostLinkFixture::hostGone());
+
+        QElapsedTimer clock;
+        clock.start();
+        QProcess squatter;
+        squatter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        squatter.start(qEnvironmentVariable("SKIMBREL_PYTHON3"),
+                       {qEnvironmentVariable("SKIMBREL_NAMESQUATTER"), "flap", "60"});
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += squatter.readAllStandardOutput()).contains("flapped"),
+                                 30000);
+        // An owner change not yet tried may still have its attempt.
+        QTest::qWait(LinkBox::kRelinkSpacingMs + 500);
+        const qint64 spent = clock.elapsed();
+        const QList<QByteArray> lines = err.lines();
+        const qsizetype attempts = lines.size() - 1;
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            QVERIFY2(lines[i].startsWith(failed("txtDDE")), lines[i].constData());
+        qInfo("%lld attempts in %lld ms", qlonglong(attempts), spent);
+        QVERIFY(attempts >= 1);
+        QVERIFY2(attempts <= spent / LinkBox::kRelinkSpacingMs + 1,
+                 qPrintable(QStringLiteral("%1 attempts in %2 ms").arg(attempts).arg(spent)));
+        QVERIFY(out.count("call Initiate") <= attempts);
+        QVERIFY(!w.Text1->isLinked());
+
+        squatter.closeWriteChannel();
+        QVERIFY(squatter.waitForFinished(10000));
+        host = f.startHost({"--stdin", "--wait-client"});
+        QVERIFY(host);
+        host->write("Fm Q0XYZ after\n");
+        QTRY_COMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ after\r\n"));
+        QCOMPARE(err.lines().size(), lines.size() + 1);
+        QCOMPARE(err.lines().last(), back("txtDDE"));
         QVERIFY(f.messages.isEmpty());
         QVERIFY(f.endCodes.isEmpty());
     }

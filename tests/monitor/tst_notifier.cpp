@@ -104,9 +104,12 @@ private slots:
     void summaryOfAnsiWatch();
     void bodyMarkup_data();
     void bodyMarkup();
+    void bodyNamesTheLineOfTheMatch();
     void burstWhileAnswerPending();
     void defaultActionActivates();
     void failureIsOneStatusLine();
+    void linkState_data();
+    void linkState();
 
 private:
     // A watch for text on a window that is not active.
@@ -302,6 +305,22 @@ void tst_Notifier::bodyMarkup() {
     QCOMPARE(service->calls.first().summary, QStringLiteral("Skimbrel: 'A&B' heard"));
 }
 
+// The frame header first, then the line that holds the watched text, both
+// as the service takes them; the count of a burst still comes last.
+void tst_Notifier::bodyNamesTheLineOfTheMatch() {
+    service->capabilities = QStringList{"body", "body-markup"};
+    watch("Q1ABC");
+    notifier(true, false);
+    hit("fm Q6NOD-7 to Q4JKL ctl I10^ pid F0\rQ1ABC de Q4JKL <ack>\x01\r");
+    QTRY_COMPARE(service->calls.size(), 1);
+    QCOMPARE(service->calls[0].body,
+             QStringLiteral("fm Q6NOD-7 to Q4JKL ctl I10^ pid F0\nQ1ABC de Q4JKL &lt;ack&gt;"));
+    now = 1000;
+    hit("fm Q1ABC to Q4JKL ctl I10^ pid F0\r\nQ1ABC again\r");
+    QTRY_COMPARE(service->calls.size(), 2);
+    QCOMPARE(service->calls[1].body, QStringLiteral("fm Q1ABC to Q4JKL ctl I10^ pid F0\n(2 hits)"));
+}
+
 void tst_Notifier::burstWhileAnswerPending() {
     watch("Q1ABC");
     notifier(true, false);
@@ -377,6 +396,73 @@ void tst_Notifier::failureIsOneStatusLine() {
     QTRY_COMPARE(status.size(), 2);
     // The watch went on throughout.
     QVERIFY(window->Text2->text().contains("Q1ABC 4"));
+}
+
+void tst_Notifier::linkState_data() {
+    // Events: "lost" and "back" from the link box, "hit" a shown arrival,
+    // "fail" and "ok" the service's answers from then on. An event that
+    // ends in "-" makes no call.
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("calls");
+    const QString lost = QStringLiteral("Skimbrel: the link to the host is lost");
+    const QString back = QStringLiteral("Skimbrel: the link to the host is back");
+    QTest::addRow("told while the window is active")
+        << true << QStringList{"lost", "back"}
+        << QStringList{"new: " + lost, "update 7: " + back};
+    QTest::addRow("hits keep their own notification")
+        << false << QStringList{"hit", "lost", "hit", "back", "hit"}
+        << QStringList{"new: Skimbrel: 'Q1ABC' heard", "new: " + lost,
+                       "update 7: Skimbrel: 'Q1ABC' heard", "update 8: " + back,
+                       "update 7: Skimbrel: 'Q1ABC' heard"};
+    QTest::addRow("lost again: a new notification")
+        << false << QStringList{"lost", "back", "lost"}
+        << QStringList{"new: " + lost, "update 7: " + back, "new: " + lost};
+    QTest::addRow("back without the loss shown: nothing")
+        << false << QStringList{"fail", "lost", "ok", "back-"} << QStringList{"new: " + lost};
+}
+
+void tst_Notifier::linkState() {
+    QFETCH(bool, active);
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, calls);
+    watch("Q1ABC");
+    notifier(true, false);
+    if (active) {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    for (QString event : events) {
+        const bool quiet = event.endsWith(QLatin1Char('-'));
+        event.remove(QLatin1Char('-'));
+        const qsizetype before = service->calls.size();
+        if (event == "fail" || event == "ok") {
+            service->failing = event == "fail";
+            continue;
+        }
+        if (event == "lost")
+            emit window->Text1->linkClosed();
+        else if (event == "back")
+            emit window->Text1->linkRestored();
+        else
+            hit("Q1ABC " + QByteArray::number(before) + "\r");
+        if (!quiet)
+            QTRY_COMPARE(service->calls.size(), before + 1);
+    }
+    barrier();
+    QTest::qWait(100);
+    QStringList got;
+    for (const auto& c : std::as_const(service->calls)) {
+        QCOMPARE(c.actions.value(0), QStringLiteral("default"));
+        got << (c.replaces ? QStringLiteral("update %1: ").arg(c.replaces)
+                           : QStringLiteral("new: ")) +
+                   c.summary;
+        if (c.summary.contains(QStringLiteral("link")))
+            QCOMPARE(c.body, QString());
+    }
+    QCOMPARE(got, calls);
+    QCOMPARE(window->Text2->text().count("Q1ABC"), events.count("hit"));
 }
 
 QTEST_MAIN(tst_Notifier)

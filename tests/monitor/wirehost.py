@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""A host for Skimbrel written only from the README's "Host link wire form",
+"""A host for Skimbrel written only from docs/host-link.md,
 with python3-dbus: application "Packet", topic "TolvDDE", item "txtDDE"
 (any other item is refused).
 

@@ -19,14 +19,17 @@ QString NotificationSummary(const QString& watchText) {
     return QStringLiteral("Skimbrel: '") + watchText + QStringLiteral("' heard");
 }
 
-QString NotificationLine(const QByteArray& shown, QChar (*decode)(unsigned char)) {
+namespace {
+
+bool isLineEnd(char byte) {
+    return byte == '\r' || byte == '\n';
+}
+
+// One line (no line ends in it) with its control characters dropped, at most
+// kNotificationLineMax characters.
+QString decodeLine(QByteArrayView raw, QChar (*decode)(unsigned char)) {
     QString line;
-    for (const char byte : shown) {
-        if (byte == '\r' || byte == '\n') {
-            if (!line.isEmpty())
-                break;
-            continue;
-        }
+    for (const char byte : raw) {
         const QChar c = decode(static_cast<unsigned char>(byte));
         if (c.category() == QChar::Other_Control)
             continue;
@@ -35,6 +38,63 @@ QString NotificationLine(const QByteArray& shown, QChar (*decode)(unsigned char)
             break;
     }
     return line;
+}
+
+// Calls visit(raw line, position) for each line of text, line ends left
+// out, until it returns true.
+template <typename Visit> void forEachLine(QByteArrayView text, Visit visit) {
+    qsizetype begin = 0;
+    const qsizetype n = text.size();
+    while (begin < n) {
+        qsizetype end = begin;
+        while (end < n && !isLineEnd(text[end]))
+            ++end;
+        if (end > begin && visit(text.sliced(begin, end - begin), begin))
+            return;
+        begin = end + 1;
+    }
+}
+
+struct FirstLine {
+    QString text;
+    qsizetype end = 0; // where the raw line ends in the shown text
+};
+
+FirstLine firstLine(QByteArrayView shown, QChar (*decode)(unsigned char)) {
+    FirstLine first;
+    forEachLine(shown, [&](QByteArrayView raw, qsizetype at) {
+        first.text = decodeLine(raw, decode);
+        first.end = at + raw.size();
+        return !first.text.isEmpty();
+    });
+    return first;
+}
+
+} // namespace
+
+QString NotificationLine(const QByteArray& shown, QChar (*decode)(unsigned char)) {
+    return firstLine(shown, decode).text;
+}
+
+QString NotificationText(const QByteArray& shown, const QByteArray& watchText,
+                         QChar (*decode)(unsigned char)) {
+    const FirstLine first = firstLine(shown, decode);
+    if (first.text.isEmpty() || watchText.isEmpty())
+        return first.text;
+    QString text = first.text;
+    forEachLine(shown, [&](QByteArrayView raw, qsizetype at) {
+        if (raw.indexOf(watchText) < 0)
+            return false;
+        // Found on the first line, or on one before it that shows nothing,
+        // the watched text needs no second line.
+        if (at >= first.end) {
+            const QString line = decodeLine(raw, decode);
+            if (!line.isEmpty())
+                text += QLatin1Char('\n') + line;
+        }
+        return true;
+    });
+    return text;
 }
 
 QString NotificationBody(const QString& line, int count) {

@@ -46,6 +46,12 @@ QString NotificationSummary(const QString& watchText);
 // the text.
 QString NotificationLine(const QByteArray& shown, QChar (*decode)(unsigned char));
 
+// The text that names the hit: the first line as NotificationLine gives it
+// and, when watchText is first found on a later line, that line too, below
+// it and under the same rules. Only those two lines are decoded.
+QString NotificationText(const QByteArray& shown, const QByteArray& watchText,
+                         QChar (*decode)(unsigned char));
+
 // The body for a hit counted count times in its period: the line, and from the
 // second hit on the count below it.
 QString NotificationBody(const QString& line, int count);

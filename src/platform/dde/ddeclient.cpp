@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QEvent>
 #include <QThread>
 #include <atomic>
@@ -74,20 +75,28 @@ void DdeClient::disconnectReceiver() {
                     {server_}, QString(), receiver_, SLOT(onOwnerChanged(QDBusMessage)));
 }
 
-bool DdeClient::call(const QString& method, const QVariantList& args, QString* error) {
+QDBusMessage DdeClient::message(const QString& method, const QVariantList& args) const {
     // Initiate goes to the application's name; everything after it to the
     // server that answered, even if the name changes hands.
     QDBusMessage msg = QDBusMessage::createMethodCall(server_, path_, kInterfaceName, method);
     msg.setAutoStartService(false);
     msg.setArguments(args);
-    const QDBusMessage reply = bus_.call(msg, QDBus::Block, kCallTimeoutMs);
+    return msg;
+}
+
+bool DdeClient::answered(const QDBusMessage& reply, const QString& method, QString* error) {
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
     return fail(error,
                 QStringLiteral("%1: %2 (%3)").arg(method, reply.errorMessage(), reply.errorName()));
 }
 
-bool DdeClient::initiate(const QString& application, const QString& topic, QString* error) {
+bool DdeClient::call(const QString& method, const QVariantList& args, QString* error) {
+    return answered(bus_.call(message(method, args), QDBus::Block, kCallTimeoutMs), method, error);
+}
+
+bool DdeClient::connectBus(const QString& application, const QString& topic,
+                           QDBusMessage* initiate, QString* error) {
     if (linked_ || !server_.isEmpty())
         return fail(error, QStringLiteral("a conversation was opened already"));
     const QString name = busNameFor(application);
@@ -99,18 +108,18 @@ bool DdeClient::initiate(const QString& application, const QString& topic, QStri
         return fail(error, QStringLiteral("no session bus: ") + bus_.lastError().message());
     bus_.interface()->setTimeout(kCallTimeoutMs);
     limitLiveReceived(bus_);
-
-    QDBusMessage msg =
+    *initiate =
         QDBusMessage::createMethodCall(name, path_, kInterfaceName, QStringLiteral("Initiate"));
     // The bus may start an installed host for the name (its service file);
     // with none installed it answers ServiceUnknown at once. Later calls go
     // to the unique name, which no bus starts anything for.
-    msg.setAutoStartService(true);
-    const QDBusMessage reply = bus_.call(msg, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return fail(
-            error,
-            QStringLiteral("Initiate: %1 (%2)").arg(reply.errorMessage(), reply.errorName()));
+    initiate->setAutoStartService(true);
+    return true;
+}
+
+bool DdeClient::takeAnswer(const QDBusMessage& reply, QString* error) {
+    if (!answered(reply, QStringLiteral("Initiate"), error))
+        return false;
     server_ = reply.service();
     if (!server_.startsWith(QLatin1Char(':')))
         return fail(error, QStringLiteral("Initiate: the answer has no unique sender"));
@@ -128,6 +137,14 @@ bool DdeClient::initiate(const QString& application, const QString& topic, QStri
                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
                       {server_}, QString(), receiver_, SLOT(onOwnerChanged(QDBusMessage))))
         return fail(error, QStringLiteral("cannot receive data: ") + bus_.lastError().message());
+    return true;
+}
+
+bool DdeClient::initiate(const QString& application, const QString& topic, QString* error) {
+    QDBusMessage msg;
+    if (!connectBus(application, topic, &msg, error) ||
+        !takeAnswer(bus_.call(msg, QDBus::Block, kCallTimeoutMs), error))
+        return false;
     // A server that left before the watch began would never be reported.
     if (!bus_.interface()->isServiceRegistered(server_).value())
         return fail(error, QStringLiteral("the server left"));
@@ -147,6 +164,73 @@ bool DdeClient::advise(const QString& item, QString* error) {
         return true;
     loops_.remove(item);
     return false;
+}
+
+void DdeClient::open(const QString& application, const QString& topic, const QString& item) {
+    QDBusMessage msg;
+    QString why;
+    if (!connectBus(application, topic, &msg, &why)) {
+        // Told from the event loop, as every other end of open() is.
+        QMetaObject::invokeMethod(
+            this, [this, why] { openFail(why); }, Qt::QueuedConnection);
+        return;
+    }
+    openItem_ = item;
+    holding_ = true;
+    await(bus_.asyncCall(msg, kCallTimeoutMs), &DdeClient::openInitiated);
+}
+
+void DdeClient::await(const QDBusPendingCall& call,
+                      void (DdeClient::*next)(const QDBusMessage&)) {
+    auto* watcher = new QDBusPendingCallWatcher(call, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, next](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                (this->*next)(w->reply());
+            });
+}
+
+void DdeClient::openInitiated(const QDBusMessage& reply) {
+    QString why;
+    if (!takeAnswer(reply, &why)) {
+        openFail(why);
+        return;
+    }
+    // A server that left before the watch began would never be reported.
+    await(bus_.interface()->asyncCall(QStringLiteral("NameHasOwner"), server_),
+          &DdeClient::openServerChecked);
+}
+
+void DdeClient::openServerChecked(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || !reply.arguments().value(0).toBool()) {
+        openFail(QStringLiteral("the server left"));
+        return;
+    }
+    linked_ = true;
+    loops_.insert(openItem_, UpdateSequencer());
+    await(bus_.asyncCall(message(QStringLiteral("Advise"),
+                                 {openItem_, QString::fromLatin1(kFormatText)}),
+                         kCallTimeoutMs),
+          &DdeClient::openAdvised);
+}
+
+void DdeClient::openAdvised(const QDBusMessage& reply) {
+    QString why;
+    if (!answered(reply, QStringLiteral("Advise"), &why)) {
+        loops_.remove(openItem_);
+        openFail(why);
+        return;
+    }
+    holding_ = false;
+    // What came meanwhile waits in the backlog.
+    QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
+    emit opened();
+}
+
+void DdeClient::openFail(const QString& why) {
+    holding_ = false;
+    terminate();
+    emit openFailed(why);
 }
 
 void DdeClient::terminate() {
@@ -182,7 +266,7 @@ void DdeClient::serverLeft() {
 void DdeClient::drain() {
     // A receiver may let events run and so come back here; the outer call
     // goes on, so the order holds.
-    if (draining_)
+    if (draining_ || holding_)
         return;
     draining_ = true;
     bool refill = false;

@@ -12,6 +12,7 @@
 #include "platform/dde/updatesequencer.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -29,12 +30,16 @@ public:
     ~DdeClient() override; // ends the conversation
 
     // Opens the conversation. Fails, with a reason, when there is no bus, no
-    // owner of the application's name (nothing is started for it), no such
-    // topic, or no answer in time.
+    // owner of the application's name and no service installed that the bus
+    // could start for it, no such topic, or no answer in time.
     bool initiate(const QString& application, const QString& topic, QString* error = nullptr);
     // Starts a hot loop on a text item. Fails when the server refuses the
     // item or does not answer in time.
     bool advise(const QString& item, QString* error = nullptr);
+    // Both at once without waiting for any answer: the conversation and a hot
+    // loop on item, with the same checks and time limits. Ends in opened()
+    // or in openFailed(); updates are handed on only after opened().
+    void open(const QString& application, const QString& topic, const QString& item);
     // Ends the conversation; nothing more arrives.
     void terminate();
 
@@ -54,12 +59,27 @@ signals:
     void terminated();
     // A line for the operator, such as updates given up as missed.
     void status(const QString& line);
+    // The end of open().
+    void opened();
+    void openFailed(const QString& why);
 
 protected:
     bool event(QEvent* e) override;
 
 private:
     bool call(const QString& method, const QVariantList& args, QString* error);
+    QDBusMessage message(const QString& method, const QVariantList& args = {}) const;
+    static bool answered(const QDBusMessage& reply, const QString& method, QString* error);
+    // The steps of initiate before and after the server's answer.
+    bool connectBus(const QString& application, const QString& topic, QDBusMessage* initiate,
+                    QString* error);
+    bool takeAnswer(const QDBusMessage& reply, QString* error);
+    // open(), a step per answer.
+    void await(const QDBusPendingCall& call, void (DdeClient::*next)(const QDBusMessage&));
+    void openInitiated(const QDBusMessage& reply);
+    void openServerChecked(const QDBusMessage& reply);
+    void openAdvised(const QDBusMessage& reply);
+    void openFail(const QString& why);
     void drain();
     void disconnectReceiver();
     void release();
@@ -81,6 +101,8 @@ private:
     bool serverGone_ = false;
     bool releasing_ = false;
     bool draining_ = false;
+    bool holding_ = false; // open() under way: updates wait in the backlog
+    QString openItem_;
     quint64 reordered_ = 0;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The wire form of our DDE layer over D-Bus: how an application, a topic and
-// an item become bus names, object paths and messages. The README's "host
-// link wire form" section describes the same, for programs on either side.
+// an item become bus names, object paths and messages. docs/host-link.md
+// describes the same, for programs on either side.
 #include <QString>
 
 namespace platform::dde {

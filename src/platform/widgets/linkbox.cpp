@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 
 namespace platform {
@@ -26,6 +27,8 @@ Topic splitTopic(const QString& linkTopic) {
 LinkBox::LinkBox(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     hide();
+    attemptTimer_.setSingleShot(true);
+    connect(&attemptTimer_, &QTimer::timeout, this, &LinkBox::scheduleAttempt);
 }
 
 LinkBox::~LinkBox() = default;
@@ -39,12 +42,15 @@ void LinkBox::closeLink() {
     mode_ = LinkNone;
     delete ownerWatch_;
     ownerWatch_ = nullptr;
+    delete attempt_;
+    attempt_ = nullptr;
+    attemptTimer_.stop();
+    ownerUntried_ = false;
     delete client_;
     client_ = nullptr;
 }
 
-dde::DdeClient* LinkBox::openClient(QString* error) {
-    const Topic t = splitTopic(linkedTopic_);
+dde::DdeClient* LinkBox::newClient() {
     auto* client = new dde::DdeClient(this);
     const QString item = linkedItem_;
     connect(client, &dde::DdeClient::data, this,
@@ -54,7 +60,13 @@ dde::DdeClient* LinkBox::openClient(QString* error) {
             });
     connect(client, &dde::DdeClient::terminated, this, &LinkBox::lost);
     connect(client, &dde::DdeClient::status, this, &LinkBox::status);
-    if (!client->initiate(t.application, t.topic, error) || !client->advise(item, error)) {
+    return client;
+}
+
+dde::DdeClient* LinkBox::openClient(QString* error) {
+    const Topic t = splitTopic(linkedTopic_);
+    auto* client = newClient();
+    if (!client->initiate(t.application, t.topic, error) || !client->advise(linkedItem_, error)) {
         delete client;
         return nullptr;
     }
@@ -91,28 +103,80 @@ void LinkBox::lost() {
     emit status(QStringLiteral("the link to %1 (%2) is lost; waiting for the host to come back")
                     .arg(linkedTopic_, linkedItem_));
     const QString name = dde::busNameFor(splitTopic(linkedTopic_).application);
-    ownerWatch_ = new QDBusServiceWatcher(name, QDBusConnection::sessionBus(),
-                                          QDBusServiceWatcher::WatchForRegistration, this);
-    connect(ownerWatch_, &QDBusServiceWatcher::serviceRegistered, this, &LinkBox::tryAgain);
-    // The name may have an owner again already; that change was before the watch.
-    QMetaObject::invokeMethod(this, &LinkBox::tryAgain, Qt::QueuedConnection);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ownerWatch_ = new QDBusServiceWatcher(name, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(ownerWatch_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (!newOwner.isEmpty())
+                    ownerChanged();
+            });
+    // The name may have an owner again already; that change was before the
+    // watch.
+    if (!bus.isConnected())
+        return;
+    auto* asked = new QDBusPendingCallWatcher(
+        bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), name), ownerWatch_);
+    connect(asked, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool())
+            ownerChanged();
+    });
 }
 
-void LinkBox::tryAgain() {
+void LinkBox::ownerChanged() {
     if (client_ || mode_ != LinkAutomatic || !ownerWatch_)
         return;
-    const QString name = ownerWatch_->watchedServices().value(0);
-    if (!QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value())
+    ownerUntried_ = true;
+    scheduleAttempt();
+}
+
+// One attempt at a time, and the next one no sooner than kRelinkSpacingMs
+// after the last one began: a name that changes hands all the time cannot
+// make a storm of calls or of status lines.
+void LinkBox::scheduleAttempt() {
+    if (!ownerUntried_ || attempt_ || client_ || attemptTimer_.isActive())
         return;
-    // A program that owns the name but does not serve the item leaves the
-    // box waiting for the next owner.
-    client_ = openClient(nullptr);
-    if (!client_)
+    const qint64 wait =
+        sinceAttempt_.isValid() ? kRelinkSpacingMs - sinceAttempt_.elapsed() : qint64(0);
+    if (wait > 0) {
+        attemptTimer_.start(int(wait));
         return;
+    }
+    startAttempt();
+}
+
+void LinkBox::startAttempt() {
+    ownerUntried_ = false;
+    sinceAttempt_.start();
+    const Topic t = splitTopic(linkedTopic_);
+    attempt_ = newClient();
+    connect(attempt_, &dde::DdeClient::opened, this, &LinkBox::attemptOpened);
+    connect(attempt_, &dde::DdeClient::openFailed, this, &LinkBox::attemptFailed);
+    attempt_->open(t.application, t.topic, linkedItem_);
+}
+
+void LinkBox::attemptOpened() {
+    client_ = attempt_;
+    attempt_ = nullptr;
+    ownerUntried_ = false;
+    attemptTimer_.stop();
     ownerWatch_->deleteLater();
     ownerWatch_ = nullptr;
     emit status(QStringLiteral("the link to %1 (%2) is back").arg(linkedTopic_, linkedItem_));
     emit linkRestored();
+}
+
+// A program that owns the name but does not serve the item leaves the box
+// waiting for the next owner.
+void LinkBox::attemptFailed(const QString& why) {
+    // Called from inside the client's own answer: it goes once that ends.
+    attempt_->deleteLater();
+    attempt_ = nullptr;
+    emit status(QStringLiteral("the link to %1 (%2) could not be made again (%3); waiting for "
+                               "the next host")
+                    .arg(linkedTopic_, linkedItem_, why.simplified()));
+    scheduleAttempt();
 }
 
 } // namespace platform

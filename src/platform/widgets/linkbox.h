@@ -10,8 +10,13 @@
 // When the server leaves, the box keeps its mode and text and links again,
 // on the same topic and item, as soon as a program that serves them owns
 // the application's name again (it watches the name's owner: no polling).
+// Those attempts never wait on the window's thread: one per change of the
+// name's owner at most, at least kRelinkSpacingMs apart, each failure one
+// status line.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QDBusServiceWatcher;
@@ -26,6 +31,7 @@ class LinkBox : public QWidget {
     Q_OBJECT
 public:
     enum LinkMode { LinkNone = 0, LinkAutomatic = 1 };
+    static constexpr int kRelinkSpacingMs = 2000;
 
     explicit LinkBox(QWidget* parent = nullptr);
     ~LinkBox() override;
@@ -44,6 +50,8 @@ public:
     bool setLinkMode(int mode, QString* error = nullptr);
     // Linked to a server now (mode 1 and not waiting for one).
     bool isLinked() const { return client_ != nullptr; }
+    // An attempt to link again is waiting for the server's answers.
+    bool isRelinking() const { return attempt_ != nullptr; }
 
 signals:
     void changed();
@@ -56,9 +64,14 @@ signals:
 
 private:
     void closeLink();
+    dde::DdeClient* newClient();
     dde::DdeClient* openClient(QString* error);
     void lost();
-    void tryAgain();
+    void ownerChanged();
+    void scheduleAttempt();
+    void startAttempt();
+    void attemptOpened();
+    void attemptFailed(const QString& why);
 
     QByteArray text_;
     QString topic_;
@@ -68,6 +81,10 @@ private:
     int mode_ = LinkNone;
     dde::DdeClient* client_ = nullptr;
     QDBusServiceWatcher* ownerWatch_ = nullptr;
+    dde::DdeClient* attempt_ = nullptr; // linking again, not linked yet
+    bool ownerUntried_ = false;         // the name changed hands since the last attempt
+    QElapsedTimer sinceAttempt_;
+    QTimer attemptTimer_;
 };
 
 } // namespace platform

@@ -43,6 +43,22 @@ TextBox::TextBox(ScrollBars bars, QWidget* parent) : QPlainTextEdit(parent) {
     frame_.setSingleShot(true);
     frame_.setTimerType(Qt::PreciseTimer);
     connect(&frame_, &QTimer::timeout, this, &TextBox::catchUp);
+    QAccessible::installActivationObserver(this);
+}
+
+TextBox::~TextBox() {
+    QAccessible::removeActivationObserver(this);
+}
+
+bool TextBox::followsPerFrame() const {
+    return isVisible() && (!covered_ || QAccessible::isActive());
+}
+
+// A technology that starts reading now finds a covered box's picture from
+// before; it catches up within a frame.
+void TextBox::accessibilityActiveChanged(bool active) {
+    if (active)
+        QMetaObject::invokeMethod(this, &TextBox::scheduleFrame, Qt::QueuedConnection);
 }
 
 int TextBox::documentPosition(const QByteArray& bytes, int bytePos) {
@@ -163,7 +179,7 @@ void TextBox::replaceLater(const QByteArray& bytes) {
 // At most one catch-up per frame: at once when the last one is a frame ago,
 // otherwise when the frame is over.
 void TextBox::scheduleFrame() {
-    if (!isVisible() || covered_ || frame_.isActive())
+    if (stale_ == Stale::None || !followsPerFrame() || frame_.isActive())
         return;
     const qint64 since = sinceCatchUp_.isValid() ? sinceCatchUp_.elapsed() : kFrameMs;
     frame_.start(int(std::clamp<qint64>(kFrameMs - since, 0, kFrameMs)));

@@ -12,7 +12,10 @@
 // arrival costs far more than the arrival itself. A box that is hidden or
 // covered draws nothing, so its picture catches up only when it is shown or
 // uncovered, when its picture is read (document, cursor, plain text, caret),
-// or before user input reaches it.
+// or before user input reaches it. While an assistive technology is active
+// (a screen reader, a braille display), a covered box's picture follows per
+// frame as a shown one's does: the technology reads it through the picture.
+#include <QAccessible>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -22,12 +25,13 @@ namespace platform {
 
 class DeviceGlyphs;
 
-class TextBox : public QPlainTextEdit {
+class TextBox : public QPlainTextEdit, private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     enum class ScrollBars { Vertical, Both };
     // Vertical: lines wrap at the box's width. Both: long lines run on.
     explicit TextBox(ScrollBars bars, QWidget* parent = nullptr);
+    ~TextBox() override;
 
     const QByteArray& text() const { return bytes_; }
     int length() const { return int(bytes_.size()); }
@@ -93,6 +97,10 @@ private:
     void render();
     void scheduleFrame();
     void caretToEnd();
+    // Whether the picture is wanted per frame: a box that draws, or a covered
+    // one while an assistive technology may read it.
+    bool followsPerFrame() const;
+    void accessibilityActiveChanged(bool active) override;
 
     QByteArray bytes_;
     bool updating_ = false;

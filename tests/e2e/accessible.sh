@@ -1,0 +1,91 @@
+#!/bin/sh
+# End-to-end test of what an assistive technology reads: the installed
+# station under Xvfb on a private session bus, with the AT-SPI bus and
+# registry of Debian's at-spi2-core, and Qt's bridge on as a screen reader
+# would have it. accessible.py sets the watch through AT-SPI, feeds a burst
+# of arrivals to packet-host --stdin, and reads both views: the covered one
+# (the non-wrapping view under the wrapping one) must hold the same text as
+# the shown one.
+#   accessible.sh BUILD_DIR
+set -eu
+
+BUILD=$(cd "$1" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+LAUNCHER=/usr/libexec/at-spi-bus-launcher
+for tool in Xvfb xprop dbus-run-session dbus-send; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
+done
+[ -x "$LAUNCHER" ] || { echo "skip: at-spi2-core missing"; exit 77; }
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
+    2>/dev/null || { echo "skip: gir1.2-atspi-2.0 or python3-gi missing"; exit 77; }
+
+log() { echo "e2e: $*" >&2; }
+fail() {
+    log "FAIL: $*"
+    for f in skimbrel.log packet-host.log atspi.log; do
+        [ ! -s "${TMP:-}/$f" ] || { log "--- $f"; tail -n 40 "$TMP/$f" >&2; }
+    done
+    exit 1
+}
+
+. "$HERE/../../scripts/xdisplay.sh"
+
+if [ "${E2E_INNER:-}" = "" ]; then
+    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-accessible.XXXXXX")
+    XVFB=""
+    cleanup() {
+        [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
+        [ -z "$XVFB" ] || wait "$XVFB" 2>/dev/null || true
+        rm -rf "$TMP"
+    }
+    trap cleanup EXIT
+    trap 'exit 1' INT TERM
+    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
+    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$HERE/../testbus.conf" -- \
+        sh "$0" "$BUILD"
+    exit $?
+fi
+
+# Inner part: on the private bus.
+TMP=$E2E_TMP
+STATION=$TMP/station
+PIDS=""
+cleanup_inner() {
+    exec 3>&- 2>/dev/null || true
+    for p in $PIDS; do kill "$p" 2>/dev/null || true; done
+    for p in $PIDS; do wait "$p" 2>/dev/null || true; done
+}
+trap cleanup_inner EXIT
+trap 'exit 1' INT TERM
+
+# The AT-SPI bus lives under the runtime directory; CI has none.
+export XDG_RUNTIME_DIR="$TMP/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+
+on_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
+}
+# The test bus starts no services: the launcher is started here, before
+# Skimbrel, whose bridge looks for it at startup.
+"$LAUNCHER" >"$TMP/atspi.log" 2>&1 &
+PIDS="$PIDS $!"
+wait_for 20 on_bus org.a11y.Bus || fail "the AT-SPI bus did not come up"
+
+# The wrapping view shown over the non-wrapping one (WORD_WRAP=FALSE).
+printf 'TOP=1500\r\nLEFT=1500\r\nHEIGHT=4500\r\nWIDTH=9000\r\nWORD_WRAP=FALSE\r\nFONT_SIZE=\r\n' \
+    >"$STATION/skimbrel.ini"
+mkfifo "$TMP/feed"
+(cd "$STATION" && exec ./packet-host --stdin) <"$TMP/feed" >"$TMP/packet-host.log" 2>&1 &
+PIDS="$PIDS $!"
+exec 3>"$TMP/feed"
+wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
+
+(cd "$STATION" && exec ./skimbrel) >"$TMP/skimbrel.log" 2>&1 &
+PIDS="$PIDS $!"
+
+/usr/bin/python3 "$HERE/accessible.py" "$TMP/feed" || fail "what the views said over AT-SPI"
+log "ok"

@@ -1,0 +1,14 @@
+# The README, docs/ and the manual pages against the code: every relative
+# link resolves, and every option of both programs' --help is in the manual
+# page's OPTIONS (with the same argument, and nothing more there) and in the
+# program's page in docs/.
+find_program(SKIMBREL_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+add_test(NAME docs_links
+         COMMAND ${SKIMBREL_SYSTEM_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/docs_check.py links ${CMAKE_SOURCE_DIR})
+add_test(NAME manpages_options
+         COMMAND ${SKIMBREL_SYSTEM_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/docs_check.py options
+                 $<TARGET_FILE:skimbrel> ${CMAKE_SOURCE_DIR}/data/man/skimbrel.1
+                 ${CMAKE_SOURCE_DIR}/docs/skimbrel.md
+                 $<TARGET_FILE:packet-host> ${CMAKE_SOURCE_DIR}/data/man/packet-host.1
+                 ${CMAKE_SOURCE_DIR}/docs/packet-host.md)
+set_tests_properties(docs_links manpages_options PROPERTIES TIMEOUT 60)
