@@ -20,10 +20,12 @@ BUILD=$(cd "$2" && pwd)
 log() { echo "package: $*" >&2; }
 fail() { log "FAIL: $*"; exit 1; }
 [ "$(id -u)" = 0 ] || { echo "skip: the package test installs into the machine; run it as root"; exit 77; }
-for tool in dpkg-buildflags dpkg-shlibdeps cpack lintian Xvfb openbox xdotool xprop dbus-run-session \
-    dbus-send python3 systemd-analyze; do
+for tool in dpkg-buildflags dpkg-shlibdeps cpack lintian Xvfb openbox xdotool xprop dbus-run-session flock \
+    dbus-send systemd-analyze; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing (sh scripts/setup.sh)"; exit 77; }
 done
+# Debian's own python3, with python3-dbus and python3-gi.
+/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || { echo "skip: python3-dbus or python3-gi missing"; exit 77; }
 if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed"; then
     echo "skip: a skimbrel package is installed on this machine already"
     exit 77
@@ -71,6 +73,14 @@ log "lintian: $(grep -c '^E:' "$TMP/lintian.log" || true) errors, $(grep -c '^W:
 ! grep -q '^E:' "$TMP/lintian.log" || fail "lintian reports errors"
 
 log "installing"
+# One package test installs at a time on this machine; the lock goes with
+# this process.
+exec 9>"/tmp/skimbrel-package.lock"
+flock -w 900 9 || fail "another package test holds the machine"
+if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed"; then
+    echo "skip: a skimbrel package is installed on this machine already"
+    exit 77
+fi
 INSTALLED=1
 dpkg_retry -i "$DEB" || fail "dpkg -i failed"
 for f in /usr/bin/skimbrel /usr/bin/packet-host /usr/share/skimbrel/tolvane.fon \
@@ -205,7 +215,7 @@ wait_for 20 has_window "Skimbrel V1.02" || fail "no main window ($(cat "$TMP/ski
 sleep 1
 ! has_window SKIMBREL || fail "a message instead of the link ($(cat "$TMP/skimbrel.log"))"
 started_by_bus
-python3 "$SRC/tests/e2e/firstupdates.py" 6 >"$TMP/updates.txt" || fail "no updates from the started host"
+/usr/bin/python3 "$SRC/tests/e2e/firstupdates.py" 6 >"$TMP/updates.txt" || fail "no updates from the started host"
 first=$(head -n 1 "$TMP/updates.txt")
 grep -qxF "$first" "$TMP/monitor.txt" || fail "an update that is not in the log: $first"
 [ "$(sort -u "$TMP/updates.txt")" = "$(sort -u "$TMP/monitor.txt")" ] ||
