@@ -9,9 +9,9 @@ namespace {
 
 // A source option and the options that only make sense with some source:
 // a source on the command line replaces all of these from the file.
-const QStringList kSourceOptions{"demo",     "replay",   "stdin", "kiss",  "kiss-device",
-                                 "agw",      "aprs-is",  "agw-port", "login", "filter",
-                                 "loop",     "follow",   "rate"};
+const QStringList kSourceOptions{"demo", "replay",  "stdin",    "kiss",  "kiss-device",
+                                 "agw",  "aprs-is", "agw-port", "login", "filter",
+                                 "loop", "follow",  "rate"};
 const QStringList kSources{"demo", "replay", "stdin", "kiss", "kiss-device", "agw", "aprs-is"};
 // A service starts in a folder of the bus's choosing: no relative paths.
 const QStringList kPathOptions{"replay", "record", "kiss-device"};
@@ -134,7 +134,8 @@ bool parseHostOptions(const QStringList& arguments, const QString& configPath,
         }
         if (!parseHostOptions(argumentsOf(program, kept, n, commandLine), scratch, &again) &&
             again == complaint) {
-            *error = QStringLiteral("%1:%2: %3").arg(configPath).arg(kept[n - 1].line).arg(complaint);
+            *error =
+                QStringLiteral("%1:%2: %3").arg(configPath).arg(kept[n - 1].line).arg(complaint);
             return false;
         }
     }

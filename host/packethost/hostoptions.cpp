@@ -93,9 +93,9 @@ struct Parser {
                                               "packet-host.conf or here, monitor Dire Wolf's KISS "
                                               "port on localhost:8001.")};
     const QList<const QCommandLineOption*> all{
-        &help, &version, &demo,  &replay, &stdinSource, &kiss,   &kissDevice, &agw,
-        &agwPort, &aprsIs, &login, &filter, &loop,       &follow, &rate,       &count,
-        &wait, &seed,    &record, &timeStamps, &service};
+        &help, &version, &demo,   &replay, &stdinSource, &kiss,       &kissDevice,
+        &agw,  &agwPort, &aprsIs, &login,  &filter,      &loop,       &follow,
+        &rate, &count,   &wait,   &seed,   &record,      &timeStamps, &service};
 
     Parser() {
         parser.setApplicationDescription(QStringLiteral(

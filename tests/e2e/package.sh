@@ -101,12 +101,12 @@ unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
 mkdir -p "$HOME"
 STATION=$HOME/.local/share/skimbrel
 start_xvfb "$TMP" || fail "Xvfb did not start"
-cat >"$TMP/run.sh" <<'INNER'
+# What both runs on a private bus begin with.
+cat >"$TMP/common.sh" <<'INNER'
 set -eu
 . "$SRC/scripts/xdisplay.sh"
 fail() { echo "package: FAIL: $*" >&2; exit 1; }
 export QT_QPA_PLATFORM=xcb
-start_openbox "$TMP/openbox.log" || fail "openbox did not start"
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(visible_window "$1")" ]; }
 wait_exit() { wait_for "$2" sh -c "! kill -0 $1" && wait "$1" 2>/dev/null; }
@@ -114,6 +114,10 @@ host_on_bus() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
 }
+INNER
+cat >"$TMP/run.sh" <<'INNER'
+. "$TMP/common.sh"
+start_openbox "$TMP/openbox.log" || fail "openbox did not start"
 cd "$TMP"
 packet-host --demo --rate 4 >"$TMP/packet-host.log" 2>&1 &
 HOST=$!
@@ -157,31 +161,32 @@ CONF=$HOME/.config/packet-host/packet-host.conf
 printf 'Fm Q0XYZ-9 To APRS <UI>:\r\n!4903.50N/07201.75W-on demand 1\r\nFm Q1ABC To ID <UI>:\r\n' \
     >"$TMP/monitor.log"
 cat >"$TMP/ondemand.sh" <<'INNER'
-set -eu
-. "$SRC/scripts/xdisplay.sh"
-fail() { echo "package: FAIL: $*" >&2; exit 1; }
-export QT_QPA_PLATFORM=xcb
+. "$TMP/common.sh"
 start_openbox "$TMP/openbox2.log" || fail "openbox did not start"
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
-wait_exit() { wait_for "$2" sh -c "! kill -0 $1" && wait "$1" 2>/dev/null; }
-host_on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
-}
 host_pid() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.GetConnectionUnixProcessID string:org.skimbrel.dde.Packet |
         awk '/uint32/ { print $2 }'
 }
-# The bus starts a service through a short-lived child of its own, so the
-# host's parent tells nothing; the bus's own log line does.
-started_by_bus() {
+# skimbrel, linked: its window and no message. The bus starts a service
+# through a short-lived child of its own, so the host's parent tells nothing;
+# the bus's log line for skimbrel's link does (the Nth start of the run).
+linked_skimbrel() {
+    skimbrel >>"$TMP/skimbrel.log" 2>&1 &
+    SK=$!
+    wait_for 20 has_window "Skimbrel V1.02" || fail "no main window ($(cat "$TMP/skimbrel.log"))"
+    sleep 1
+    ! has_window SKIMBREL || fail "a message instead of the link ($(cat "$TMP/skimbrel.log"))"
+    host_on_bus || fail "no host on the bus"
     _pid=$(host_pid)
     [ "$(tr '\0' ' ' <"/proc/$_pid/cmdline")" = "/usr/bin/packet-host --service " ] ||
         fail "the host on the bus is not /usr/bin/packet-host --service"
-    grep -q "Activating service name='org.skimbrel.dde.Packet' requested by .*comm=\"skimbrel\"" \
-        "$TMP/bus.log" || fail "the bus did not start the host for skimbrel"
+    [ "$(grep -c "Activating service name='org.skimbrel.dde.Packet' requested by .*comm=\"skimbrel\"" \
+        "$TMP/bus.log")" = "$1" ] || fail "the bus did not start the host for skimbrel"
+}
+close_skimbrel() {
+    xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmodifiers Escape
+    wait_exit "$SK" 20 || fail "skimbrel did not end on ESC"
 }
 stop_host() {
     _pid=$(host_pid)
@@ -193,35 +198,22 @@ cd "$TMP"
 trap 'kill $WM 2>/dev/null || true; [ -z "$(host_pid)" ] || kill "$(host_pid)" 2>/dev/null || true' EXIT
 
 # No host, no packet-host.conf: the bus starts the host for skimbrel's link.
-skimbrel >>"$TMP/skimbrel.log" 2>&1 &
-SK=$!
-wait_for 20 has_window "Skimbrel V1.02" || fail "no main window ($(cat "$TMP/skimbrel.log"))"
-sleep 1
-! has_window SKIMBREL || fail "a message instead of the link ($(cat "$TMP/skimbrel.log"))"
-host_on_bus || fail "no host on the bus"
-started_by_bus
+linked_skimbrel 1
 grep -q "no source is named in $CONF: monitoring Dire Wolf's KISS port on localhost:8001" \
     "$TMP/bus.log" || fail "no status line naming $CONF ($(cat "$TMP/bus.log"))"
-xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmodifiers Escape
-wait_exit "$SK" 20 || fail "skimbrel did not end on ESC"
+close_skimbrel
 stop_host
 
 # packet-host.conf names a replay: the host that the bus starts serves it.
 mkdir -p "$(dirname "$CONF")"
 printf '# the test\nreplay = %s\nloop\nrate = 20\n' "$TMP/monitor.log" >"$CONF"
-skimbrel >>"$TMP/skimbrel.log" 2>&1 &
-SK=$!
-wait_for 20 has_window "Skimbrel V1.02" || fail "no main window ($(cat "$TMP/skimbrel.log"))"
-sleep 1
-! has_window SKIMBREL || fail "a message instead of the link ($(cat "$TMP/skimbrel.log"))"
-started_by_bus
+linked_skimbrel 2
 /usr/bin/python3 "$SRC/tests/e2e/firstupdates.py" 6 >"$TMP/updates.txt" || fail "no updates from the started host"
 first=$(head -n 1 "$TMP/updates.txt")
 grep -qxF "$first" "$TMP/monitor.txt" || fail "an update that is not in the log: $first"
 [ "$(sort -u "$TMP/updates.txt")" = "$(sort -u "$TMP/monitor.txt")" ] ||
     fail "the updates are not the log's lines ($(cat "$TMP/updates.txt"))"
-xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmodifiers Escape
-wait_exit "$SK" 20 || fail "skimbrel did not end on ESC"
+close_skimbrel
 stop_host
 INNER
 sed 's/\r$/\\r/' "$TMP/monitor.log" | tr -d '\r' >"$TMP/monitor.txt"

@@ -31,9 +31,9 @@ QDBusConnectionInterface* bus() {
 // What the bus gives the services it starts.
 bool setActivationEnvironment(const QString& name, const QString& value) {
     qDBusRegisterMetaType<QMap<QString, QString>>();
-    QDBusMessage msg = QDBusMessage::createMethodCall(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "UpdateActivationEnvironment");
+    QDBusMessage msg =
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
     msg.setArguments({QVariant::fromValue(QMap<QString, QString>{{name, value}})});
     return QDBusConnection::sessionBus().call(msg).type() == QDBusMessage::ReplyMessage;
 }
@@ -75,8 +75,8 @@ private slots:
         QTest::addRow("a file without a source") << QByteArray("# later\n") << true << 0;
         QTest::addRow("the file names a replay")
             << QByteArray("replay = LOG\nrate = 0\nwait-client\n") << true << 300;
-        QTest::addRow("a bad line: the link fails at once") << QByteArray("kis = x\n") << false
-                                                            << 0;
+        QTest::addRow("a bad line: the link fails at once")
+            << QByteArray("kis = x\n") << false << 0;
     }
     void startedForTheFirstLink() {
         QFETCH(QByteArray, conf);
@@ -106,8 +106,8 @@ private slots:
         connect(&client, &DdeClient::data, this,
                 [&](const QString&, const QByteArray& t) { texts.append(t); });
         QString error;
-        const bool ok = client.initiate("Packet", "TolvDDE", &error) &&
-                        client.advise("txtDDE", &error);
+        const bool ok =
+            client.initiate("Packet", "TolvDDE", &error) && client.advise("txtDDE", &error);
         QVERIFY2(ok == links, qPrintable(error));
         if (!links) {
             QVERIFY2(error.contains("org.freedesktop.DBus.Error.Spawn"), qPrintable(error));

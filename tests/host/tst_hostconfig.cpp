@@ -30,44 +30,43 @@ private slots:
         QTest::addRow("value keeps its inner spaces and =")
             << QByteArray("filter = r/49.1/-72.0/50 b/Q0XYZ* t/p=x")
             << QStringList{"--filter=r/49.1/-72.0/50 b/Q0XYZ* t/p=x"} << 0 << "";
-        QTest::addRow("no = around the value") << QByteArray("kiss=localhost:8001")
-                                               << QStringList{"--kiss=localhost:8001"} << 0 << "";
+        QTest::addRow("no = around the value")
+            << QByteArray("kiss=localhost:8001") << QStringList{"--kiss=localhost:8001"} << 0 << "";
         QTest::addRow("CR LF lines, no last end")
             << QByteArray("kiss = localhost:8001\r\ntimestamps\r\ncount = 5")
             << QStringList{"--kiss=localhost:8001", "--timestamps", "--count=5"} << 0 << "";
-        QTest::addRow("timestamps with a zone") << QByteArray("timestamps = local")
-                                                << QStringList{"--timestamps=local"} << 0 << "";
+        QTest::addRow("timestamps with a zone")
+            << QByteArray("timestamps = local") << QStringList{"--timestamps=local"} << 0 << "";
         QTest::addRow("~/ is home")
             << QByteArray("replay = ~/logs/a.log\nrecord = ~/rec.log")
-            << QStringList{"--replay=/home/op/logs/a.log", "--record=/home/op/rec.log"} << 0
-            << "";
+            << QStringList{"--replay=/home/op/logs/a.log", "--record=/home/op/rec.log"} << 0 << "";
 
         QTest::addRow("unknown option") << QByteArray("# one\nkis = localhost:8001\n")
                                         << QStringList() << 2 << "unknown option \"kis\"";
-        QTest::addRow("short option") << QByteArray("h") << QStringList() << 1
-                                      << "unknown option \"h\"";
+        QTest::addRow("short option")
+            << QByteArray("h") << QStringList() << 1 << "unknown option \"h\"";
         QTest::addRow("dashes") << QByteArray("--kiss = localhost:8001") << QStringList() << 1
                                 << "without dashes";
         QTest::addRow("flag with a value")
             << QByteArray("replay = /a.log\nloop = yes") << QStringList() << 2 << "takes no value";
-        QTest::addRow("value missing") << QByteArray("\n\nreplay\n") << QStringList() << 3
-                                       << "needs a value";
-        QTest::addRow("value empty after =") << QByteArray("count =") << QStringList() << 1
-                                             << "needs a value";
-        QTest::addRow("zone empty after =") << QByteArray("timestamps =") << QStringList() << 1
-                                            << "needs a value";
+        QTest::addRow("value missing")
+            << QByteArray("\n\nreplay\n") << QStringList() << 3 << "needs a value";
+        QTest::addRow("value empty after =")
+            << QByteArray("count =") << QStringList() << 1 << "needs a value";
+        QTest::addRow("zone empty after =")
+            << QByteArray("timestamps =") << QStringList() << 1 << "needs a value";
         QTest::addRow("no name") << QByteArray("= localhost:8001") << QStringList() << 1
                                  << "without an option name";
-        QTest::addRow("set twice") << QByteArray("rate = 2\nrate = 3") << QStringList() << 2
-                                   << "set twice";
+        QTest::addRow("set twice")
+            << QByteArray("rate = 2\nrate = 3") << QStringList() << 2 << "set twice";
         QTest::addRow("help is for the command line")
             << QByteArray("help") << QStringList() << 1 << "command line";
-        QTest::addRow("relative path") << QByteArray("replay = monitor.log") << QStringList()
-                                       << 1 << "full path";
-        QTest::addRow("~user is not home") << QByteArray("record = ~op/rec.log") << QStringList()
-                                           << 1 << "full path";
-        QTest::addRow("binary junk") << QByteArray("\x01\xff\xfe=\x80", 5) << QStringList() << 1
-                                     << "unknown option";
+        QTest::addRow("relative path")
+            << QByteArray("replay = monitor.log") << QStringList() << 1 << "full path";
+        QTest::addRow("~user is not home")
+            << QByteArray("record = ~op/rec.log") << QStringList() << 1 << "full path";
+        QTest::addRow("binary junk")
+            << QByteArray("\x01\xff\xfe=\x80", 5) << QStringList() << 1 << "unknown option";
     }
     void lines() {
         QFETCH(QByteArray, text);
@@ -119,8 +118,8 @@ private slots:
             << QStringList{"--demo"} << QByteArray("kiss = tnc:8001\n") << demo << "" << false
             << -1.0 << false;
         QTest::addRow("--service, nothing named: Dire Wolf's KISS port")
-            << QStringList{"--service"} << QByteArray("# nothing yet\n") << kiss
-            << "localhost:8001" << false << -1.0 << true;
+            << QStringList{"--service"} << QByteArray("# nothing yet\n") << kiss << "localhost:8001"
+            << false << -1.0 << true;
         QTest::addRow("--service, the file names a replay")
             << QStringList{"--service"} << QByteArray("replay = /a.log\nloop\n") << replay
             << "/a.log" << true << -1.0 << false;
@@ -168,8 +167,9 @@ private slots:
         QTest::addRow("two sources in the file")
             << QStringList() << QByteArray("kiss = a:1\n# and\nagw = b:2\n") << at + "3: "
             << "choose one source";
-        QTest::addRow("a bad address") << QStringList() << QByteArray("kiss = nowhere\n")
-                                       << at + "1: " << "--kiss takes HOST:PORT";
+        QTest::addRow("a bad address")
+            << QStringList() << QByteArray("kiss = nowhere\n") << at + "1: "
+            << "--kiss takes HOST:PORT";
         QTest::addRow("an option without its source")
             << QStringList() << QByteArray("rate = 2\nloop\n") << at + "2: "
             << "--loop goes with --replay";
@@ -186,7 +186,8 @@ private slots:
             << QStringList{"--service"} << QByteArray("rate = 3\n") << at + "1: "
             << "--rate goes with";
         QTest::addRow("a command-line fault, whatever the file")
-            << QStringList{"--kisss"} << QByteArray("kis\n") << "Unknown option" << "kisss";
+            << QStringList{"--kisss"} << QByteArray("kis\n") << "Unknown option"
+            << "kisss";
     }
     void mergedFaults() {
         QFETCH(QStringList, args);
@@ -195,8 +196,8 @@ private slots:
         QFETCH(QString, why);
         HostOptions o;
         QString error;
-        QVERIFY(!parseHostOptions(QStringList{"packet-host"} + args, kConf, conf, kHome, o,
-                                  &error));
+        QVERIFY(
+            !parseHostOptions(QStringList{"packet-host"} + args, kConf, conf, kHome, o, &error));
         QVERIFY2(error.startsWith(prefix), qPrintable(error));
         QVERIFY2(error.contains(why), qPrintable(error));
         QVERIFY(!error.contains('\n'));
@@ -230,8 +231,8 @@ private slots:
         QString error;
         QVERIFY(parseHostOptions({"packet-host", "--help"}, kConf, "kis = x\n", kHome, o, &error));
         QVERIFY(o.help);
-        QVERIFY(parseHostOptions({"packet-host", "--version"}, kConf, "kis = x\n", kHome, o,
-                                 &error));
+        QVERIFY(
+            parseHostOptions({"packet-host", "--version"}, kConf, "kis = x\n", kHome, o, &error));
         QVERIFY(o.version);
     }
 

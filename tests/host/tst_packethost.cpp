@@ -87,8 +87,8 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("conf");
         QTest::addColumn<QString>("where"); // "FILE": the file's path
-        QTest::addRow("unknown option") << QStringList() << QByteArray("# Dire Wolf\n\nkis = x\n")
-                                        << "FILE:3: unknown option";
+        QTest::addRow("unknown option")
+            << QStringList() << QByteArray("# Dire Wolf\n\nkis = x\n") << "FILE:3: unknown option";
         QTest::addRow("bad value, with --service")
             << QStringList{"--service"} << QByteArray("kiss = localhost\n")
             << "FILE:1: --kiss takes HOST:PORT";

@@ -27,29 +27,27 @@ private slots:
                            {"f", 16000, false}, {"f", 32000, false}, {"f", 60000, true},
                            {"f", 60000, true},  {"f", 60000, true}};
         QTest::addRow("lost after a minute: the loss is told, 2 s again, silent tries")
-            << QList<Step>{{"f", 2000, true},      {"f", 4000, false},   {"f", 8000, false},
-                           {"c@20000", -1, false}, {"l@80000", 2000, true}, {"f", 4000, false},
-                           {"f", 8000, false},     {"c@100000", -1, false}, {"l@160000", 2000, true}};
-        QTest::addRow("lost before a minute: the wait goes on doubling")
-            << QList<Step>{{"f", 2000, true},       {"c@2000", -1, false},  {"l@61999", 4000, true},
-                           {"c@70000", -1, false},  {"l@71000", 8000, true}, {"f", 16000, false},
-                           {"c@100000", -1, false}, {"l@100500", 32000, true},
-                           {"c@200000", -1, false}, {"l@200100", 60000, true},
-                           {"f", 60000, true}};
-        QTest::addRow("exactly a minute counts")
-            << QList<Step>{{"f", 2000, true}, {"f", 4000, false}, {"c@0", -1, false},
-                           {"l@60000", 2000, true}};
+            << QList<Step>{
+                   {"f", 2000, true},      {"f", 4000, false},      {"f", 8000, false},
+                   {"c@20000", -1, false}, {"l@80000", 2000, true}, {"f", 4000, false},
+                   {"f", 8000, false},     {"c@100000", -1, false}, {"l@160000", 2000, true}};
+        QTest::addRow("lost before a minute: the wait goes on doubling") << QList<Step>{
+            {"f", 2000, true},         {"c@2000", -1, false},     {"l@61999", 4000, true},
+            {"c@70000", -1, false},    {"l@71000", 8000, true},   {"f", 16000, false},
+            {"c@100000", -1, false},   {"l@100500", 32000, true}, {"c@200000", -1, false},
+            {"l@200100", 60000, true}, {"f", 60000, true}};
+        QTest::addRow("exactly a minute counts") << QList<Step>{
+            {"f", 2000, true}, {"f", 4000, false}, {"c@0", -1, false}, {"l@60000", 2000, true}};
         QTest::addRow("a peer that takes every connection and drops it: each loss told, the "
                       "wait reaches 60 s")
-            << QList<Step>{{"c@0", -1, false},   {"l@10", 2000, true},  {"c@2010", -1, false},
-                           {"l@2020", 4000, true}, {"c@6020", -1, false}, {"l@6030", 8000, true},
-                           {"c@14030", -1, false}, {"l@14040", 16000, true},
-                           {"c@30040", -1, false}, {"l@30050", 32000, true},
-                           {"c@62050", -1, false}, {"l@62060", 60000, true},
-                           {"c@122060", -1, false}, {"l@122070", 60000, true}};
-        QTest::addRow("connected again: the next spell's first failure is told")
-            << QList<Step>{{"f", 2000, true}, {"c@5000", -1, false}, {"f", 4000, true},
-                           {"f", 8000, false}};
+            << QList<Step>{
+                   {"c@0", -1, false},       {"l@10", 2000, true},     {"c@2010", -1, false},
+                   {"l@2020", 4000, true},   {"c@6020", -1, false},    {"l@6030", 8000, true},
+                   {"c@14030", -1, false},   {"l@14040", 16000, true}, {"c@30040", -1, false},
+                   {"l@30050", 32000, true}, {"c@62050", -1, false},   {"l@62060", 60000, true},
+                   {"c@122060", -1, false},  {"l@122070", 60000, true}};
+        QTest::addRow("connected again: the next spell's first failure is told") << QList<Step>{
+            {"f", 2000, true}, {"c@5000", -1, false}, {"f", 4000, true}, {"f", 8000, false}};
     }
     void schedule() {
         QFETCH(QList<Step>, steps);
