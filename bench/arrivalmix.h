@@ -1,6 +1,7 @@
 #pragma once
 // Arrival mixes shared by the in-process benchmarks: repeatable monitor-like
-// text, and a memmem pass over the same bytes as the cost of reading them.
+// text, and a memmem search for the watched text over the same bytes as the
+// cost of reading them.
 #include <QByteArray>
 #include <QList>
 #include <cstring>
@@ -9,11 +10,10 @@
 namespace bench {
 
 inline const QByteArray kWatch("Q0XYZ");
-// Held by no arrival: a search for it reads every arrival to its end.
-inline const QByteArray kAbsent("Q9QQQ");
 
 // Arrivals of a few hundred bytes: monitor header lines and their text with
-// CR, LF and CR LF line ends mixed; one in hitEvery holds the watched text.
+// CR, LF and CR LF line ends mixed; one in hitEvery holds the watched text,
+// as a word of its own, so that it stands there as a whole callsign too.
 inline QList<QByteArray> typicalArrivals(int count, int hitEvery) {
     static const char* const kLines[] = {
         "fm Q1ABC-9 to APRS via WIDE1-1*,WIDE2-1 ctl UI^ pid F0",
@@ -35,7 +35,7 @@ inline QList<QByteArray> typicalArrivals(int count, int hitEvery) {
             a += kEnds[rng() % std::size(kEnds)];
         }
         if (hitEvery > 0 && i % hitEvery == 0)
-            a.insert(qsizetype(rng() % a.size()), kWatch);
+            a.insert(qsizetype(rng() % a.size()), ' ' + kWatch + ' ');
         out.append(a);
     }
     return out;
@@ -62,9 +62,10 @@ inline qsizetype totalBytes(const QList<QByteArray>& arrivals) {
     return n;
 }
 
-// The baseline: looks at every byte of every arrival once.
-inline bool searchAbsent(const QByteArray& a) {
-    return memmem(a.constData(), size_t(a.size()), kAbsent.constData(), size_t(kAbsent.size())) !=
+// The baseline: a search for the same watched text as the filter's, so a
+// miss reads every byte once on both sides, and a hit stops where it is.
+inline bool searchWatched(const QByteArray& a) {
+    return memmem(a.constData(), size_t(a.size()), kWatch.constData(), size_t(kWatch.size())) !=
            nullptr;
 }
 

@@ -1,8 +1,8 @@
-// In-process figures: the watch filter core and the main window's arrival
-// path (filter, both views, cap), each beside a memmem pass over the same
-// arrivals, timed in alternate passes ("filter/typical": side_ns and
-// base_ns); bench/run.py turns them into ratios.
-// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_core
+// In-process figures: the watch filter core (exact and callsign matching)
+// and the main window's arrival path (filter, both views, cap), each beside
+// a memmem search for the same watched text over the same arrivals, timed in alternate passes
+// ("filter/typical": side_ns and base_ns); bench/run.py turns them into ratios. Run:
+// QT_QPA_PLATFORM=offscreen build/bench/bench_core
 #include "arrivalmix.h"
 #include "monitor/core/viewcap.h"
 #include "monitor/core/watchfilter.h"
@@ -43,7 +43,7 @@ template <class Side> void runPair(benchmark::State& state, const Mix& mix, Side
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (const auto& a : mix.arrivals)
-            benchmark::DoNotOptimize(bench::searchAbsent(a));
+            benchmark::DoNotOptimize(bench::searchWatched(a));
         const auto t1 = Clock::now();
         for (const auto& a : mix.arrivals)
             side(a);
@@ -56,8 +56,9 @@ template <class Side> void runPair(benchmark::State& state, const Mix& mix, Side
     state.counters["bytes"] = double(bench::totalBytes(mix.arrivals));
 }
 
-void runFilter(benchmark::State& state, const Mix* mix) {
+void runFilter(benchmark::State& state, const Mix* mix, monitor::WatchMatch match) {
     monitor::WatchFilter filter;
+    filter.setMatch(match);
     const QString mode = QStringLiteral("false");
     runPair(state, *mix, [&](const QByteArray& a) {
         benchmark::DoNotOptimize(
@@ -84,9 +85,14 @@ int main(int argc, char* argv[]) {
     g_window = window.get();
 
     static const std::vector<Mix> mixes = coreMixes();
-    for (const Mix& m : mixes)
-        benchmark::RegisterBenchmark((std::string("filter/") + m.name).c_str(), runFilter, &m)
+    for (const Mix& m : mixes) {
+        benchmark::RegisterBenchmark((std::string("filter/") + m.name).c_str(), runFilter, &m,
+                                     monitor::WatchMatch::Exact)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("callsign/") + m.name).c_str(), runFilter, &m,
+                                     monitor::WatchMatch::Callsign)
+            ->Unit(benchmark::kMicrosecond);
+    }
     // The window's figures: the small mixes, and large arrivals (the time
     // grows with the arrival, not with the views, which stay under the cap).
     for (const Mix& m : mixes) {

@@ -1,9 +1,10 @@
 // Writes the benchmark's monitor traffic to standard output, one update a
 // line, for packet-host --stdin: as fast as the pipe takes it, or paced to a
 // rate on an absolute schedule (so a late write does not slow the rest).
-// Usage: bench_feed --count N [--rate PER_SECOND] [--half]
+// Usage: bench_feed --count N [--rate PER_SECOND] [--half | --shown-every N]
 #include "traffic.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,7 @@ bool writeAll(const QByteArray& bytes) {
 int main(int argc, char* argv[]) {
     long long count = 0;
     double rate = 0;
-    bool half = false;
+    int shownEvery = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--count" && i + 1 < argc)
@@ -40,16 +41,20 @@ int main(int argc, char* argv[]) {
         else if (a == "--rate" && i + 1 < argc)
             rate = std::stod(argv[++i]);
         else if (a == "--half")
-            half = true;
+            shownEvery = 2;
+        else if (a == "--shown-every" && i + 1 < argc)
+            shownEvery = std::max(1, std::stoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: bench_feed --count N [--rate PER_SECOND] [--half]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_feed --count N [--rate PER_SECOND] [--half | --shown-every N]\n");
             return 2;
         }
     }
     if (rate <= 0) {
         QByteArray chunk;
         for (long long s = 1; s <= count; ++s) {
-            chunk += bench::trafficLine(s, 0, half) + '\n';
+            chunk += bench::trafficLine(s, 0, shownEvery) + '\n';
             if (chunk.size() >= 65536 || s == count) {
                 if (!writeAll(chunk))
                     return 1;
@@ -64,7 +69,7 @@ int main(int argc, char* argv[]) {
         const timespec ts{time_t(due / 1000000000), long(due % 1000000000)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
         }
-        if (!writeAll(bench::trafficLine(s, bench::monotonicNs(), half) + '\n'))
+        if (!writeAll(bench::trafficLine(s, bench::monotonicNs(), shownEvery) + '\n'))
             return 1;
     }
     return 0;

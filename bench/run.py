@@ -35,6 +35,7 @@ N_FLOOD = 3000 if QUICK else 100000
 N_FANOUT = 500 if QUICK else 20000
 N_RSS = 20000 if QUICK else 1000000
 IDLE_S = 1.0 if QUICK else 5.0
+CHANNEL_S = 1 if QUICK else 60  # the full run's channel row takes a minute
 LATENCY = [(50, 25 if QUICK else 500), (2000, 1000 if QUICK else 10000)]
 
 ROWS = []
@@ -72,12 +73,14 @@ class Host:
             if "serving" in line:
                 break
 
-    def feed(self, count, rate=0, half=False):
+    def feed(self, count, rate=0, half=False, shown_every=0):
         args = [FEED, "--count", str(count)]
         if rate:
             args += ["--rate", str(rate)]
         if half:
             args.append("--half")
+        if shown_every:
+            args += ["--shown-every", str(shown_every)]
         return subprocess.Popen(args, stdout=self.p.stdin)
 
     def end(self):
@@ -185,10 +188,15 @@ def core_figures():
         """MB/s of one side (side_ns) or of its memmem baseline (base_ns)."""
         return by[name]["bytes"] / by[name][side] * 1e3
 
-    for mix in ["typical", "every-hit", "1MB-miss", "1MB-hit", "16MB-miss", "16MB-hit"]:
-        a, b = mbs("filter/" + mix, "side_ns"), mbs("filter/" + mix, "base_ns")
-        row(f"filter core, {mix}", f"{a:,.0f} MB/s", f"memmem {b:,.0f} MB/s", ratio_text(a, b),
-            ">= 0.5")
+    # The baseline searches for the same watched text: a miss costs the same
+    # by construction, and what the filter adds shows in the hit rows.
+    for kind, label in (("filter", "filter core"), ("callsign", "filter core, --match callsign")):
+        for mix in ["typical", "every-hit", "1MB-miss", "1MB-hit", "16MB-miss", "16MB-hit"]:
+            a, b = mbs(f"{kind}/{mix}", "side_ns"), mbs(f"{kind}/{mix}", "base_ns")
+            # memmem stops at an early hit while the filter cleans the whole
+            # arrival: every-hit shows that cost and has no target.
+            row(f"{label}, {mix}", f"{a:,.0f} MB/s", f"memmem {b:,.0f} MB/s", ratio_text(a, b),
+                "" if mix == "every-hit" else ">= 0.5")
     for mix in ["typical", "every-hit", "1MB-hit", "16MB-hit"]:
         a, b = mbs("window/" + mix, "side_ns"), mbs("window/" + mix, "base_ns")
         row(f"window arrival path, {mix}", f"{a:,.1f} MB/s", f"memmem {b:,.0f} MB/s",
@@ -295,6 +303,31 @@ def idle_figures():
         ratio_text(host_rate, base), "0")
 
 
+def channel_figures():
+    """A real channel's rate: 200 updates a second, 1 in 100 shown. The window
+    and a bare client are linked to the same host at once; each one's CPU
+    time from linked to the last update."""
+    rate, seconds, shown_every = 200, CHANNEL_S, 100
+    count = rate * seconds
+    say(f"a channel's rate: {rate}/s for {seconds} s, 1 in {shown_every} shown")
+    host = Host()
+    bare = client([BARE, "--count", str(count)])
+    win = client(window_args("--count", str(count)))
+    start = {p.pid: cpu_seconds(p.pid) for p in (bare, win)}
+    feeder = host.feed(count, rate=rate, shown_every=shown_every)
+    results, cpu = [], {}
+    for p in (bare, win):
+        line = p.stdout.readline().decode()  # printed at the last update
+        cpu[p.pid] = cpu_seconds(p.pid) - start[p.pid]  # still there, not yet waited for
+        p.wait(60)
+        results.append(json.loads(line) if line.strip() else {"received": 0, "lost": -1})
+    feeder.wait()
+    host.end()
+    a, b = cpu[win.pid], cpu[bare.pid]
+    row(f"CPU at {rate} upd/s, 1 in {shown_every} shown, {seconds} s", f"window {a:.2f} s",
+        f"bare {b:.2f} s", ratio_text(a, b), "", intact(*results))
+
+
 def wait_line(stream, text, seconds):
     """Reads a process's output until a line holding text; false after seconds."""
     deadline = time.monotonic() + seconds
@@ -388,6 +421,7 @@ def main():
     bare_rate = flood_figures()
     latency_figures()
     fanout_figures()
+    channel_figures()
     idle_figures()
     restart_idle_figures()
     rss_figures()

@@ -20,14 +20,14 @@ inline int64_t monotonicNs() {
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// One update, without its line end. With half, only even serials hold the
-// watched text.
-inline QByteArray trafficLine(int64_t serial, int64_t stampNs, bool half) {
+// One update, without its line end. Only serials that are a multiple of
+// shownEvery hold the watched text (1: every one, 2: half of them).
+inline QByteArray trafficLine(int64_t serial, int64_t stampNs, int shownEvery = 1) {
     QByteArray line("fm Q1ABC-9 to APRS via WIDE1-1* ctl UI^ pid F0 !4903.50N/07201.75W- #");
     line += QByteArray::number(serial);
     line += " T";
     line += QByteArray::number(stampNs);
-    line += (half && serial % 2) ? " Q0XYY" : " Q0XYZ";
+    line += (shownEvery > 1 && serial % shownEvery) ? " Q0XYY" : " Q0XYZ";
     return line;
 }
 

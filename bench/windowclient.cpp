@@ -13,10 +13,10 @@
 // Common: --font PATH (tolvane.fon for the station), --idle-limit SECONDS.
 // Prints "ready" once linked and watching.
 #include "monitor/frmfilt.h"
+#include "platform/files/programdir.h"
 #include "platform/system/endprogram.h"
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/messagebox.h"
-#include "platform/files/programdir.h"
 #include "platform/widgets/textbox.h"
 #include "traffic.h"
 
@@ -73,7 +73,7 @@ int runRss(qint64 count) {
     qint64 base = -1;
     const int64_t start = bench::monotonicNs();
     for (qint64 i = 1; i <= count; ++i) {
-        w.Text1->setText(bench::trafficLine(i, 0, false) + '\r');
+        w.Text1->setText(bench::trafficLine(i, 0) + '\r');
         if (i % 100 == 0)
             QApplication::processEvents(); // drawing as the event loop would
         if (i == std::min<qint64>(10000, count))

@@ -2,7 +2,8 @@
 // them. After every arrival each view holds no NUL, at most the cap, and only
 // CR LF line ends; only a view that was cut may begin with the LF of a pair.
 //
-// Input: one byte of mode (bit 0: "TRUE") and watch text length (bits 1-3),
+// Input: one byte of mode (bit 0: "TRUE"), watch text length (bits 1-3) and
+// callsign matching (bit 4, taken when the watch text has a callsign's form),
 // the watch text, then arrivals, each a flag byte (bit 0: Clear empties the
 // first view first), a 16-bit little-endian length and that many bytes.
 #include "fuzz/fuzzcheck.h"
@@ -47,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     at += watchLength;
 
     monitor::WatchFilter filter;
+    const bool callsign = (data[0] & 16) && monitor::IsCallsignForm(watch);
+    if (callsign)
+        filter.setMatch(monitor::WatchMatch::Callsign);
     View text2, text4;
     while (at + 3 <= size) {
         const unsigned char flags = data[at];
@@ -56,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         if (flags & 1)
             text2.text.clear();
         const std::optional<QByteArray> out = filter.FilterArrival(arrival, watch, mode);
-        if (watch.isEmpty() || !arrival.contains(watch))
+        if (watch.isEmpty() ||
+            (callsign ? !arrival.toLower().contains(watch.toLower()) : !arrival.contains(watch)))
             FUZZ_CHECK(!out);
         if (!out)
             continue;

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <cstdio>
 
 namespace monitor {
 namespace {
@@ -118,6 +119,7 @@ bool frmfilt::Load() {
     font::LoadHostFont(*Text2, *Text4);
     if (!ReadSettingsFile(*this))
         return false; // first run: the window closed and the program ended
+    keepOnScreen();
     ReadHostMonitorMode(state.MonitorDdeMode);
     return OpenHostLink(*this);
 }
@@ -200,9 +202,26 @@ void frmfilt::SetPressed() {
         Text3->setFocus(Qt::OtherFocusReason);
         return;
     }
-    state.WatchText = platform::unicodeToAnsi(input);
+    const QByteArray watch = platform::unicodeToAnsi(input);
+    if (filter.match() == WatchMatch::Callsign && !IsCallsignForm(watch)) {
+        RefuseWatch(input);
+        return;
+    }
+    state.WatchText = watch;
     platform::setTextColor(Text3, 0x000000FF);
     setCaption(QLatin1Char('\'') + input + QLatin1Char('\'') + kWatchedSuffix);
+    Text3->setFocus(Qt::OtherFocusReason);
+}
+
+// Left unset, as before any Set, with the reason on standard error.
+void frmfilt::RefuseWatch(const QString& input) {
+    InputChanged();
+    std::fprintf(stderr,
+                 "skimbrel: '%s' is not watched: --match callsign takes a callsign or node alias, "
+                 "1 to 9 letters and digits with an optional -N (N from 0 to 15), such as K1ZZ "
+                 "or K1ZZ-7\n",
+                 input.toLocal8Bit().constData());
+    std::fflush(stderr);
     Text3->setFocus(Qt::OtherFocusReason);
 }
 
@@ -227,7 +246,7 @@ void frmfilt::setLinkLost(bool lost) {
 void frmfilt::FilterArrival() {
     // No more than the last kOutputReplacingView bytes of an output can matter to a view.
     const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode,
-                                          kOutputReplacingView);
+                                          shownInFull ? 0 : kOutputReplacingView);
     if (!out)
         return;
     appendToView(*Text2, *out);

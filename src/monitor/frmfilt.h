@@ -44,6 +44,9 @@ public:
 
     MonitorState state;
     WatchFilter filter;
+    // Set while a log takes every shown byte: arrivalShown then carries the
+    // whole output, not only the tail that the views keep of a huge one.
+    bool shownInFull = false;
 
     // Outer geometry in twips (frame included).
     double outerLeft() const;
@@ -54,11 +57,15 @@ public:
     void setOuterTop(double twips);
     void setOuterWidth(double twips);
     void setOuterHeight(double twips);
+    // Moves a window that does not lie wholly within the screens onto the
+    // nearest one (frmfilt_geometry.cpp); one that does stays where it is.
+    void keepOnScreen();
 
     void ArrangeControls();
     void FilterArrival();
     void SetPressed();   // Command3D1
     void InputChanged(); // Text3 change
+    void RefuseWatch(const QString& input);
     // While the link to the host is lost the caption says so; the caption
     // set meanwhile comes back whole once it is linked again.
     void setLinkLost(bool lost);

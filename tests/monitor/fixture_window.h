@@ -8,14 +8,13 @@
 #include "platform/files/programdir.h"
 #include "platform/widgets/textbox.h"
 #include "platform/graphics/twips.h"
+#include "filesizelimit.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-#include <signal.h>
-#include <sys/resource.h>
 
 struct Message {
     QString text;
@@ -75,25 +74,4 @@ public:
     QTemporaryDir dir;
     QList<Message> messages;
     int ends = 0;
-};
-
-// Files may grow to `bytes` at most while it lives, for root too: a write
-// past that fails as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_;
 };

@@ -17,6 +17,8 @@ private slots:
     void versionText();
     void errorsAreOneLine_data();
     void errorsAreOneLine();
+    void matchAndLog_data();
+    void matchAndLog();
 };
 
 void tst_CommandLine::actions_data() {
@@ -68,10 +70,12 @@ void tst_CommandLine::helpText() {
     const CommandLine c = parseCommandLine(
         {QStringLiteral("./build/src/skimbrel"), QStringLiteral("--help")}, QStringLiteral("1.02"));
     QVERIFY(c.output.startsWith(QStringLiteral("Usage: skimbrel [options]\n")));
-    for (const char* text : {"--help", "--version", "--notify", "--bell",
-                             "show a desktop notification when the watched text is heard\n"
-                             "                 while the window is not active",
-                             "ring the bell at the same moments"})
+    for (const char* text :
+         {"--help", "--version", "--notify", "--bell", "--match <HOW>", "--log <FILE>",
+          "skimbrel --match callsign", "skimbrel --log heard.txt",
+          "show a desktop notification when the watched text is heard\n"
+          "                 while the window is not active",
+          "ring the bell at the same moments"})
         QVERIFY2(c.output.contains(QLatin1String(text)), text);
     // Qt's options stay out of the help.
     QVERIFY(!c.output.contains(QStringLiteral("platform")));
@@ -90,6 +94,11 @@ void tst_CommandLine::errorsAreOneLine_data() {
     QTest::addRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
     QTest::addRow("stray argument") << QStringList{"watch"} << "Unexpected argument 'watch'.";
     QTest::addRow("line break in it") << QStringList{"a\nb"} << "Unexpected argument 'a b'.";
+    QTest::addRow("unknown match")
+        << QStringList{"--match", "Callsign"} << "Unknown match 'Callsign': use exact or callsign.";
+    QTest::addRow("match without value")
+        << QStringList{"--match"} << "Missing value after '--match'.";
+    QTest::addRow("empty log name") << QStringList{"--log="} << "--log needs a file name.";
 }
 
 void tst_CommandLine::errorsAreOneLine() {
@@ -99,6 +108,38 @@ void tst_CommandLine::errorsAreOneLine() {
     const CommandLine c = parseCommandLine(args, QStringLiteral("1.02"));
     QCOMPARE(c.action, CommandLine::Action::Error);
     QCOMPARE(c.error, error);
+}
+
+Q_DECLARE_METATYPE(monitor::WatchMatch)
+
+void tst_CommandLine::matchAndLog_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<monitor::WatchMatch>("match");
+    QTest::addColumn<QString>("log");
+    using M = monitor::WatchMatch;
+    QTest::addRow("none") << QStringList{} << M::Exact << QString();
+    QTest::addRow("exact") << QStringList{"--match", "exact"} << M::Exact << QString();
+    QTest::addRow("callsign") << QStringList{"--match", "callsign"} << M::Callsign << QString();
+    QTest::addRow("callsign with =") << QStringList{"--match=callsign"} << M::Callsign << QString();
+    QTest::addRow("last one wins")
+        << QStringList{"--match", "callsign", "--match", "exact"} << M::Exact << QString();
+    QTest::addRow("log") << QStringList{"--log", "heard.txt"} << M::Exact << "heard.txt";
+    QTest::addRow("absolute log") << QStringList{"--log=/tmp/a b.txt"} << M::Exact
+                                  << "/tmp/a b.txt";
+    QTest::addRow("both, with the opt-ins")
+        << QStringList{"--notify", "--log", "x", "--match", "callsign", "--bell"} << M::Callsign
+        << "x";
+}
+
+void tst_CommandLine::matchAndLog() {
+    QFETCH(QStringList, args);
+    QFETCH(monitor::WatchMatch, match);
+    QFETCH(QString, log);
+    args.prepend(QStringLiteral("skimbrel"));
+    const CommandLine c = parseCommandLine(args, QStringLiteral("1.02"));
+    QCOMPARE(c.action, CommandLine::Action::Run);
+    QCOMPARE(c.match, match);
+    QCOMPARE(c.logFile, log);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

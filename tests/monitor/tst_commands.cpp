@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 
@@ -76,6 +77,8 @@ private slots:
     void captRightAfterBurst();
     void captCannotWrite_data();
     void captCannotWrite();
+    void captOntoSymlink_data();
+    void captOntoSymlink();
     void exit_data();
     void exit();
 
@@ -296,6 +299,45 @@ void tst_Commands::captCannotWrite() {
     } else {
         QVERIFY(!QFile::exists(target));
     }
+    QCOMPARE(QApplication::focusWidget(), w->Text3);
+}
+
+void tst_Commands::captOntoSymlink_data() {
+    QTest::addColumn<bool>("targetExists");
+    QTest::addRow("symlink to a file elsewhere") << true;
+    QTest::addRow("symlink to nothing") << false;
+}
+
+// Chosen in the dialog, a link is neither written through nor replaced: its
+// target is not made or changed, and the user is told.
+void tst_Commands::captOntoSymlink() {
+    QFETCH(bool, targetExists);
+    WindowFixture fx;
+    auto w = shownWindow(fx);
+    QVERIFY(QDir().mkdir(fx.path(QStringLiteral("elsewhere"))));
+    const QString real = fx.path(QStringLiteral("elsewhere/real.txt"));
+    const QString link = fx.path(QStringLiteral("text/link.txt"));
+    if (targetExists)
+        fx.writeFile(real, "kept\r\n");
+    QVERIFY(QFile::link(real, link));
+    w->Text4->setText(kMonitorText);
+    DialogAnswer answer;
+    answer.file = link;
+    answer.install();
+
+    QTest::mouseClick(w->Command3D6, Qt::LeftButton);
+
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(fx.messages.size(), 1);
+    QCOMPARE(fx.messages[0].text, QStringLiteral("I Could Not Write The Text To ") + link);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+    if (targetExists)
+        QCOMPARE(WindowFixture::readFile(real), QByteArray("kept\r\n"));
+    else
+        QVERIFY(!QFileInfo::exists(real));
+    QCOMPARE(QDir(fx.path(QStringLiteral("text")))
+                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("link.txt")});
     QCOMPARE(QApplication::focusWidget(), w->Text3);
 }
 

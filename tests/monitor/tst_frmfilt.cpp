@@ -1,12 +1,13 @@
 // The main window on the offscreen platform: layout, keys, focus, the watch
 // and the filter into both views.
 #include "monitor/frmfilt.h"
+#include "platform/graphics/twips.h"
+#include "platform/system/ansi.h"
+#include "platform/system/endprogram.h"
 #include "platform/widgets/button3d.h"
 #include "platform/widgets/colors.h"
-#include "platform/system/endprogram.h"
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/textbox.h"
-#include "platform/graphics/twips.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -70,6 +71,9 @@ private slots:
     void burstWithinOneFrame_data();
     void burstWithinOneFrame();
     void arrivalShownOncePerShownArrival();
+    void callsignSet_data();
+    void callsignSet();
+    void arrivalShownInFull();
     void ownGeometryLetsNoArrivalIn_data();
     void ownGeometryLetsNoArrivalIn();
 };
@@ -441,6 +445,60 @@ void tst_frmfilt::arrivalShownOncePerShownArrival() {
     QCOMPARE(shown[1][0].toByteArray(), QByteArray("ABC yy\r\n"));
     QCOMPARE(shown[2][0].toByteArray(), QByteArray("ABC again\r\n"));
     QCOMPARE(w->Text4->text(), QByteArray("xxABCxx\r\nABC yy\r\nABC again\r\n"));
+}
+
+void tst_frmfilt::callsignSet_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("taken");
+    QTest::addRow("callsign") << "K1ZZ" << true;
+    QTest::addRow("with SSID, lower case") << "k1zz-7" << true;
+    QTest::addRow("node alias") << "QNODE" << true;
+    QTest::addRow("inner blank") << "K1 ZZ" << false;
+    QTest::addRow("SSID 16") << "K1ZZ-16" << false;
+    QTest::addRow("spaces") << "   " << false;
+    QTest::addRow("ten characters") << "ABCDEFGHIJ" << false;
+    QTest::addRow("latin-1 letter") << QString::fromUtf8("K\u00c91ZZ") << false;
+}
+
+// Refused, a text leaves the program as an unset one does: black input,
+// no watch, the plain caption; an arrival holding it is not shown.
+void tst_frmfilt::callsignSet() {
+    QFETCH(QString, input);
+    QFETCH(bool, taken);
+    auto w = shownWindow();
+    w->filter.setMatch(monitor::WatchMatch::Callsign);
+    w->Text3->setText(QStringLiteral("K1ZZ"));
+    w->Command3D1->click(); // a watch before, ended by the edit below
+    w->Text3->setText(input);
+    w->Command3D2->setFocus();
+    QTest::mouseClick(w->Command3D1, Qt::LeftButton);
+    QCOMPARE(w->state.WatchText, taken ? platform::unicodeToAnsi(input) : QByteArray());
+    QCOMPARE(w->windowTitle(), taken ? "'" + input + "'  -:Is Being Watched For By Skimbrel V1.02"
+                                     : QStringLiteral("Skimbrel V1.02"));
+    QCOMPARE(platform::textColorValue(w->Text3), taken ? 0x000000FFu : platform::kColorWindowText);
+    QCOMPARE(QApplication::focusWidget(), w->Text3);
+    w->Text1->setText("fm " + platform::unicodeToAnsi(input) + " to APRS\r");
+    QCOMPARE(w->Text2->text().isEmpty(), !taken);
+}
+
+void tst_frmfilt::arrivalShownInFull() {
+    // A log takes every byte of a huge arrival; the views keep their cap.
+    for (const bool inFull : {false, true}) {
+        auto w = shownWindow();
+        w->shownInFull = inFull;
+        QSignalSpy shown(w.get(), &frmfilt::arrivalShown);
+        w->Text3->setText("ABC");
+        w->Command3D1->click();
+        const QByteArray arrival = "ABC " + letters(40000) + "\n";
+        w->Text1->setText(arrival);
+        QCOMPARE(shown.size(), 1);
+        const QByteArray out = shown[0][0].toByteArray();
+        if (inFull)
+            QCOMPARE(out, "ABC " + letters(40000) + "\r\n");
+        else
+            QVERIFY(out.size() < arrival.size());
+        QCOMPARE(w->Text4->text(), QByteArray("ABC " + letters(40000) + "\r\n").right(8000));
+    }
 }
 
 void tst_frmfilt::ownGeometryLetsNoArrivalIn_data() {

@@ -134,11 +134,14 @@ void tst_SettingsFile::oddFileLeftAlone_data() {
     QTest::addRow("FIFO") << "fifo";
     QTest::addRow("symlink to a FIFO") << "fifolink";
     QTest::addRow("directory") << "directory";
+    QTest::addRow("symlink to nothing") << "dangling";
+    QTest::addRow("symlink to nothing in another directory") << "danglingfar";
 }
 
 // Read, a device never ends and a FIFO blocks; replaced, it would be lost
-// (a disaster for a device when run as root). Neither happens: the first-run
-// path runs and says that no file could be made.
+// (a disaster for a device when run as root). A link to nothing, written
+// through, would make a file wherever it points. None of that happens: the
+// first-run path runs and says that no file could be made.
 void tst_SettingsFile::oddFileLeftAlone() {
     QFETCH(QString, kind);
     WindowFixture fx;
@@ -159,6 +162,12 @@ void tst_SettingsFile::oddFileLeftAlone() {
     } else if (kind == "fifolink") {
         QCOMPARE(::mkfifo(other.constData(), 0600), 0);
         QCOMPARE(::symlink(other.constData(), ini.constData()), 0);
+    } else if (kind == "dangling") {
+        QCOMPARE(::symlink(other.constData(), ini.constData()), 0);
+    } else if (kind == "danglingfar") {
+        QVERIFY(QDir().mkdir(fx.path(QStringLiteral("far"))));
+        const QByteArray far = QFile::encodeName(fx.path(QStringLiteral("far/made.ini")));
+        QCOMPARE(::symlink(far.constData(), ini.constData()), 0);
     } else {
         QVERIFY(QDir().mkdir(fx.iniPath()));
     }
@@ -183,9 +192,15 @@ void tst_SettingsFile::oddFileLeftAlone() {
                  .entryList({QStringLiteral("skimbrel*")},
                             QDir::AllEntries | QDir::System | QDir::Hidden),
              QStringList{"skimbrel.ini"});
+    // The link's target was never made.
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(other)) || kind != "dangling");
+    QVERIFY(!QFileInfo::exists(fx.path(QStringLiteral("far/made.ini"))));
+    if (kind.startsWith("dangling"))
+        QVERIFY(QFileInfo(fx.iniPath()).isSymLink());
 }
 
-// Read and written through to its file, the symlink staying in place.
+// Read through to its file, but never written: the file and the link stay
+// as they were.
 void tst_SettingsFile::symlinkToRegularFile() {
     WindowFixture fx;
     const QString real = fx.path(QStringLiteral("real.ini"));
@@ -197,11 +212,12 @@ void tst_SettingsFile::symlinkToRegularFile() {
     QVERIFY(monitor::ReadSettingsFile(*w));
     QCOMPARE(w->outerTop(), 1500.0);
     w->setOuterTop(600);
-    QVERIFY(monitor::WriteSettingsFile(*w));
+    QVERIFY(!monitor::WriteSettingsFile(*w));
 
     QVERIFY(fx.messages.isEmpty());
     QVERIFY(QFileInfo(fx.iniPath()).isSymLink());
-    QVERIFY(WindowFixture::readFile(real).startsWith("TOP=600\r\nLEFT=750\r\n"));
+    QCOMPARE(QFileInfo(fx.iniPath()).symLinkTarget(), real);
+    QVERIFY(WindowFixture::readFile(real).startsWith("TOP=1500\r\nLEFT=750\r\n"));
 }
 
 void tst_SettingsFile::readApplies() {

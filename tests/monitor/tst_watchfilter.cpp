@@ -3,7 +3,9 @@
 #include "monitor/core/viewcap.h"
 #include "monitor/core/watchfilter.h"
 
+#include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using monitor::LineEndState;
@@ -64,6 +66,23 @@ QList<LineEndState> startStates() {
     return {{}, {"x", false}, {"\n", true}, {"\r", false}, {"\n", false}};
 }
 
+// Whole-callsign matching written from its rules as a regular expression:
+// the oracle for the filter's scan. The SSID group is atomic: "-16" is no
+// SSID, and its "-1" is not given back to leave K1ZZ standing before a '-'.
+bool referenceContainsCallsign(const QByteArray& text, const QByteArray& callsign) {
+    static QHash<QByteArray, QRegularExpression> compiled;
+    if (const auto it = compiled.constFind(callsign); it != compiled.constEnd())
+        return it->match(QString::fromLatin1(text)).hasMatch();
+    const QString call = QRegularExpression::escape(QString::fromLatin1(callsign));
+    const QString ssid =
+        callsign.contains('-') ? QString() : QStringLiteral("(?>(?:-(?:1[0-5]|[0-9]))?)");
+    const QRegularExpression re(QStringLiteral("(?<![A-Za-z0-9])") + call + ssid +
+                                    QStringLiteral("(?![A-Za-z0-9])"),
+                                QRegularExpression::CaseInsensitiveOption);
+    compiled.insert(callsign, re);
+    return re.match(QString::fromLatin1(text)).hasMatch();
+}
+
 bool sameState(const LineEndState& a, const LineEndState& b) {
     return a.LastChar == b.LastChar && a.SkipNextLf == b.SkipNextLf;
 }
@@ -87,6 +106,12 @@ private slots:
     void tailMatchesWholePass();
     void windowTailLeavesViewsAsWholeOutput();
     void outputKeptAcrossArrivals();
+    void callsignForm_data();
+    void callsignForm();
+    void callsignMatch_data();
+    void callsignMatch();
+    void callsignScanMatchesReference();
+    void callsignAfterPortCharacter();
 };
 
 void tst_WatchFilter::sequences_data() {
@@ -94,62 +119,78 @@ void tst_WatchFilter::sequences_data() {
     QTest::addColumn<QString>("mode");
     // Alternating arrival, expected output.
     QTest::addColumn<QList<QByteArray>>("steps");
+    // Rows whose watched text stands as a whole callsign wherever it is
+    // matched, so that callsign matching must show exactly the same.
+    QTest::addColumn<bool>("callsignToo");
     using L = QList<QByteArray>;
 
     QTest::addRow("trailing CR completed")
-        << QByteArray("ABC") << "false" << L{"xxABCxx\r", "xxABCxx\r\n"};
+        << QByteArray("ABC") << "false" << L{"xxABCxx\r", "xxABCxx\r\n"} << false;
     QTest::addRow("LF after completed CR dropped")
-        << QByteArray("ABC") << "false"
-        << L{"xxABCxx\r", "xxABCxx\r\n", "\nABC yy\r", "ABC yy\r\n"};
+        << QByteArray("ABC") << "false" << L{"xxABCxx\r", "xxABCxx\r\n", "\nABC yy\r", "ABC yy\r\n"}
+        << false;
     QTest::addRow("skip cleared by other char")
-        << QByteArray("ABC") << "false" << L{"xxABCxx\r", "xxABCxx\r\n", "ABC\n", "ABC\r\n"};
-    QTest::addRow("lone LF") << QByteArray("ABC") << "false" << L{"ABC\ndef", "ABC\r\ndef"};
-    QTest::addRow("lone CR") << QByteArray("ABC") << "false" << L{"ABC\rdef", "ABC\r\ndef"};
-    QTest::addRow("CR CR") << QByteArray("ABC") << "false" << L{"ABC\r\rdef", "ABC\r\n\r\ndef"};
+        << QByteArray("ABC") << "false" << L{"xxABCxx\r", "xxABCxx\r\n", "ABC\n", "ABC\r\n"}
+        << false;
+    QTest::addRow("lone LF") << QByteArray("ABC") << "false" << L{"ABC\ndef", "ABC\r\ndef"} << true;
+    QTest::addRow("lone CR") << QByteArray("ABC") << "false" << L{"ABC\rdef", "ABC\r\ndef"} << true;
+    QTest::addRow("CR CR") << QByteArray("ABC") << "false" << L{"ABC\r\rdef", "ABC\r\n\r\ndef"}
+                           << true;
     QTest::addRow("CR LF unchanged")
-        << QByteArray("ABC") << "false" << L{"ABC\r\ndef", "ABC\r\ndef"};
-    QTest::addRow("LF LF") << QByteArray("ABC") << "false" << L{"ABC\n\n", "ABC\r\n\r\n"};
+        << QByteArray("ABC") << "false" << L{"ABC\r\ndef", "ABC\r\ndef"} << true;
+    QTest::addRow("LF LF") << QByteArray("ABC") << "false" << L{"ABC\n\n", "ABC\r\n\r\n"} << true;
     QTest::addRow("NUL removed") << QByteArray("ABC") << "false"
-                                 << L{QByteArray("ABC\0d", 5), "ABCd"};
+                                 << L{QByteArray("ABC\0d", 5), "ABCd"} << true;
     QTest::addRow("NUL between CR and LF")
-        << QByteArray("ABC") << "false" << L{QByteArray("ABC\r\0\nd", 7), "ABC\r\nd"};
+        << QByteArray("ABC") << "false" << L{QByteArray("ABC\r\0\nd", 7), "ABC\r\nd"} << true;
     QTest::addRow("NUL defeats match")
-        << QByteArray("ABC") << "false" << L{QByteArray("AB\0C", 4), "-"};
+        << QByteArray("ABC") << "false" << L{QByteArray("AB\0C", 4), "-"} << true;
     QTest::addRow("first arrival starting with LF")
-        << QByteArray("ABC") << "false" << L{"\nABC", "\r\nABC"};
+        << QByteArray("ABC") << "false" << L{"\nABC", "\r\nABC"} << true;
     QTest::addRow("skip survives ignored arrival")
         << QByteArray("ABC") << "false"
-        << L{"ABC\r", "ABC\r\n", "nothing here\r\n", "-", "\nABC", "ABC"};
+        << L{"ABC\r", "ABC\r\n", "nothing here\r\n", "-", "\nABC", "ABC"} << true;
     QTest::addRow("CR split across arrivals")
         << QByteArray("ABC") << "false"
-        << L{"line ABC\r", "line ABC\r\n", "\nnext ABC\r\n", "next ABC\r\n"};
-    QTest::addRow("case matters") << QByteArray("abc") << "false" << L{"xxABCxx", "-"};
-    QTest::addRow("trailing space in watch") << QByteArray("Q ") << "false" << L{"xxQ", "-"};
-    QTest::addRow("watch longer than arrival") << QByteArray("ABCD") << "false" << L{"ABC", "-"};
+        << L{"line ABC\r", "line ABC\r\n", "\nnext ABC\r\n", "next ABC\r\n"} << true;
+    QTest::addRow("case matters") << QByteArray("abc") << "false" << L{"xxABCxx", "-"} << false;
+    QTest::addRow("trailing space in watch")
+        << QByteArray("Q ") << "false" << L{"xxQ", "-"} << false;
+    QTest::addRow("watch longer than arrival")
+        << QByteArray("ABCD") << "false" << L{"ABC", "-"} << true;
     QTest::addRow("spaces watched")
-        << QByteArray("   ") << "false" << L{"a   b", "a   b", "a b", "-"};
+        << QByteArray("   ") << "false" << L{"a   b", "a   b", "a b", "-"} << false;
     QTest::addRow("TRUE drops first char after match")
-        << QByteArray("X") << "TRUE" << L{"Xabc", "abc"};
+        << QByteArray("X") << "TRUE" << L{"Xabc", "abc"} << false;
     QTest::addRow("TRUE, match only char")
-        << QByteArray("X") << "TRUE" << L{"X", "-", "\nXy", "Xy"};
-    QTest::addRow("TRUE drop of a CR") << QByteArray("ABC") << "TRUE" << L{"\rABC\r", "ABC\r\n"};
+        << QByteArray("X") << "TRUE" << L{"X", "-", "\nXy", "Xy"} << false;
+    QTest::addRow("TRUE drop of a CR")
+        << QByteArray("ABC") << "TRUE" << L{"\rABC\r", "ABC\r\n"} << true;
     QTest::addRow("true lower case drops nothing")
-        << QByteArray("X") << "true" << L{"Xabc", "Xabc"};
-    QTest::addRow("FALSE drops nothing") << QByteArray("X") << "FALSE" << L{"Xabc", "Xabc"};
+        << QByteArray("X") << "true" << L{"Xabc", "Xabc"} << false;
+    QTest::addRow("FALSE drops nothing")
+        << QByteArray("X") << "FALSE" << L{"Xabc", "Xabc"} << false;
     QTest::addRow("TRUE with blank drops nothing")
-        << QByteArray("X") << "TRUE " << L{"Xabc", "Xabc"};
-    QTest::addRow("high bytes pass")
-        << QByteArray("\xE9t\xE9") << "false" << L{"\x80\xE9t\xE9\xFF", "\x80\xE9t\xE9\xFF"};
+        << QByteArray("X") << "TRUE " << L{"Xabc", "Xabc"} << false;
+    QTest::addRow("high bytes pass") << QByteArray("\xE9t\xE9") << "false"
+                                     << L{"\x80\xE9t\xE9\xFF", "\x80\xE9t\xE9\xFF"} << false;
 }
 
 void tst_WatchFilter::sequences() {
     QFETCH(QByteArray, watch);
     QFETCH(QString, mode);
     QFETCH(QList<QByteArray>, steps);
-    WatchFilter f;
-    for (int i = 0; i + 1 < steps.size(); i += 2) {
-        const QByteArray got = render(f.FilterArrival(steps[i], watch, mode));
-        QCOMPARE(got, steps[i + 1]);
+    QFETCH(bool, callsignToo);
+    for (const monitor::WatchMatch match :
+         {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign}) {
+        if (match == monitor::WatchMatch::Callsign && !callsignToo)
+            continue;
+        WatchFilter f;
+        f.setMatch(match);
+        for (int i = 0; i + 1 < steps.size(); i += 2) {
+            const QByteArray got = render(f.FilterArrival(steps[i], watch, mode));
+            QCOMPARE(got, steps[i + 1]);
+        }
     }
 }
 
@@ -279,18 +320,25 @@ void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
     // whole output would leave them, and so does the next arrival.
     QRandomGenerator rng(11);
     for (const qsizetype length : {qsizetype(15000), qsizetype(15003), qsizetype(40000)}) {
-        QByteArray arrival = "ABC" + lineNoise(rng, length) + "\r";
-        for (const int viewLength : {0, 7999, 14999}) {
-            WatchFilter whole, window;
-            const auto full = whole.FilterArrival(arrival, "ABC", "false");
-            const auto got =
-                window.FilterArrival(arrival, "ABC", "false", monitor::kOutputReplacingView);
-            QVERIFY(full && got);
-            const QByteArray view(viewLength, 'v');
-            QCOMPARE(monitor::AppendCapped(view, *got), monitor::AppendCapped(view, *full));
-            QVERIFY(sameState(window.state(), whole.state()));
-            QCOMPARE(render(window.FilterArrival("\nABC", "ABC", "false")),
-                     render(whole.FilterArrival("\nABC", "ABC", "false")));
+        for (const monitor::WatchMatch match :
+             {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign}) {
+            // A line end after the watched text lets it stand as a callsign too.
+            const QByteArray arrival = (match == monitor::WatchMatch::Exact ? "ABC" : "ABC\n") +
+                                       lineNoise(rng, length) + "\r";
+            for (const int viewLength : {0, 7999, 14999}) {
+                WatchFilter whole, window;
+                whole.setMatch(match);
+                window.setMatch(match);
+                const auto full = whole.FilterArrival(arrival, "ABC", "false");
+                const auto got =
+                    window.FilterArrival(arrival, "ABC", "false", monitor::kOutputReplacingView);
+                QVERIFY(full && got);
+                const QByteArray view(viewLength, 'v');
+                QCOMPARE(monitor::AppendCapped(view, *got), monitor::AppendCapped(view, *full));
+                QVERIFY(sameState(window.state(), whole.state()));
+                QCOMPARE(render(window.FilterArrival("\nABC", "ABC", "false")),
+                         render(whole.FilterArrival("\nABC", "ABC", "false")));
+            }
         }
     }
 }
@@ -304,6 +352,131 @@ void tst_WatchFilter::outputKeptAcrossArrivals() {
     QCOMPARE(render(second), QByteArray("ABC two\r\n"));
     QCOMPARE(render(f.FilterArrival("ABC three", "ABC", "false")), QByteArray("ABC three"));
     QCOMPARE(render(second), QByteArray("ABC two\r\n"));
+}
+
+void tst_WatchFilter::callsignForm_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("form");
+    QTest::addRow("call") << QByteArray("K1ZZ") << true;
+    QTest::addRow("lower case") << QByteArray("k1zz") << true;
+    QTest::addRow("one character") << QByteArray("Q") << true;
+    QTest::addRow("nine") << QByteArray("ABCDEFGH9") << true;
+    QTest::addRow("ten") << QByteArray("ABCDEFGH90") << false;
+    QTest::addRow("node alias") << QByteArray("QNODE") << true;
+    QTest::addRow("SSID 0") << QByteArray("K1ZZ-0") << true;
+    QTest::addRow("SSID 7") << QByteArray("K1ZZ-7") << true;
+    QTest::addRow("SSID 15") << QByteArray("K1ZZ-15") << true;
+    QTest::addRow("SSID 16") << QByteArray("K1ZZ-16") << false;
+    QTest::addRow("SSID 05") << QByteArray("K1ZZ-05") << false;
+    QTest::addRow("dash alone") << QByteArray("K1ZZ-") << false;
+    QTest::addRow("SSID only") << QByteArray("-7") << false;
+    QTest::addRow("two SSIDs") << QByteArray("K1ZZ-1-2") << false;
+    QTest::addRow("digipeated") << QByteArray("K1ZZ*") << false;
+    QTest::addRow("empty") << QByteArray() << false;
+    QTest::addRow("blank") << QByteArray(" ") << false;
+    QTest::addRow("inner blank") << QByteArray("K1 ZZ") << false;
+    QTest::addRow("trailing blank") << QByteArray("K1ZZ ") << false;
+    QTest::addRow("prompt") << QByteArray("=>") << false;
+    QTest::addRow("high letter") << QByteArray("K\xC9ZZ") << false;
+    QTest::addRow("NUL") << QByteArray("K1\0ZZ", 5) << false;
+}
+
+void tst_WatchFilter::callsignForm() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, form);
+    QCOMPARE(monitor::IsCallsignForm(text), form);
+}
+
+void tst_WatchFilter::callsignMatch_data() {
+    QTest::addColumn<QByteArray>("callsign");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("hit");
+    const QByteArray k("K1ZZ"), k7("K1ZZ-7");
+    QTest::addRow("with an SSID") << k << QByteArray("fm K1ZZ-7 to APRS") << true;
+    QTest::addRow("letter after") << k << QByteArray("fm K1ZZA to APRS") << false;
+    QTest::addRow("letter before") << k << QByteArray("fm AK1ZZ to APRS") << false;
+    QTest::addRow("digit before") << k << QByteArray("fm 9K1ZZ to APRS") << false;
+    QTest::addRow("digit after") << k << QByteArray("K1ZZ9>APRS") << false;
+    QTest::addRow("two-digit SSID") << k << QByteArray("fm K1ZZ-12 to") << true;
+    QTest::addRow("SSID 15") << k << QByteArray("K1ZZ-15>APRS") << true;
+    QTest::addRow("SSID 16 is none") << k << QByteArray("K1ZZ-16>APRS") << false;
+    QTest::addRow("SSID 05 is none") << k << QByteArray("K1ZZ-05>APRS") << false;
+    QTest::addRow("lower case") << k << QByteArray("k1zz>APRS,TCPIP*:hello") << true;
+    QTest::addRow("watched in lower case") << QByteArray("k1zz") << QByteArray("K1ZZ>APRS") << true;
+    QTest::addRow("digipeated") << k << QByteArray("Q2AB>APRS,via Q1DI,K1ZZ*:x") << true;
+    QTest::addRow("digipeated with SSID") << k << QByteArray("via Q1DI,K1ZZ-3*,WIDE2") << true;
+    QTest::addRow("end of the text") << k << QByteArray("heard K1ZZ") << true;
+    QTest::addRow("start of the text") << k << QByteArray("K1ZZ") << true;
+    QTest::addRow("end of the text with SSID") << k << QByteArray("heard K1ZZ-9") << true;
+    QTest::addRow("dash without SSID") << k << QByteArray("K1ZZ- QRT") << true;
+    QTest::addRow("dash at the end") << k << QByteArray("K1ZZ-") << true;
+    QTest::addRow("line end after") << k << QByteArray("K1ZZ\r\n") << true;
+    QTest::addRow("NUL around") << k << QByteArray("\0K1ZZ\0", 6) << true;
+    QTest::addRow("high byte around") << k << QByteArray("\xE9K1ZZ\xE9") << true;
+    QTest::addRow("first miss, later hit") << k << QByteArray("K1ZZA AK1ZZ K1ZZ") << true;
+    QTest::addRow("overlapping misses") << QByteArray("ZZ") << QByteArray("ZZZ ZZZZ") << false;
+    QTest::addRow("too short") << k << QByteArray("K1Z") << false;
+    QTest::addRow("that SSID") << k7 << QByteArray("fm K1ZZ-7 to") << true;
+    QTest::addRow("that SSID digipeated") << k7 << QByteArray("via K1ZZ-7*,WIDE2") << true;
+    QTest::addRow("other SSID") << k7 << QByteArray("fm K1ZZ-1 to") << false;
+    QTest::addRow("SSID that runs on") << k7 << QByteArray("fm K1ZZ-71 to") << false;
+    QTest::addRow("no SSID") << k7 << QByteArray("fm K1ZZ to") << false;
+    QTest::addRow("SSID 1 is not 12")
+        << QByteArray("K1ZZ-1") << QByteArray("K1ZZ-12>APRS") << false;
+    QTest::addRow("SSID 1") << QByteArray("K1ZZ-1") << QByteArray("K1ZZ-1>APRS") << true;
+    QTest::addRow("SSID lower case text") << k7 << QByteArray("k1zz-7>APRS") << true;
+    QTest::addRow("SSID 0 is written") << QByteArray("K1ZZ-0") << QByteArray("K1ZZ>APRS") << false;
+    QTest::addRow("a letter that folds") << QByteArray("Q") << QByteArray("1 q") << true;
+    QTest::addRow("control bytes near letters")
+        << QByteArray("K1ZZ") << QByteArray("\x0B\x31\x1A\x1A K\x11ZZ k1z\x1A") << false;
+    QTest::addRow("long text, hit past a block")
+        << k << QByteArray(40, 'a') + " xK1ZZ K1ZZA K1ZZ-7*," + QByteArray(40, 'b') << true;
+    QTest::addRow("long text, miss") << k << QByteArray(200, 'K') + "1ZZ" << false;
+}
+
+void tst_WatchFilter::callsignMatch() {
+    QFETCH(QByteArray, callsign);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, hit);
+    QCOMPARE(monitor::ContainsCallsign(text, callsign), hit);
+    QCOMPARE(referenceContainsCallsign(text, callsign), hit);
+    // Through the filter: shown exactly when it stands there.
+    WatchFilter f;
+    f.setMatch(monitor::WatchMatch::Callsign);
+    QCOMPARE(f.FilterArrival(text, callsign, "false").has_value(), hit);
+}
+
+void tst_WatchFilter::callsignScanMatchesReference() {
+    // Texts dense in near misses, of lengths around the scan's 16-byte
+    // blocks, with the callsign at every distance from a block's edge.
+    static const char kBytes[] = {'K', 'k', '1', 'Z', 'z',  '-', '*',    ' ',    '0',
+                                  '5', '7', ',', '>', '\0', 'A', '\x0B', '\x1A', char(0xCB)};
+    const QList<QByteArray> calls = {"K1ZZ", "K1ZZ-7", "K1ZZ-15", "Z", "ZK", "KZ1Z5ZK1Z"};
+    QRandomGenerator rng(23);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray text(rng.bounded(round % 8 ? 40 : 90), Qt::Uninitialized);
+        for (char& c : text)
+            c = kBytes[rng.bounded(int(sizeof kBytes))];
+        const QByteArray& call = calls[round % calls.size()];
+        if (round % 3 == 0)
+            text.insert(rng.bounded(int(text.size()) + 1), round % 2 ? call : call.toLower());
+        QVERIFY2(monitor::ContainsCallsign(text, call) == referenceContainsCallsign(text, call),
+                 (call + " in " + text.toPercentEncoding()).constData());
+    }
+}
+
+void tst_WatchFilter::callsignAfterPortCharacter() {
+    // labMonDDE puts the port before the monitor text: the callsign right
+    // after it stands whole, and the port is then dropped as ever.
+    WatchFilter f;
+    f.setMatch(monitor::WatchMatch::Callsign);
+    QCOMPARE(render(f.FilterArrival("1K1ZZ>APRS:hi\r", "K1ZZ", "TRUE")),
+             QByteArray("K1ZZ>APRS:hi\r\n"));
+    QCOMPARE(render(f.FilterArrival("2AK1ZZ>APRS:hi\r", "K1ZZ", "TRUE")), QByteArray("-"));
+    QCOMPARE(render(f.FilterArrival("K", "K", "TRUE")), QByteArray("-"));
+    QCOMPARE(render(f.FilterArrival("", "K", "TRUE")), QByteArray("-"));
+    // Without the port mode the first character is text like any other.
+    QCOMPARE(render(f.FilterArrival("1K1ZZ>APRS:hi\r", "K1ZZ", "false")), QByteArray("-"));
 }
 
 QTEST_GUILESS_MAIN(tst_WatchFilter)

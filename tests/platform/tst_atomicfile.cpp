@@ -35,8 +35,6 @@ void tst_AtomicFile::replaces_data() {
     QTest::addColumn<QString>("kind");
     QTest::addRow("new file") << "new";
     QTest::addRow("regular file") << "regular";
-    QTest::addRow("symlink to a regular file, written through") << "link";
-    QTest::addRow("symlink to nothing yet, its file made") << "dangling";
 }
 
 void tst_AtomicFile::replaces() {
@@ -44,18 +42,16 @@ void tst_AtomicFile::replaces() {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
     const QString target = dir.filePath("target.txt");
-    if (kind == "regular" || kind == "link") {
-        QFile f(kind == "link" ? target : path);
+    if (kind == "regular") {
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("earlier\r\n");
     }
-    if (kind == "link" || kind == "dangling")
-        QVERIFY(QFile::link(target, path));
 
     QVERIFY(platform::WriteFileAtomically(path, "new\r\n"));
 
     QCOMPARE(readAll(path), QByteArray("new\r\n"));
-    QCOMPARE(QFileInfo(path).isSymLink(), kind == "link" || kind == "dangling");
+    QVERIFY(!QFileInfo(path).isSymLink());
 }
 
 void tst_AtomicFile::leavesOddFileAlone_data() {
@@ -66,10 +62,14 @@ void tst_AtomicFile::leavesOddFileAlone_data() {
     QTest::addRow("symlink to a device") << "devicelink";
     QTest::addRow("directory") << "directory";
     QTest::addRow("symlink to a directory") << "directorylink";
+    QTest::addRow("symlink to a regular file") << "regularlink";
+    QTest::addRow("symlink to nothing") << "danglinglink";
 }
 
 // A capture chosen onto a device, or a settings file linked to one: written
-// through, the device would get the bytes; replaced, it would be gone.
+// through, the device would get the bytes; replaced, it would be gone. A link
+// to a regular file, or to none, would have that file written or made
+// wherever the link points.
 void tst_AtomicFile::leavesOddFileAlone() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
@@ -82,7 +82,11 @@ void tst_AtomicFile::leavesOddFileAlone() {
         // Our own node of the null device, so a fault cannot touch the system's.
         if (::mknod(made.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
             QSKIP("cannot make a device node here");
-    } else {
+    } else if (kind.startsWith("regular")) {
+        QFile f(QFile::decodeName(made));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier\r\n");
+    } else if (kind.startsWith("directory")) {
         QVERIFY(QDir().mkdir(QFile::decodeName(made)));
     }
     if (kind.endsWith("link"))
@@ -98,7 +102,10 @@ void tst_AtomicFile::leavesOddFileAlone() {
     QCOMPARE(after.st_mode, before.st_mode);
     // No temporary left beside it.
     const auto all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
-    QCOMPARE(QDir(dir.path()).entryList(all).size(), kind.endsWith("link") ? 2 : 1);
+    QCOMPARE(QDir(dir.path()).entryList(all).size(),
+             kind.endsWith("link") && kind != "danglinglink" ? 2 : 1);
+    if (kind == "regularlink")
+        QCOMPARE(readAll(QFile::decodeName(other)), QByteArray("earlier\r\n"));
 }
 
 void tst_AtomicFile::readsOnlyRegularFiles_data() {

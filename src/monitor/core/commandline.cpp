@@ -40,7 +40,18 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                                                    "text is heard while the window is not active"));
     const QCommandLineOption bell(QStringLiteral("bell"),
                                   QStringLiteral("ring the bell at the same moments"));
-    parser.addOptions({help, versionOption, notify, bell});
+    const QCommandLineOption match(
+        QStringLiteral("match"),
+        QStringLiteral("how the watched text is matched: exact (the default: anywhere, "
+                       "byte for byte) or callsign (as a whole callsign, any case, with any "
+                       "SSID unless the text names one)"),
+        QStringLiteral("HOW"));
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 QStringLiteral("append every shown arrival to this file, "
+                                                "after a line with the time; a relative name "
+                                                "is taken in the station's text/ folder"),
+                                 QStringLiteral("FILE"));
+    parser.addOptions({help, versionOption, notify, bell, match, log});
     for (const char* name : kQtValueOptions)
         parser.addOption(hidden(
             QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value"))));
@@ -61,7 +72,16 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
         // before QCoreApplication exists; the usage line names it the same
         // way however it was started.
         const QString text = parser.helpText();
-        result.output = QStringLiteral("Usage: skimbrel [options]") + text.mid(text.indexOf('\n'));
+        result.output =
+            QStringLiteral("Usage: skimbrel [options]") + text.mid(text.indexOf('\n')) +
+            QStringLiteral("\nExamples:\n"
+                           "  skimbrel --match callsign\n"
+                           "      Set K1ZZ shows K1ZZ, K1ZZ-7, k1zz and K1ZZ-3* but not K1ZZA or "
+                           "AK1ZZ;\n"
+                           "      Set K1ZZ-7 shows only K1ZZ-7 and K1ZZ-7*.\n"
+                           "  skimbrel --log heard.txt\n"
+                           "      appends every shown arrival, with the time it came, to "
+                           "text/heard.txt.\n");
         return result;
     }
     if (parser.isSet(versionOption)) {
@@ -75,6 +95,25 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                            .arg(parser.positionalArguments().constFirst())
                            .simplified();
         return result;
+    }
+    if (parser.isSet(match)) {
+        const QString how = parser.value(match);
+        if (how == QLatin1String("callsign")) {
+            result.match = WatchMatch::Callsign;
+        } else if (how != QLatin1String("exact")) {
+            result.action = CommandLine::Action::Error;
+            result.error =
+                QStringLiteral("Unknown match '%1': use exact or callsign.").arg(how).simplified();
+            return result;
+        }
+    }
+    if (parser.isSet(log)) {
+        result.logFile = parser.value(log);
+        if (result.logFile.isEmpty()) {
+            result.action = CommandLine::Action::Error;
+            result.error = QStringLiteral("--log needs a file name.");
+            return result;
+        }
     }
     result.notify = parser.isSet(notify);
     result.bell = parser.isSet(bell);

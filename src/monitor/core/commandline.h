@@ -1,6 +1,8 @@
 #pragma once
 // Skimbrel's command line: conventions and opt-ins only. Without options the
 // program runs exactly as it would with no command line at all.
+#include "monitor/core/watchfilter.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,11 @@ struct CommandLine {
     bool notify = false;
     // The bell at the same moments.
     bool bell = false;
+    // How the watched text is looked for (--match).
+    WatchMatch match = WatchMatch::Exact;
+    // Every shown arrival is appended here (--log); empty: no log. A
+    // relative name is taken in the station's text/ folder.
+    QString logFile;
     QString output;
     QString error; // one line, without the program's name
 };

@@ -211,11 +211,19 @@ std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
                                                      qsizetype tailNeeded) {
     if (watchText.isEmpty())
         return std::nullopt;
-    // Exact, case-sensitive, on the text as it arrived (before NULs go).
-    if (!contains(arrival, watchText))
+    // On the text as it arrived (before NULs go). The host's port character
+    // is no part of the monitor text: a callsign right after it still stands
+    // as a whole callsign.
+    const bool dropFirst = monitorDdeMode == QLatin1String("TRUE");
+    const bool hit = match_ == WatchMatch::Callsign
+                         ? ContainsCallsign(QByteArrayView(arrival).sliced(
+                                                dropFirst && !arrival.isEmpty() ? 1 : 0),
+                                            watchText)
+                         : contains(arrival, watchText);
+    if (!hit)
         return std::nullopt;
     QByteArrayView a(arrival);
-    if (monitorDdeMode == QLatin1String("TRUE"))
+    if (dropFirst)
         a = a.sliced(1); // the host's port character
     if (a.isEmpty())
         return std::nullopt;

@@ -8,6 +8,24 @@
 
 namespace monitor {
 
+// How the watched text is looked for in an arrival.
+enum class WatchMatch {
+    Exact,    // anywhere, byte for byte
+    Callsign, // as a whole amateur callsign, see ContainsCallsign
+};
+
+// True when text has the form of a callsign or node alias: 1 to 9 ASCII
+// letters and digits, then an optional -N with N from 0 to 15 (no leading
+// zero).
+bool IsCallsignForm(QByteArrayView text);
+
+// Whether text holds callsign (which must have that form) as a whole
+// callsign: not preceded by a letter or digit, and not followed by one.
+// Letters compare without regard to case. A callsign without an SSID also
+// stands with any SSID -0 to -15 after it; one with an SSID only with that
+// one. Either may carry a digipeater's '*' at its end.
+bool ContainsCallsign(QByteArrayView text, QByteArrayView callsign);
+
 // Line-end normaliser state; it lives as long as the process and survives
 // Set, Clear and arrivals that are not shown.
 struct LineEndState {
@@ -35,11 +53,17 @@ public:
                                             const QString& monitorDdeMode,
                                             qsizetype tailNeeded = 0);
 
+    // Exact unless set otherwise; the watched text must then have the form
+    // the mode asks for (IsCallsignForm).
+    void setMatch(WatchMatch match) { match_ = match; }
+    WatchMatch match() const { return match_; }
+
     const LineEndState& state() const { return state_; }
     LineEndState& state() { return state_; }
 
 private:
     LineEndState state_;
+    WatchMatch match_ = WatchMatch::Exact;
     QByteArray buffer_; // for the next output, once the caller has let go of the last
 };
 

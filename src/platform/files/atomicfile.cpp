@@ -7,8 +7,9 @@
 namespace platform {
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    // QSaveFile follows a symlink and renames over whatever it points at: a
-    // device replaced by a regular file is worse than any failed save.
+    // QSaveFile follows a symlink and renames over whatever it points at,
+    // wherever that is: a device replaced by a regular file, or a file made
+    // outside the directory, is worse than any failed save.
     if (!MayReplaceFile(path))
         return false;
     QSaveFile file(path);

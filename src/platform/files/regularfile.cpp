@@ -37,9 +37,11 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) 
 }
 
 bool MayReplaceFile(const QString& path) {
+    // lstat: a symlink, dangling or not, is never followed to make or
+    // replace its target somewhere else.
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT; // nothing there, or a symlink to nothing
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
     return S_ISREG(st.st_mode);
 }
 

@@ -18,8 +18,9 @@ bool OpenRegularFile(QFile& file);
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
 
 // True when a new file may be renamed over `path`: nothing is there yet, or
-// it is a regular file or a symlink to one. A device, FIFO, directory or a
-// symlink to one must never be written through or replaced.
+// it is a regular file. A symlink (to anything, or to nothing) is never
+// written through, and neither it nor a device, FIFO or directory is
+// replaced.
 bool MayReplaceFile(const QString& path);
 
 } // namespace platform
