@@ -70,7 +70,7 @@ private slots:
     void startedForTheFirstLink_data() {
         QTest::addColumn<QByteArray>("conf"); // "-": no file
         QTest::addColumn<bool>("links");
-        QTest::addColumn<int>("updates"); // the replayed log's lines that must arrive
+        QTest::addColumn<int>("updates"); // the replayed log's lines that must arrive, in order
         QTest::addRow("no file: Dire Wolf's KISS port") << QByteArray("-") << true << 0;
         QTest::addRow("a file without a source") << QByteArray("# later\n") << true << 0;
         QTest::addRow("the file names a replay")
@@ -106,21 +106,24 @@ private slots:
         connect(&client, &DdeClient::data, this,
                 [&](const QString&, const QByteArray& t) { texts.append(t); });
         QString error;
-        const bool ok =
-            client.initiate("Packet", "TolvDDE", &error) && client.advise("txtDDE", &error);
+        const bool ok = client.initiate("Packet", "TolvDDE", &error);
         QVERIFY2(ok == links, qPrintable(error));
         if (!links) {
             QVERIFY2(error.contains("org.freedesktop.DBus.Error.Spawn"), qPrintable(error));
             QVERIFY(!bus()->isServiceRegistered(kName).value());
             return;
         }
-        // The bus started the program, with the service file's option.
+        // The bus started the program, with the service file's option (read
+        // before the advise, after which a replay may end the host at once).
         const QStringList started = commandLineOf(bus()->servicePid(kName).value());
         QCOMPARE(started, (QStringList{hostPath(), "--service"}));
+        QVERIFY2(client.advise("txtDDE", &error), qPrintable(error));
+        if (updates == 0) // a Dire Wolf on this machine may well send something
+            return;
         QTRY_COMPARE_WITH_TIMEOUT(texts.size(), expected.size(), 20000);
         QCOMPARE(texts, expected);
-        if (updates > 0) // a replay ends, and so does the host
-            QTRY_VERIFY_WITH_TIMEOUT(!bus()->isServiceRegistered(kName).value(), 20000);
+        // A replay ends, and so does the host.
+        QTRY_VERIFY_WITH_TIMEOUT(!bus()->isServiceRegistered(kName).value(), 20000);
     }
 };
 
