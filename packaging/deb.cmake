@@ -14,9 +14,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so shlibdeps cannot see them: the X11 platform plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session | dbus-x11")
+# Qt loads its platform plugin at run time, where shlibdeps cannot see it.
+# The X11 one (libqxcb.so) and the offscreen one are in libqt6gui6, which the
+# shared libraries already bring. The Wayland one is in qt6-wayland; without
+# it a Wayland session runs the program through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, dbus-user-session | dbus-x11")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "direwolf")
 # CPack puts the summary line in front of this.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

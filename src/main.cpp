@@ -3,9 +3,11 @@
 #include "monitor/logwriter.h"
 #include "monitor/notifier.h"
 #include "platform/files/programdir.h"
+#include "platform/system/windowsystem.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     // The command line is read before QApplication, so that --help and
@@ -28,8 +30,19 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    QApplication app(argc, argv);
+    const platform::WindowSystem windowSystem = platform::CurrentWindowSystem(argc, argv);
+    if (const QString problem = platform::WindowSystemProblem(windowSystem); !problem.isEmpty()) {
+        std::fprintf(stderr, "skimbrel: %s\n", problem.toLocal8Bit().constData());
+        return 1;
+    }
+    std::unique_ptr<QApplication> application;
+    platform::StartWindowSystem(windowSystem,
+                                [&] { application = std::make_unique<QApplication>(argc, argv); });
+    QApplication& app = *application;
     app.setApplicationName(QStringLiteral("skimbrel"));
+    // The desktop entry's name: the app_id on Wayland, so that docks and
+    // task switchers match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.skimbrel.Skimbrel"));
     app.setQuitOnLastWindowClosed(false); // the exit path ends the program itself
     platform::prepareProgramDirectory();
     monitor::LogWriter log;

@@ -119,6 +119,7 @@ bool frmfilt::Load() {
     font::LoadHostFont(*Text2, *Text4);
     if (!ReadSettingsFile(*this))
         return false; // first run: the window closed and the program ended
+    keepOnScreen();
     ReadHostMonitorMode(state.MonitorDdeMode);
     return OpenHostLink(*this);
 }

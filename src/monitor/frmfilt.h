@@ -57,6 +57,9 @@ public:
     void setOuterTop(double twips);
     void setOuterWidth(double twips);
     void setOuterHeight(double twips);
+    // Moves a window that does not lie wholly within the screens onto the
+    // nearest one (frmfilt_geometry.cpp); one that does stays where it is.
+    void keepOnScreen();
 
     void ArrangeControls();
     void FilterArrival();

@@ -6,6 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <utility>
+
 namespace monitor {
 namespace {
 
@@ -51,6 +53,9 @@ NotificationSender::NotificationSender(const QDBusConnection& bus, const QImage&
     : QObject(parent), bus_(bus), imageData_(icon.isNull() ? QVariant() : ImageData(icon)) {
     bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(onActionInvoked(uint, QString)));
+    // Sent just before ActionInvoked by services that hand over the focus.
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                 SLOT(onActivationToken(uint, QString)));
     bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                  SLOT(onNotificationClosed(uint, uint)));
 }
@@ -159,8 +164,16 @@ void NotificationSender::failed(const QString& why) {
 }
 
 void NotificationSender::onActionInvoked(uint id, const QString& action) {
+    const QString token = id == tokenFor_ ? std::exchange(token_, QString()) : QString();
     if (action == kDefaultAction && ours_.contains(id))
-        emit activated();
+        emit activated(token);
+}
+
+void NotificationSender::onActivationToken(uint id, const QString& token) {
+    if (!ours_.contains(id))
+        return;
+    tokenFor_ = id;
+    token_ = token;
 }
 
 // An update after the close still names the closed notification: the

@@ -29,14 +29,16 @@ public:
     void showLink(const QString& summary, const QString& body, bool replace);
 
 signals:
-    // The default action of one of our notifications was invoked.
-    void activated();
+    // The default action of one of our notifications was invoked; with the
+    // activation token that the service sent for it, or empty.
+    void activated(const QString& activationToken);
     // One line for the operator: the service is missing or failed. Said once,
     // and again only after the service has worked in between.
     void status(const QString& line);
 
 private slots:
     void onActionInvoked(uint id, const QString& action);
+    void onActivationToken(uint id, const QString& token);
     void onNotificationClosed(uint id, uint reason);
 
 private:
@@ -59,6 +61,8 @@ private:
     std::deque<Request> waiting_;
     uint current_[KindCount] = {}; // what an update of each kind replaces; 0: none yet
     QSet<uint> ours_;  // shown and not closed yet
+    uint tokenFor_ = 0; // the notification that token_ came with
+    QString token_;
     bool reported_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "monitor/notificationsender.h"
 #include "platform/system/ansi.h"
 #include "platform/widgets/linkbox.h"
+#include "platform/widgets/windowactivation.h"
 #include "resources/programicon.h"
 
 #include <QApplication>
@@ -68,11 +69,8 @@ void Notifier::arrivalShown(const QByteArray& text) {
     }
 }
 
-void Notifier::activateWindow() {
-    if (window_.isMinimized())
-        window_.showNormal();
-    window_.raise();
-    window_.activateWindow();
+void Notifier::activateWindow(const QString& activationToken) {
+    platform::ActivateWindow(&window_, activationToken);
 }
 
 } // namespace monitor

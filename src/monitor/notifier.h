@@ -29,7 +29,7 @@ public:
 
 private:
     void arrivalShown(const QByteArray& text);
-    void activateWindow();
+    void activateWindow(const QString& activationToken);
 
     frmfilt& window_;
     NotifyRule rule_;

@@ -57,6 +57,9 @@ DEB=$(JOBS=${JOBS:-$jobs} sh "$SRC/scripts/build-deb" "$BUILD/deb" 2>"$TMP/build
 [ -f "$DEB" ] || fail "no package file"
 log "built $DEB"
 dpkg-deb -f "$DEB" Depends | grep -q libqt6widgets6 || fail "no Depends from the shared libraries"
+# The X11 platform plugin comes with libqt6gui6; the Wayland one is recommended.
+dpkg-deb -f "$DEB" Depends | grep -q 'libqt6gui6' || fail "no Depends on the X11 platform plugin's package"
+dpkg-deb -f "$DEB" Recommends | grep -q 'qt6-wayland' || fail "qt6-wayland is not recommended"
 
 # lintian: errors fail the test; the rest is shown.
 lintian --tag-display-limit 0 "$DEB" >"$TMP/lintian.log" 2>&1 || true

@@ -107,6 +107,7 @@ private slots:
     void bodyNamesTheLineOfTheMatch();
     void burstWhileAnswerPending();
     void defaultActionActivates();
+    void activationTokenGoesWithItsAction();
     void failureIsOneStatusLine();
     void linkState_data();
     void linkState();
@@ -373,6 +374,27 @@ void tst_Notifier::defaultActionActivates() {
     hit("Q1ABC again\r");
     QTRY_COMPARE(service->calls.size(), 2);
     QCOMPARE(describe(service->calls[1]), QStringLiteral("update 7: Q1ABC again\n(2 hits)"));
+}
+
+// The token that a service sends just before the action goes with it, once;
+// one sent for another program's notification does not.
+void tst_Notifier::activationTokenGoesWithItsAction() {
+    watch("Q1ABC");
+    notifier(true, false);
+    leaveProgram();
+    hit("Q1ABC\r");
+    QTRY_COMPARE(service->calls.size(), 1);
+    barrier();
+    QSignalSpy activated(told->sender(), &monitor::NotificationSender::activated);
+    service->emitSignal(QStringLiteral("ActivationToken"), {99u, QStringLiteral("theirs")});
+    service->emitSignal(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("default")});
+    service->emitSignal(QStringLiteral("ActivationToken"), {7u, QStringLiteral("ours")});
+    service->emitSignal(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("default")});
+    service->emitSignal(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("default")});
+    QTRY_COMPARE(activated.size(), 3);
+    QCOMPARE(activated[0].first().toString(), QString());
+    QCOMPARE(activated[1].first().toString(), QStringLiteral("ours"));
+    QCOMPARE(activated[2].first().toString(), QString()); // used up
 }
 
 void tst_Notifier::failureIsOneStatusLine() {
