@@ -46,7 +46,7 @@ inline QList<QByteArray> agwStream(QByteArrayView data) {
 inline QList<QByteArray> aprsIsStream(QByteArrayView data) {
     using namespace packethost::aprsis;
     const qsizetype piece = pieceSize(data);
-    packethost::LineSplitter splitter(4096);
+    packethost::LineSplitter splitter(kMaxLineBytes, packethost::LineSplitter::Overlong::Skip);
     QList<QByteArray> texts;
     for (qsizetype at = 0; at < data.size(); at += piece)
         for (const QByteArray& line :

@@ -23,6 +23,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/stopsignals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/stopsignals.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/timestamp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/timestamp.h)
 add_library(packethost_core STATIC ${PACKETHOST_SOURCES})

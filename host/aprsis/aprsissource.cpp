@@ -6,15 +6,15 @@ namespace {
 constexpr int kKeepaliveTimeoutMs = 60000;
 constexpr int kFirstRetryMs = 2000;
 constexpr int kMaxRetryMs = 60000;
-// Servers keep lines to 512 bytes; anything far longer is cut into pieces.
-constexpr qsizetype kMaxLine = 4096;
+// A longer line than servers send is skipped to its end.
+constexpr qsizetype kMaxLine = kMaxLineBytes;
 } // namespace
 
 AprsIsSource::AprsIsSource(kiss::HostPort server, QByteArray login, QByteArray filter,
                            QObject* parent)
     : MonitorSource(parent),
       link_(std::move(server), QStringLiteral("APRS-IS"), QStringLiteral("server")),
-      login_(std::move(login)), filter_(std::move(filter)), splitter_(kMaxLine) {
+      login_(std::move(login)), filter_(std::move(filter)), splitter_(kMaxLine, LineSplitter::Overlong::Skip) {
     link_.setParent(this);
     link_.setBackoff(kFirstRetryMs, kMaxRetryMs);
     watchdog_.setSingleShot(true);
@@ -34,7 +34,7 @@ void AprsIsSource::start() {
 }
 
 void AprsIsSource::onConnected() {
-    splitter_ = LineSplitter(kMaxLine);
+    splitter_ = LineSplitter(kMaxLine, LineSplitter::Overlong::Skip);
     greeted_ = false;
     loggedIn_ = false;
     watchdog_.start();
@@ -47,7 +47,16 @@ void AprsIsSource::onLost() {
 }
 
 void AprsIsSource::receive(const QByteArray& bytes) {
-    for (const QByteArray& line : splitter_.feed(bytes)) {
+    const quint64 overlongBefore = splitter_.skipped();
+    const QList<QByteArray> lines = splitter_.feed(bytes);
+    for (quint64 n = overlongBefore; n < splitter_.skipped(); ++n) {
+        ++skipped_;
+        emit status(QStringLiteral("APRS-IS: skipped a line longer than %1 bytes; %2 skipped "
+                                   "so far")
+                        .arg(kMaxLine)
+                        .arg(skipped_));
+    }
+    for (const QByteArray& line : lines) {
         if (!link_.isConnected())
             return; // dropped on the way
         handle(line);

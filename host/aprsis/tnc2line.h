@@ -9,6 +9,9 @@
 
 namespace packethost::aprsis {
 
+// The longest line an APRS-IS server sends, without its line end.
+inline constexpr qsizetype kMaxLineBytes = 512;
+
 struct Tnc2Line {
     QByteArray source;
     QByteArray destination;

@@ -37,10 +37,21 @@ void ReplaySource::start() {
     pacer_->start();
 }
 
+namespace {
+// A record escapes each byte in at most two, so an update of the limit
+// fits a line of twice that; a longer line is no record of ours.
+constexpr qsizetype kMaxRecordLine = 2 * kMaxUpdateBytes;
+} // namespace
+
 std::optional<int> ReplaySource::step() {
     for (;;) {
         QByteArray line;
-        switch (reader_->next(&line)) {
+        const LogReader::Result result = reader_->next(&line);
+        while (skippedSeen_ < reader_->skippedLines()) {
+            ++skippedSeen_;
+            reportDamaged();
+        }
+        switch (result) {
         case LogReader::Result::Waiting:
             return Pacer::kPaused;
         case LogReader::Result::Ended:
@@ -51,8 +62,10 @@ std::optional<int> ReplaySource::step() {
                 return std::nullopt;
             sentThisPass_ = 0;
             recording_ = line == kRecordSignature;
-            if (recording_)
+            if (recording_) {
+                reader_->setLineLimit(kMaxRecordLine, LineSplitter::Overlong::Skip);
                 continue;
+            }
             break;
         case LogReader::Result::Line:
             break;
@@ -62,18 +75,27 @@ std::optional<int> ReplaySource::step() {
             emit update(line + '\r');
             return interval_;
         }
-        if (const std::optional<QByteArray> text = decodeRecord(line)) {
+        // A last record without its line end was cut off as it was written.
+        const std::optional<QByteArray> text =
+            reader_->lineUnended() ? std::nullopt : decodeRecord(line);
+        if (text) {
             ++sentThisPass_;
             emit update(*text);
             return interval_;
         }
         // Skipping takes no time: the next step runs at once.
-        emit status(QStringLiteral("replay: skipped a damaged record; %1 so far").arg(++damaged_));
+        reportDamaged();
         return 0;
     }
 }
 
-StdinSource::StdinSource(QObject* parent) : MonitorSource(parent) {}
+void ReplaySource::reportDamaged() {
+    emit status(QStringLiteral("replay: skipped a damaged record; %1 so far").arg(++damaged_));
+}
+
+// A line and its CR make one update, so a line may be one byte shorter.
+StdinSource::StdinSource(QObject* parent)
+    : MonitorSource(parent), splitter_(kMaxUpdateBytes - 1) {}
 
 void StdinSource::start() {
     if (::fcntl(STDIN_FILENO, F_GETFD) == -1) {

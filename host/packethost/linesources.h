@@ -29,6 +29,7 @@ public:
 private:
     ReplaySource(LogReader* reader, double rate, QObject* parent);
     std::optional<int> step();
+    void reportDamaged();
 
     LogReader* reader_;
     int interval_;
@@ -37,6 +38,7 @@ private:
     qint64 passes_ = 0;
     qint64 sentThisPass_ = 0;
     qint64 damaged_ = 0;
+    quint64 skippedSeen_ = 0; // records too long to be ours, reported
 };
 
 // Each line of standard input as soon as it is read; finished at its end.

@@ -4,6 +4,12 @@
 
 namespace packethost {
 
+namespace {
+const char* findLineEnd(const char* from, const char* to) {
+    return std::find_if(from, to, [](char c) { return c == '\r' || c == '\n'; });
+}
+} // namespace
+
 QList<QByteArray> LineSplitter::feed(QByteArrayView bytes) {
     QList<QByteArray> lines;
     const char* p = bytes.data();
@@ -16,17 +22,39 @@ QList<QByteArray> LineSplitter::feed(QByteArrayView bytes) {
                 continue;
             }
         }
-        const char* eol = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
-        // Take no more than the line may still hold.
-        const qsizetype room = maxLine_ - pending_.size();
-        if (eol - p > room) {
+        if (skipping_) {
+            const char* eol = findLineEnd(p, end);
+            work_ += quint64(eol - p);
+            if (eol == end)
+                break;
+            skipping_ = false;
+            afterCr_ = *eol == '\r';
+            p = eol + 1;
+            continue;
+        }
+        // Search no further than the line may still reach: a line end just
+        // past its room still ends a line of exactly the limit.
+        const qsizetype room = std::max<qsizetype>(0, maxLine_ - pending_.size());
+        const char* const reach = end - p > room ? p + room + 1 : end;
+        const char* eol = findLineEnd(p, reach);
+        work_ += quint64(eol - p);
+        if (eol == reach && reach != end) {
+            if (overlong_ == Overlong::Skip) {
+                ++skipped_;
+                pending_ = QByteArray();
+                skipping_ = true;
+                p += room;
+                continue;
+            }
             pending_.append(p, room);
+            work_ += quint64(room);
             p += room;
             lines.append(std::move(pending_));
             pending_ = QByteArray();
             continue;
         }
         pending_.append(p, eol - p);
+        work_ += quint64(eol - p);
         if (eol == end)
             break;
         afterCr_ = *eol == '\r';
@@ -43,6 +71,7 @@ QList<QByteArray> LineSplitter::finish() {
         lines.append(pending_);
     pending_.clear();
     afterCr_ = false;
+    skipping_ = false;
     return lines;
 }
 

@@ -1,5 +1,7 @@
 #include "packethost/logreader.h"
 
+#include "packethost/monitorsource.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <cerrno>
@@ -12,6 +14,9 @@ namespace packethost {
 
 namespace {
 constexpr qsizetype kChunk = 65536;
+// Chunks read in one call without a line to give: a line far longer than
+// that lets the event loop run while it is read.
+constexpr int kChunksPerCall = 64;
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -19,7 +24,8 @@ QString systemError() {
 } // namespace
 
 LogReader::LogReader(QString path, Mode mode, QObject* parent)
-    : QObject(parent), path_(std::move(path)), mode_(mode) {
+    : QObject(parent), path_(std::move(path)), mode_(mode), maxLine_(kMaxUpdateBytes - 1),
+      splitter_(maxLine_) {
     followTimer_.setSingleShot(true);
     followTimer_.setInterval(200);
     connect(&followTimer_, &QTimer::timeout, this, &LogReader::moreToRead);
@@ -27,6 +33,12 @@ LogReader::LogReader(QString path, Mode mode, QObject* parent)
 
 LogReader::~LogReader() {
     closeFile();
+}
+
+void LogReader::setLineLimit(qsizetype maxLine, LineSplitter::Overlong overlong) {
+    maxLine_ = maxLine;
+    overlong_ = overlong;
+    splitter_.setLimit(maxLine, overlong);
 }
 
 bool LogReader::open(QString* error) {
@@ -75,8 +87,10 @@ void LogReader::closeFile() {
 }
 
 LogReader::Result LogReader::next(QByteArray* line) {
+    int chunks = 0;
     for (;;) {
         if (nextLine_ < lines_.size()) {
+            unended_ = nextLine_ == unendedAt_;
             *line = std::move(lines_[nextLine_++]);
             ++linesThisPass_;
             const bool first = first_;
@@ -85,8 +99,19 @@ LogReader::Result LogReader::next(QByteArray* line) {
         }
         lines_.clear();
         nextLine_ = 0;
+        unendedAt_ = -1;
         if (ended_)
             return Result::Ended;
+        if (chunks++ == kChunksPerCall) {
+            if (!yieldPending_) {
+                yieldPending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    yieldPending_ = false;
+                    emit moreToRead();
+                });
+            }
+            return Result::Waiting;
+        }
         if (stream_ && !readable_) {
             notifier_->setEnabled(true);
             return Result::Waiting;
@@ -116,7 +141,8 @@ LogReader::Result LogReader::next(QByteArray* line) {
                 struct stat st {};
                 if (::fstat(fd_, &st) == 0 && st.st_size < ::lseek(fd_, 0, SEEK_CUR)) {
                     ::lseek(fd_, 0, SEEK_SET);
-                    splitter_ = LineSplitter();
+                    skippedBefore_ += splitter_.skipped();
+                    splitter_ = LineSplitter(maxLine_, overlong_);
                     newPass_ = true;
                     continue;
                 }
@@ -139,6 +165,8 @@ LogReader::Result LogReader::next(QByteArray* line) {
 
 bool LogReader::reachedEnd() {
     lines_ = splitter_.finish();
+    if (!lines_.isEmpty())
+        unendedAt_ = lines_.size() - 1;
     if (newPass_ && !lines_.isEmpty()) {
         newPass_ = false;
         first_ = true;

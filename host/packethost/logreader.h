@@ -38,6 +38,13 @@ public:
     const QString& error() const { return error_; }
     // How often a growing file is looked at again (default 200 ms).
     void setFollowInterval(int ms) { followTimer_.setInterval(ms); }
+    // Lines longer than maxLine are cut into pieces (the default, at the
+    // update limit) or skipped; from the next byte read on.
+    void setLineLimit(qsizetype maxLine, LineSplitter::Overlong overlong);
+    // Lines skipped for their length so far.
+    quint64 skippedLines() const { return skippedBefore_ + splitter_.skipped(); }
+    // The line last given ended the stream without a line end.
+    bool lineUnended() const { return unended_; }
 
 signals:
     void moreToRead();
@@ -55,9 +62,15 @@ private:
     bool readable_ = false; // a stream has said so since the last read
     QSocketNotifier* notifier_ = nullptr;
     QTimer followTimer_;
+    qsizetype maxLine_;
+    LineSplitter::Overlong overlong_ = LineSplitter::Overlong::Split;
     LineSplitter splitter_;
+    quint64 skippedBefore_ = 0; // by splitters since replaced
     QList<QByteArray> lines_;
     qsizetype nextLine_ = 0;
+    qsizetype unendedAt_ = -1; // the index in lines_ of a line without its end
+    bool unended_ = false;
+    bool yieldPending_ = false;
     bool newPass_ = true; // the next line read begins a pass
     bool first_ = false;  // the next line given is a pass's first
     qint64 linesThisPass_ = 0;

@@ -5,6 +5,7 @@
 #include "packethost/monitorsource.h"
 #include "platform/files/programdir.h"
 #include "packethost/recorder.h"
+#include "packethost/stopsignals.h"
 #include "packethost/timestamp.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,18 @@ int main(int argc, char* argv[]) {
         done = true;
         say(QStringLiteral("the source has ended"));
         finish();
+    });
+    // TERM, INT, HUP: the record being written is whole by now; the bus
+    // gets a bounded moment for what is queued, the recording is closed.
+    packethost::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &packethost::StopSignals::received, &app, [&](int signal) {
+        if (done)
+            return;
+        done = true;
+        say(QStringLiteral("stopping on ") + packethost::StopSignals::nameOf(signal));
+        server.flush(1000);
+        recorder.close();
+        QCoreApplication::exit(0);
     });
     QObject::connect(source, &packethost::MonitorSource::status, &app, say);
     QObject::connect(&server, &packethost::MonitorServer::status, &app, say);

@@ -16,6 +16,18 @@ MonitorServer::MonitorServer(QObject* parent)
                                 .arg(item)
                                 .arg(platform::dde::kMaxDataBytes));
             });
+    connect(&server_, &platform::dde::DdeServer::fellBehind, this, [this](const QString& client) {
+        emit status(QStringLiteral("client %1 has fallen %2 MiB behind; it gets no updates "
+                                   "until it has taken those")
+                        .arg(client)
+                        .arg(platform::dde::DeliveryWindow::kMaxInFlight >> 20));
+    });
+    connect(&server_, &platform::dde::DdeServer::caughtUp, this,
+            [this](const QString& client, quint64 missed) {
+                emit status(QStringLiteral("client %1 has caught up; it missed %2 update(s)")
+                                .arg(client)
+                                .arg(missed));
+            });
 }
 
 bool MonitorServer::start(QString* error) {

@@ -23,7 +23,7 @@ public:
     // Fails when there is no session bus or another host owns the name.
     bool start(QString* error);
     void publish(const QByteArray& monitorText);
-    void flush() { server_.flush(); }
+    void flush(int timeoutMs = -1) { server_.flush(timeoutMs); }
     QString busName() const { return server_.busName(); }
 
 signals:

@@ -2,10 +2,15 @@
 // A source of host monitor text for packet-host: demo traffic, a replayed
 // log, standard input, or a TNC. Each update is one piece of monitor text in
 // Windows-1252 bytes, as the host publishes it on its monitor item.
+#include "platform/dde/ddewire.h"
+
 #include <QByteArray>
 #include <QObject>
 
 namespace packethost {
+
+// The longest update the host sends whole: what one Data signal carries.
+inline constexpr qsizetype kMaxUpdateBytes = platform::dde::kMaxDataBytes;
 
 class MonitorSource : public QObject {
     Q_OBJECT

@@ -1,11 +1,14 @@
 #include "packethost/pacer.h"
 
+#include <QElapsedTimer>
 #include <cmath>
 
 namespace packethost {
 namespace {
 constexpr int kBatch = 256;
-}
+// A batch of large updates ends early, so the bus is answered in time.
+constexpr qint64 kBatchMs = 20;
+} // namespace
 
 Pacer::Pacer(Step step, QObject* parent) : QObject(parent), step_(std::move(step)) {
     timer_.setSingleShot(true);
@@ -30,7 +33,9 @@ int Pacer::intervalFor(double rate) {
 }
 
 void Pacer::run() {
-    for (int i = 0; i < kBatch; ++i) {
+    QElapsedTimer batch;
+    batch.start();
+    for (int i = 0; i < kBatch && !batch.hasExpired(kBatchMs); ++i) {
         const std::optional<int> wait = step_();
         if (!wait) {
             emit done();

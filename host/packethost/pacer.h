@@ -2,8 +2,8 @@
 // Drives a source from the event loop: each step gives one update and says
 // how long to wait before the next one (0: at once), that it has nothing
 // yet (kPaused: it calls resume() when it has), or that it is done.
-// Steps without a wait run in batches, so a fast source still lets the
-// event loop (and so the bus) run between batches.
+// Steps without a wait run in batches (of 256 steps or 20 ms at most), so
+// a fast source still lets the event loop (and so the bus) run between them.
 #include <QObject>
 #include <QTimer>
 #include <functional>

@@ -143,6 +143,32 @@ private slots:
         QCOMPARE(server.connections(), 1);
     }
 
+    // Lines of up to 512 bytes are monitored; a longer one, however long,
+    // is skipped to its end with one status line, and the next line is whole.
+    void aLineTooLong() {
+        AprsIsServer server;
+        QVERIFY(server.listen());
+        AprsIsSource source({QStringLiteral("127.0.0.1"), server.port()}, "Q9TEST", {});
+        QSignalSpy updates(&source, &MonitorSource::update);
+        QSignalSpy statuses(&source, &MonitorSource::status);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(source.isLoggedIn(), kWaitMs);
+        const QByteArray head = "Q0XYZ>APRS,qAS,Q9IGT:>";
+        const QByteArray longest = head + QByteArray(512 - head.size(), 'a');
+        server.send(longest);
+        server.send(head + QByteArray(20 << 20, 'b'));
+        server.send(head + "after");
+        QTRY_COMPARE_WITH_TIMEOUT(updates.size(), 2, kWaitMs);
+        QVERIFY(updates.at(0).at(0).toByteArray().endsWith(longest.mid(head.size() - 1) + '\r'));
+        QCOMPARE(updates.at(1).at(0).toByteArray(),
+                 QByteArray("fm Q0XYZ to APRS via qAS,Q9IGT (APRS-IS)\r>after\r"));
+        QCOMPARE(countContaining(statuses, "APRS-IS: skipped a line longer than 512 bytes; 1 "
+                                           "skipped so far"),
+                 1);
+        QCOMPARE(source.linesSkipped(), 1u);
+        QCOMPARE(server.connections(), 1);
+    }
+
     // The server drops each connection after the login: each time one
     // status line, and the pause stays at its first value, since the login
     // itself went through.

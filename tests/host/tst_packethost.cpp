@@ -1,13 +1,18 @@
 // packet-host as a program on a private session bus.
+#include "packethost/recorder.h"
+#include "packethost/recordform.h"
 #include "platform/dde/ddeclient.h"
+#include "platform/dde/deliverywindow.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using platform::dde::DdeClient;
 
@@ -42,6 +47,23 @@ struct Host {
     }
     QProcess process;
 };
+
+// The most memory the process has held (kB), from /proc.
+qint64 peakRssKb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+qint64 busDaemonPid() {
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
+        QStringLiteral("org.freedesktop.DBus"));
+    return pid.isValid() ? qint64(pid.value()) : -1;
+}
 
 struct Link {
     explicit Link(const QString& item) {
@@ -204,6 +226,134 @@ private slots:
             const QRegularExpression anyStamp(QStringLiteral("\\[\\d\\d:\\d\\d:\\d\\d\\]"));
             QCOMPARE(QString::fromLatin1(text).count(anyStamp), 1);
         }
+    }
+
+    // One client stops reading its socket while another reads a flood: the
+    // reader gets every update, in order; the stalled one is cut off at the
+    // bound with one status line, and comes back, with one more, once it
+    // reads again, its numbers showing the gap. Neither packet-host nor the
+    // bus daemon holds much more than the bound for it.
+    void aStalledClientHoldsUpNoOther() {
+        constexpr int kDistinct = 64;
+        constexpr qsizetype kSize = 256 * 1024;
+        const qint64 bound = qint64(platform::dde::DeliveryWindow::kMaxInFlight);
+        const int flood = int(5 * bound / kSize); // five times the bound, to each client
+        QTemporaryDir dir;
+        const QString rec = dir.filePath("flood.rec");
+        {
+            packethost::Recorder recorder;
+            QString error;
+            QVERIFY2(recorder.open(rec, &error), qPrintable(error));
+            for (int i = 0; i < kDistinct; ++i)
+                recorder.append(QByteArray::number(i).rightJustified(4, '0') + ' ' +
+                                QByteArray(kSize - 6, char('a' + i % 26)) + '\r');
+        }
+        Host host({"--replay", rec, "--rate", "0", "--loop", "--wait-client"});
+        QVERIFY(nameOwned());
+        DdeClient fast;
+        qint64 received = 0, wrong = 0;
+        QStringList fastStatus;
+        QObject::connect(&fast, &DdeClient::data, [&](const QString&, const QByteArray& t) {
+            const QByteArray head = QByteArray::number(received % kDistinct).rightJustified(4, '0');
+            wrong += t.size() != kSize || !t.startsWith(head + ' ') || !t.endsWith('\r');
+            ++received;
+        });
+        QObject::connect(&fast, &DdeClient::status, [&](const QString& l) { fastStatus << l; });
+        QVERIFY(fast.initiate("Packet", "TolvDDE") && fast.advise("txtDDE"));
+
+        QProcess stalled;
+        stalled.start(QStringLiteral("/usr/bin/python3"),
+                      {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py"});
+        QVERIFY(stalled.waitForStarted(10000));
+        // The window's thread keeps taking updates all along: no blocking waits.
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.canReadLine() || stalled.state() != QProcess::Running,
+                                 20000);
+        QVERIFY2(stalled.readLine().startsWith("advised"),
+                 stalled.readAllStandardError().constData());
+
+        QTRY_VERIFY_WITH_TIMEOUT(received >= flood, 240000);
+        const qint64 hostPeak = peakRssKb(host.process.processId());
+        const qint64 busPeak = peakRssKb(busDaemonPid());
+        QByteArray err = host.process.readAllStandardError();
+        QCOMPARE(err.count("has fallen 64 MiB behind"), 1);
+        QCOMPARE(err.count("has caught up"), 0);
+
+        stalled.write("go\n");
+        QTRY_VERIFY_WITH_TIMEOUT((err += host.process.readAllStandardError()).contains("has caught up"),
+                                 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), QProcess::NotRunning, 30000);
+        const QByteArray out = stalled.readAllStandardOutput().trimmed();
+        QVERIFY2(out.startsWith("ranges 1-"), out.constData());
+        const QList<QByteArray> ranges = out.mid(7).split(' ');
+        QVERIFY2(ranges.size() >= 2, out.constData());
+        QVERIFY2(ranges.at(0).split('-').at(1).toLongLong() * kSize <= bound + kSize,
+                 out.constData());
+        const qint64 received0 = received;
+        QTRY_VERIFY_WITH_TIMEOUT(received > received0 + 16, 30000);
+        host.process.terminate();
+        QVERIFY(host.process.waitForFinished(10000));
+        err += host.process.readAllStandardError();
+        QCOMPARE(err.count("has fallen 64 MiB behind"), 1);
+        QCOMPARE(err.count("has caught up"), 1);
+        QCOMPARE(wrong, 0);
+        QCOMPARE(fastStatus, QStringList());
+        qInfo("%lld updates of %lld KiB; peak RSS: packet-host %lld MiB, bus daemon %lld MiB; "
+              "the stalled client got %s",
+              received, qlonglong(kSize / 1024), hostPeak / 1024, busPeak / 1024, out.constData());
+        QVERIFY2(hostPeak > 0 && hostPeak * 1024 < bound + bound / 2, qPrintable(QString::number(hostPeak)));
+        // The daemon holds a window for each client at most.
+        QVERIFY2(busPeak > 0 && busPeak * 1024 < 2 * bound + bound / 2,
+                 qPrintable(QString::number(busPeak)));
+    }
+
+    // A stop signal while large updates are recorded: the host finishes
+    // the record it is writing, closes the recording and exits 0. Every
+    // record in the file is whole.
+    void aStopSignalLeavesTheRecordingWhole_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addRow("TERM") << SIGTERM;
+        QTest::addRow("INT") << SIGINT;
+        QTest::addRow("HUP") << SIGHUP;
+    }
+    void aStopSignalLeavesTheRecordingWhole() {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source.rec");
+        const QString out = dir.filePath("out.rec");
+        QList<QByteArray> updates;
+        {
+            packethost::Recorder recorder;
+            QString error;
+            QVERIFY2(recorder.open(source, &error), qPrintable(error));
+            for (int i = 0; i < 8; ++i) {
+                QByteArray text = "fm Q0XYZ to APRS #" + QByteArray::number(i) + '\r';
+                while (text.size() < (1 << 20))
+                    text += "line of monitor text \\ with CR LF\r\n";
+                updates.append(text);
+                recorder.append(text);
+            }
+        }
+        Host host({"--replay", source, "--rate", "0", "--loop", "--record", out});
+        Link link("txtDDE");
+        QVERIFY(link.ok);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > (40 << 20), 60000);
+        QCOMPARE(::kill(pid_t(host.process.processId()), signal), 0);
+        QVERIFY(host.process.waitForFinished(20000));
+        QCOMPARE(host.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.process.exitCode(), 0);
+        QVERIFY(host.process.readAllStandardError().contains(
+            "stopping on SIG" + QByteArray(QTest::currentDataTag())));
+
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.endsWith('\n'));
+        const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+        QCOMPARE(lines.first(), QByteArray(packethost::kRecordSignature));
+        QVERIFY(lines.size() > 20);
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            QVERIFY2(packethost::decodeRecord(lines[i]) == updates[(i - 1) % updates.size()],
+                     qPrintable(QStringLiteral("record %1 of %2").arg(i).arg(lines.size() - 1)));
     }
 
     // The default: demo traffic at a human pace, a frame every few seconds.

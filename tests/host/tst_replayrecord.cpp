@@ -7,11 +7,17 @@
 #include "packethost/recorder.h"
 #include "packethost/recordform.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +112,85 @@ private slots:
         QCOMPARE(got, lines);
     }
 
+    // A line past the limit is dropped to its end and counted; the lines
+    // around it are whole.
+    void skippedLongLines_data() {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<int>("skipped");
+        using L = QList<QByteArray>;
+        QTest::addRow("exactly the limit") << L{"abcd\nef\n"} << L{"abcd", "ef"} << 0;
+        QTest::addRow("one more") << L{"abcde\nxy\n"} << L{"xy"} << 1;
+        QTest::addRow("over several pieces")
+            << L{"ab", "cdef", "ghij", "\r\n", "xy\r"} << L{"xy"} << 1;
+        QTest::addRow("CR at the limit's end, LF in the next piece")
+            << L{"abcdefg\r", "\nxy\n"} << L{"xy"} << 1;
+        QTest::addRow("no line end at all") << L{"abcdefghij"} << L{} << 1;
+        QTest::addRow("two long lines") << L{"abcdefg\nxy\nhijklmn\r"} << L{"xy"} << 2;
+        QTest::addRow("the limit reached at a piece's end")
+            << L{"abcd", "e\nxy\n"} << L{"xy"} << 1;
+    }
+    void skippedLongLines() {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(int, skipped);
+        LineSplitter s(4, LineSplitter::Overlong::Skip);
+        QList<QByteArray> got;
+        for (const QByteArray& p : pieces)
+            got += s.feed(p);
+        got += s.finish();
+        QCOMPARE(got, lines);
+        QCOMPARE(s.skipped(), quint64(skipped));
+    }
+
+    // Splitting looks at each byte a bounded number of times, however the
+    // stream is cut and however long its lines are: a piece is never
+    // searched past what the line may still hold.
+    void splittingIsLinear_data() {
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<qsizetype>("lineLength"); // 0: no line end at all
+        QTest::addColumn<qsizetype>("piece");
+        const qsizetype whole = 4 << 20;
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096), whole}) {
+            for (const qsizetype line : {qsizetype(0), qsizetype(100), qsizetype(4096),
+                                         qsizetype(4097), qsizetype(1 << 20)}) {
+                QTest::addRow("split at 4096, line %lld, piece %lld", qlonglong(line),
+                              qlonglong(piece))
+                    << qsizetype(4096) << false << line << piece;
+                QTest::addRow("skip past 512, line %lld, piece %lld", qlonglong(line),
+                              qlonglong(piece))
+                    << qsizetype(512) << true << line << piece;
+            }
+            QTest::addRow("update limit, no line end, piece %lld", qlonglong(piece))
+                << qsizetype(64 << 20) << false << qsizetype(0) << piece;
+        }
+    }
+    void splittingIsLinear() {
+        QFETCH(qsizetype, limit);
+        QFETCH(bool, skip);
+        QFETCH(qsizetype, lineLength);
+        QFETCH(qsizetype, piece);
+        QByteArray stream(4 << 20, 'x');
+        if (lineLength > 0)
+            for (qsizetype at = lineLength; at < stream.size(); at += lineLength + 1)
+                stream[at] = '\n';
+        LineSplitter s(limit, skip ? LineSplitter::Overlong::Skip : LineSplitter::Overlong::Split);
+        qsizetype out = 0;
+        for (qsizetype at = 0; at < stream.size(); at += piece)
+            for (const QByteArray& line : s.feed(QByteArrayView(stream).sliced(
+                     at, std::min(piece, stream.size() - at))))
+                out += line.size();
+        for (const QByteArray& line : s.finish())
+            out += line.size();
+        // Each byte searched once and copied at most once, with one byte
+        // searched again where a line is cut at the limit.
+        QVERIFY2(s.work() <= 2 * quint64(stream.size()) + quint64(stream.size() / limit) + 1,
+                 qPrintable(QStringLiteral("%1 steps for %2 bytes").arg(s.work()).arg(stream.size())));
+        if (!skip)
+            QCOMPARE(out, stream.size() - stream.count('\n'));
+    }
+
     // A plain log: one update per line, as before; a recording: each update
     // exactly as it was sent.
     void replaysBothForms_data() {
@@ -120,6 +205,10 @@ private slots:
         QTest::addRow("recording with a damaged record")
             << QByteArray(kRecordSignature) + "\na\\r\nb\\q\nc\\r\n"
             << L{"a\r", "c\r"};
+        QTest::addRow("recording whose last record has no line end")
+            << QByteArray(kRecordSignature) + "\na\\r\nb\\r" << L{"a\r"};
+        QTest::addRow("plain log whose last line has no line end")
+            << QByteArray("a\nb") << L{"a\r", "b\r"};
         QTest::addRow("signature not first is a plain line")
             << QByteArray("x\n") + kRecordSignature + "\n"
             << L{"x\r", kRecordSignature + QByteArray("\r")};
@@ -141,6 +230,64 @@ private slots:
     }
 
     // --loop opens the file again: a recording's signature starts each pass.
+    // Each damaged record is told, the last one cut short as well.
+    void damagedRecordsAreTold() {
+        const QString path = dir_.filePath("damaged.rec");
+        QVERIFY(writeFile(path, QByteArray(kRecordSignature) + "\na\\q\nb\\r\nc\\r"));
+        QString error;
+        std::unique_ptr<ReplaySource> source(
+            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
+        QVERIFY2(source, qPrintable(error));
+        QSignalSpy got(source.get(), &MonitorSource::update);
+        QSignalSpy status(source.get(), &MonitorSource::status);
+        QSignalSpy finished(source.get(), &MonitorSource::finished);
+        source->start();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(updatesOf(got), QList<QByteArray>{"b\r"});
+        QCOMPARE(updatesOf(status), (QList<QByteArray>{"replay: skipped a damaged record; 1 so far",
+                                                       "replay: skipped a damaged record; 2 so far"}));
+    }
+
+    // Updates far past what one read holds, recorded and replayed: each
+    // comes back whole, the same bytes.
+    void largeRecordsRoundTrip_data() {
+        QTest::addColumn<QByteArray>("update");
+        QTest::addRow("1 MiB and a CR") << QByteArray(1 << 20, 'x') + '\r';
+        QByteArray frames;
+        while (frames.size() < (10 << 20))
+            frames += "fm Q0XYZ-9 to APRS via WIDE1-1 ctl UI pid F0\r!4903.50N/07201.75W- \\o/\n";
+        QTest::addRow("10 MiB of frames") << frames;
+        QTest::addRow("10 MiB, each byte escaped") << QByteArray(10 << 20, '\r');
+    }
+    void largeRecordsRoundTrip() {
+        QFETCH(QByteArray, update);
+        const QString path = dir_.filePath("large.rec");
+        QFile::remove(path);
+        {
+            Recorder recorder;
+            QString error;
+            QVERIFY2(recorder.open(path, &error), qPrintable(error));
+            recorder.append("before\r");
+            recorder.append(update);
+            recorder.append("after\r");
+            QCOMPARE(recorder.failedWrites(), 0u);
+        }
+        QString error;
+        std::unique_ptr<ReplaySource> source(
+            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
+        QVERIFY2(source, qPrintable(error));
+        QSignalSpy got(source.get(), &MonitorSource::update);
+        QSignalSpy status(source.get(), &MonitorSource::status);
+        QSignalSpy finished(source.get(), &MonitorSource::finished);
+        source->start();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(got.size(), 3);
+        QCOMPARE(got.at(0).at(0).toByteArray(), QByteArray("before\r"));
+        QVERIFY(got.at(1).at(0).toByteArray() == update);
+        QCOMPARE(got.at(2).at(0).toByteArray(), QByteArray("after\r"));
+    }
+
     void loopStartsEachPassAgain() {
         const QString path = dir_.filePath("loop.rec");
         QVERIFY(writeFile(path, QByteArray(kRecordSignature) + "\none\\r\ntwo\\r\n"));
@@ -292,6 +439,126 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), after);
+    }
+
+    // A link is refused, whether it points at a recording, at nothing or
+    // at a directory that would take a new file: nothing is made or written
+    // where it points, and the link stays as it was.
+    void recorderRefusesALink_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("content"); // of the target; empty: none made
+        QTest::addRow("to a recording") << "rec" << QByteArray(kRecordSignature) + "\na\n";
+        QTest::addRow("dangling") << "nothing-here" << QByteArray();
+        QTest::addRow("dangling, relative, outside") << "../outside.rec" << QByteArray();
+    }
+    void recorderRefusesALink() {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString inner = dir.filePath("inner");
+        QVERIFY(QDir().mkpath(inner));
+        const QString targetPath = QDir(inner).absoluteFilePath(target);
+        if (!content.isEmpty())
+            QVERIFY(writeFile(targetPath, content));
+        const QString link = QDir(inner).filePath("link.rec");
+        QVERIFY(QFile::link(target, link));
+        Recorder recorder;
+        QString error;
+        QVERIFY(!recorder.open(link, &error));
+        QVERIFY2(error.contains(link) && error.contains("symbolic link"), qPrintable(error));
+        recorder.append("x\r");
+        QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(targetPath).absoluteFilePath());
+        if (content.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(targetPath));
+        } else {
+            QFile file(targetPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+        }
+    }
+
+    // A small disk that fills, is freed and fills again (updates larger than
+    // a page, so that none fits in the last page of the file): each failure is
+    // told, and so is each return, with the updates left out by serial.
+    // Failures closer together than the interval are held back and told
+    // with the next line.
+    void aFullDiskIsToldEachTime() {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        QTemporaryDir disk;
+        const QByteArray point = QFile::encodeName(disk.path());
+        if (::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") +
+                             QString::fromLocal8Bit(std::strerror(errno))));
+        const auto unmount = qScopeGuard([&] { ::umount2(point.constData(), MNT_DETACH); });
+        const QString filler = disk.filePath("filler");
+        const auto fill = [&] {
+            QFile f(filler);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                return false;
+            const QByteArray block(512, 'f');
+            while (f.write(block) == block.size()) {
+            }
+            return true;
+        };
+        const QString path = disk.filePath("full.rec");
+        QList<QByteArray> updates;
+        for (int i = 1; i <= 10; ++i)
+            updates.append("fm Q0XYZ to APRS #" + QByteArray::number(i) + '\r' +
+                           QByteArray(5000, char('a' + i)) + '\r');
+        QStringList lines;
+        {
+            Recorder recorder;
+            recorder.setReportInterval(0);
+            connect(&recorder, &Recorder::status, [&](const QString& l) { lines << l; });
+            QString error;
+            QVERIFY2(recorder.open(path, &error), qPrintable(error));
+            recorder.append(updates[0]);
+            QVERIFY(fill());
+            for (int i = 1; i <= 3; ++i)
+                recorder.append(updates[i]);
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines[0].startsWith("cannot write the recording " + path + " (No space left"),
+                     qPrintable(lines[0]));
+            QVERIFY(QFile::remove(filler));
+            recorder.append(updates[4]);
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[1], "recording to " + path +
+                                   " again; 3 update(s) were left out of it: serials 2-4");
+            QVERIFY(fill());
+            recorder.append(updates[5]);
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines[2], lines[0]);
+            QVERIFY(QFile::remove(filler));
+            recorder.append(updates[6]);
+            QCOMPARE(lines.at(3), "recording to " + path +
+                                      " again; 1 update(s) were left out of it: serials 6");
+            // Within the interval of the last failure line: held back.
+            recorder.setReportInterval(3600 * 1000);
+            QVERIFY(fill());
+            recorder.append(updates[7]);
+            QVERIFY(QFile::remove(filler));
+            recorder.append(updates[8]);
+            recorder.append(updates[9]);
+            QCOMPARE(lines.size(), 4);
+        }
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(4), "the recording " + path +
+                                  " ends; 1 update(s) were left out of it: serials 8");
+
+        // What was written replays whole, without a damaged record.
+        QString error;
+        std::unique_ptr<ReplaySource> source(
+            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
+        QVERIFY2(source, qPrintable(error));
+        QSignalSpy got(source.get(), &MonitorSource::update);
+        QSignalSpy status(source.get(), &MonitorSource::status);
+        QSignalSpy finished(source.get(), &MonitorSource::finished);
+        source->start();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(updatesOf(got), (QList<QByteArray>{updates[0], updates[4], updates[6], updates[8],
+                                                    updates[9]}));
+        QCOMPARE(status.size(), 0);
     }
 
     // A full disk: one status line for the first failure, none after.

@@ -194,6 +194,33 @@ private slots:
         QVERIFY(gotIdle.texts.isEmpty());
     }
 
+    // The server pings a client to learn that it has taken what came
+    // before. The client's QtDBus thread answers, whatever its own thread
+    // is doing: here that thread waits for the server all along.
+    void theClientAnswersPingsWhileItsThreadIsBusy() {
+        DdeClient client;
+        Received got(client);
+        QVERIFY(client.initiate(kApp, kTopic));
+        QVERIFY(client.advise("txtDDE"));
+        const QString name = client.clientName();
+        QString error;
+        server_.run([&] {
+            for (int i = 1; i <= 100; ++i)
+                server_.server->publish(kTopic, "txtDDE", QByteArray::number(i));
+            QDBusConnection pinger =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, "pinger");
+            const QDBusMessage reply = pinger.call(
+                QDBusMessage::createMethodCall(name, "/", "org.freedesktop.DBus.Peer", "Ping"),
+                QDBus::Block, 5000);
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                error = reply.errorName() + ": " + reply.errorMessage();
+        });
+        QDBusConnection::disconnectFromBus("pinger");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QTRY_COMPARE(got.texts.size(), 100);
+        QCOMPARE(got.texts, numbered(100));
+    }
+
     // Another program sends a Data signal to the client, well formed and
     // addressed to it; it is not the server, so nothing arrives.
     void dataFromAnotherSenderIsIgnored() {

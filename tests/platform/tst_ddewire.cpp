@@ -1,6 +1,8 @@
 // The naming rule, the interface description, putting numbered updates
-// back in order, and the bounded backlog between bus and window.
+// back in order, the bounded backlog between bus and window, and the
+// server's account of what is on its way to each client.
 #include "platform/dde/ddewire.h"
+#include "platform/dde/deliverywindow.h"
 #include "platform/dde/updatebacklog.h"
 #include "platform/dde/updatesequencer.h"
 
@@ -225,6 +227,89 @@ private slots:
         QCOMPARE(wakes, 2);
         QVERIFY(!backlog.push({BacklogEntry::Update, "txtDDE", 2, "small"}));
         backlog.setWake({});
+    }
+
+    // A client that answers each ping it is sent never falls behind, and
+    // never has much more than a ping's worth on its way.
+    void aClientThatAnswersIsNeverCutOff() {
+        DeliveryWindow w;
+        const quint64 update = 300000;
+        int pings = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const DeliveryWindow::Step step = w.offer(update);
+            QVERIFY(step.send && !step.fellBehind);
+            QVERIFY(w.inFlight() <= DeliveryWindow::kPingEvery + update);
+            if (step.ping) {
+                ++pings;
+                QVERIFY(!w.answered(w.pingSent()));
+            }
+        }
+        QVERIFY(pings >= int(2000 * update / DeliveryWindow::kPingEvery) - 1);
+        QCOMPARE(w.missed(), 0u);
+    }
+
+    // A client that stops answering gets the window's worth, then misses
+    // updates; answers to pings from before the cut do not bring it back,
+    // the answer to the one sent at the cut does.
+    void aClientThatStopsIsCutOffUntilItHasTakenAll_data() {
+        QTest::addColumn<quint64>("update");
+        QTest::addRow("small updates") << quint64(200);
+        QTest::addRow("1 MiB updates") << quint64(1 << 20);
+        QTest::addRow("updates that do not divide the window") << quint64(3000001);
+    }
+    void aClientThatStopsIsCutOffUntilItHasTakenAll() {
+        QFETCH(quint64, update);
+        DeliveryWindow w;
+        QList<quint64> marks;
+        quint64 got = 0;
+        DeliveryWindow::Step step;
+        while ((step = w.offer(update)).send) {
+            ++got;
+            if (step.ping)
+                marks.append(w.pingSent());
+        }
+        QVERIFY(step.fellBehind);
+        QVERIFY(w.behind());
+        QCOMPARE(got, DeliveryWindow::kMaxInFlight / update + 1);
+        // A ping after the last update it got, unless one went just then.
+        if (step.ping)
+            marks.append(w.pingSent());
+        QCOMPARE(marks.last(), got * update);
+        for (int i = 0; i < 10; ++i) {
+            step = w.offer(update);
+            QVERIFY(!step.send && !step.ping && !step.fellBehind);
+        }
+        QCOMPARE(w.missed(), 11u);
+        for (qsizetype i = 0; i + 1 < marks.size(); ++i)
+            QVERIFY(!w.answered(marks[i]));
+        QVERIFY(w.behind());
+        QVERIFY(w.answered(marks.last()));
+        QVERIFY(!w.behind());
+        QCOMPARE(w.inFlight(), 0u);
+        QVERIFY(w.offer(update).send);
+    }
+
+    // Pings lost while behind are sent again, one at a time.
+    void aLostPingIsSentAgain() {
+        DeliveryWindow w;
+        while (w.offer(1 << 20).send) {
+        }
+        const quint64 first = w.pingSent();
+        QVERIFY(w.unanswered());
+        const quint64 again = w.pingSent();
+        QCOMPARE(again, first);
+        QVERIFY(w.answered(again));
+    }
+
+    // An update as large as the window, and the next, go to a client that
+    // has nothing else on its way; only more than the window outstanding
+    // cuts it off.
+    void oneUpdateAsLargeAsTheWindowGoes() {
+        DeliveryWindow w;
+        QVERIFY(w.offer(DeliveryWindow::kMaxInFlight).send);
+        QVERIFY(w.offer(DeliveryWindow::kMaxInFlight).send);
+        const DeliveryWindow::Step next = w.offer(1);
+        QVERIFY(!next.send && next.fellBehind);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <atomic>
@@ -12,6 +13,9 @@ namespace platform::dde {
 namespace {
 std::atomic<int> g_connectionCount{0};
 const QString kInterfaceName = QLatin1String(kInterface);
+const QString kPeerInterface = QStringLiteral("org.freedesktop.DBus.Peer");
+// A client that does not answer a ping in this time is pinged again.
+constexpr int kPingTimeoutMs = 20000;
 } // namespace
 
 // One topic's object path; every call goes to the server.
@@ -213,19 +217,88 @@ void DdeServer::publish(const QString& topicName, const QString& item,
 void DdeServer::send(const QString& topicName, const QString& item, const QByteArray& data,
                      QMap<QString, quint64>& loops) {
     const QString path = objectPathFor(topicName);
+    const quint64 cost = quint64(data.size());
+    quint64 sent = 0;
     for (auto it = loops.begin(); it != loops.end(); ++it) {
-        QDBusMessage signal = QDBusMessage::createTargetedSignal(it.key(), path, kInterfaceName,
-                                                                 QLatin1String(kDataSignal));
-        signal << item << data << qulonglong(++it.value());
-        bus_.send(signal);
+        // A missed update still takes its number, so the client sees the gap.
+        const quint64 sequence = ++it.value();
+        const QString& client = it.key();
+        const DeliveryWindow::Step step = windows_[client].offer(cost);
+        if (step.fellBehind)
+            emit fellBehind(client);
+        if (step.send) {
+            QDBusMessage signal = QDBusMessage::createTargetedSignal(
+                client, path, kInterfaceName, QLatin1String(kDataSignal));
+            signal << item << data << qulonglong(sequence);
+            bus_.send(signal);
+            sent += cost;
+        }
+        if (step.ping)
+            ping(client);
+    }
+    paceToBus(sent);
+}
+
+void DdeServer::ping(const QString& client) {
+    const quint64 mark = windows_[client].pingSent();
+    const QDBusMessage msg =
+        QDBusMessage::createMethodCall(client, QStringLiteral("/"), kPeerInterface,
+                                       QStringLiteral("Ping"));
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, kPingTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, client, mark](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                // Any answer from the client, an error too, comes after what
+                // was sent before the ping; only silence does not.
+                const QDBusError::ErrorType error = call->error().type();
+                pingAnswered(client, mark,
+                             error == QDBusError::NoReply || error == QDBusError::Timeout);
+            });
+}
+
+void DdeServer::pingAnswered(const QString& client, quint64 mark, bool lost) {
+    auto found = windows_.find(client);
+    if (found == windows_.end())
+        return; // it has left the bus
+    if (lost) {
+        if (found->unanswered())
+            ping(client);
+    } else if (found->answered(mark)) {
+        emit caughtUp(client, found->missed());
     }
 }
 
-void DdeServer::flush() {
+void DdeServer::paceToBus(quint64 bytes) {
+    // The daemon answering a ping has read everything sent before it. Past
+    // kMaxQueued not yet read, wait for it, as a blocking write would.
+    busSent_ += bytes;
+    while (!busPings_.empty() && busPings_.front().second.isFinished()) {
+        busTaken_ = busPings_.front().first;
+        busPings_.pop_front();
+    }
+    if (busSent_ - busPingedAt_ >= DeliveryWindow::kPingEvery) {
+        busPingedAt_ = busSent_;
+        const QDBusMessage msg = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            kPeerInterface, QStringLiteral("Ping"));
+        busPings_.emplace_back(busSent_, bus_.asyncCall(msg, kCallTimeoutMs));
+    }
+    while (!busPings_.empty() && busSent_ - busTaken_ > kMaxQueued) {
+        busPings_.front().second.waitForFinished();
+        busTaken_ = busPings_.front().first;
+        busPings_.pop_front();
+    }
+}
+
+void DdeServer::flush(int timeoutMs) {
     // Messages leave in order; the bus answering a later call means every
     // earlier one has been handed over.
-    if (started_)
-        bus_.interface()->call(QStringLiteral("GetId"));
+    if (!started_)
+        return;
+    const QDBusMessage msg = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+    bus_.call(msg, QDBus::Block, timeoutMs < 0 ? kCallTimeoutMs : timeoutMs);
 }
 
 int DdeServer::adviseCount(const QString& topic, const QString& item) const {
@@ -257,6 +330,7 @@ void DdeServer::forgetClient(const QString& client) {
         return;
     for (Topic& topic : topics_)
         terminate(topic, client);
+    windows_.remove(client);
     emit clientLeft(client);
 }
 

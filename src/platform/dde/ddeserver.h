@@ -4,13 +4,23 @@
 // and sends every published update to each client advised on the item, as a
 // targeted signal numbered per loop. A client that leaves the bus is
 // forgotten with all its loops.
+//
+// No client can make the server, or the bus daemon, hold more than
+// DeliveryWindow::kMaxInFlight bytes for it: one that falls that far behind
+// misses updates until it has taken what was sent (deliverywindow.h). The
+// server itself holds at most kMaxQueued bytes that the daemon has not
+// taken yet: publishing waits for the daemon past that.
+#include "platform/dde/deliverywindow.h"
+
 #include <QByteArray>
+#include <QDBusPendingCall>
 #include <QDBusConnection>
 #include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -22,6 +32,8 @@ namespace platform::dde {
 class DdeServer : public QObject {
     Q_OBJECT
 public:
+    static constexpr quint64 kMaxQueued = 16 * 1024 * 1024;
+
     explicit DdeServer(const QString& application, QObject* parent = nullptr);
     ~DdeServer() override;
 
@@ -40,8 +52,9 @@ public:
     // client is advised on the item, or else at the next Request.
     void publish(const QString& topic, const QString& item,
                  const std::function<QByteArray()>& make);
-    // Returns once every update published so far has reached the bus.
-    void flush();
+    // Returns once every update published so far has reached the bus, or
+    // when timeoutMs have passed.
+    void flush(int timeoutMs = -1);
 
     int adviseCount(const QString& topic, const QString& item) const;
     int clientCount() const;
@@ -55,6 +68,10 @@ signals:
     void clientLeft(const QString& client);
     // A text of `size` bytes was too long for the bus and was cut.
     void cut(const QString& topic, const QString& item, qsizetype size);
+    // The client has too much on its way to it, and misses updates from now on.
+    void fellBehind(const QString& client);
+    // It has taken all that was sent to it, and gets updates again.
+    void caughtUp(const QString& client, quint64 missed);
 
 private:
     class TopicObject;
@@ -72,6 +89,9 @@ private:
     void send(const QString& topic, const QString& item, const QByteArray& data,
               QMap<QString, quint64>& loops);
     void replyError(const QDBusMessage& msg, const char* name, const QString& text);
+    void ping(const QString& client);
+    void pingAnswered(const QString& client, quint64 mark, bool lost);
+    void paceToBus(quint64 bytes);
     void watchClient(const QString& client);
     void forgetClient(const QString& client);
     void terminate(Topic& t, const QString& client);
@@ -83,6 +103,12 @@ private:
     std::vector<std::unique_ptr<TopicObject>> objects_;
     QDBusServiceWatcher* watcher_ = nullptr;
     bool started_ = false;
+    QHash<QString, DeliveryWindow> windows_; // per client
+    // What the daemon has yet to take from this connection.
+    quint64 busSent_ = 0;
+    quint64 busTaken_ = 0;
+    quint64 busPingedAt_ = 0;
+    std::deque<std::pair<quint64, QDBusPendingCall>> busPings_;
 };
 
 } // namespace platform::dde
