@@ -193,9 +193,13 @@ linked_skimbrel() {
     ! has_window SKIMBREL || fail "a message instead of the link ($(cat "$TMP/skimbrel.log"))"
     host_on_bus || fail "no host on the bus"
     _pid=$(host_pid)
-    [ "$(tr '\0' ' ' <"/proc/$_pid/cmdline")" = "/usr/bin/packet-host --service " ] ||
-        fail "the host on the bus is not /usr/bin/packet-host --service"
-    [ "$(grep -c "Activating service name='org.skimbrel.dde.Packet' requested by .*comm=\"skimbrel\"" \
+    # Under an emulator the command line starts with the interpreter that
+    # binfmt_misc runs (EMULATED is then *), and names the program by its path.
+    case $(tr '\0' ' ' <"/proc/$_pid/cmdline") in
+    "/usr/bin/packet-host --service " | $EMULATED" /usr/bin/packet-host --service ") ;;
+    *) fail "the host on the bus is not /usr/bin/packet-host --service" ;;
+    esac
+    [ "$(grep -c "Activating service name='org.skimbrel.dde.Packet' requested by .*comm=\"$SKIMBREL_COMM\"" \
         "$TMP/bus.log")" = "$1" ] || fail "the bus did not start the host for skimbrel"
 }
 close_skimbrel() {
@@ -232,7 +236,10 @@ stop_host
 INNER
 sed 's/\r$/\\r/' "$TMP/monitor.log" | tr -d '\r' >"$TMP/monitor.txt"
 # Plain dbus-run-session: Debian's session.conf, with the standard service directories.
-SRC="$SRC" TMP="$TMP" CONF="$CONF" dbus-run-session -- sh "$TMP/ondemand.sh" 2>"$TMP/bus.log" ||
+EMULATED="" SKIMBREL_COMM=skimbrel
+[ -z "$CROSS" ] || EMULATED="*" SKIMBREL_COMM="[^\"]* /usr/bin/skimbrel"
+SRC="$SRC" TMP="$TMP" CONF="$CONF" EMULATED="$EMULATED" SKIMBREL_COMM="$SKIMBREL_COMM" \
+    dbus-run-session -- sh "$TMP/ondemand.sh" 2>"$TMP/bus.log" ||
     { cat "$TMP/bus.log" >&2; fail "the host on demand"; }
 grep -c "Activating service name='org.skimbrel.dde.Packet'" "$TMP/bus.log" | grep -qx 2 ||
     { cat "$TMP/bus.log" >&2; fail "the bus did not start the host twice"; }
