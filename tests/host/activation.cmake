@@ -30,3 +30,5 @@ add_test(NAME packethost_unit_valid
          COMMAND sh -c "command -v systemd-analyze >/dev/null || { echo 'skip: systemd-analyze missing (package systemd)'; exit 77; }; rt=$(mktemp -d) && XDG_RUNTIME_DIR=$rt systemd-analyze --user --man=no verify \"$1\"; rc=$?; rm -rf \"$rt\"; exit $rc"
                  sh ${act}/user/packet-host.service)
 set_tests_properties(packethost_unit_valid PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+skimbrel_skip_under_emulation(tst_hostactivation
+    "a host that the bus starts runs through binfmt_misc's interpreter, whose path heads the command line by which the test knows the host it started (e2e_package checks the activation of the arm64 package)")
