@@ -100,6 +100,10 @@ private slots:
             << L{"ab", "cdef", "ghij", "\r\n"} << L{"abcd", "efgh", "ij"};
         QTest::addRow("no line end at all") << L{"abcdefghij"} << L{"abcd", "efgh", "ij"};
         QTest::addRow("CR at the limit, LF after") << L{"abcd\r", "\nx\n"} << L{"abcd", "x"};
+        QTest::addRow("one byte a piece")
+            << L{"a", "b", "c", "d", "e", "f", "\n"} << L{"abcd", "ef"};
+        QTest::addRow("the limit, then a piece of just one more byte")
+            << L{"abc", "de", "\n"} << L{"abcd", "e"};
     }
     void longLines() {
         QFETCH(QList<QByteArray>, pieces);
@@ -129,6 +133,8 @@ private slots:
         QTest::addRow("two long lines") << L{"abcdefg\nxy\nhijklmn\r"} << L{"xy"} << 2;
         QTest::addRow("the limit reached at a piece's end")
             << L{"abcd", "e\nxy\n"} << L{"xy"} << 1;
+        QTest::addRow("one byte a piece") << L{"a", "b", "c", "d", "e", "\n", "x", "\n"} << L{"x"}
+                                          << 1;
     }
     void skippedLongLines() {
         QFETCH(QList<QByteArray>, pieces);
