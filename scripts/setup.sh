@@ -12,6 +12,7 @@ PACKAGES="$PACKAGES librsvg2-bin optipng"  # icon sizes and screenshots, made at
 PACKAGES="$PACKAGES desktop-file-utils appstream mandoc groff-base man-db"  # desktop data and manual-page checks
 PACKAGES="$PACKAGES dpkg-dev file lintian"  # the Debian package: build flags and shlibdeps, check
 PACKAGES="$PACKAGES dunst"  # a real notification daemon for the --notify end-to-end test
+PACKAGES="$PACKAGES systemd"  # systemd-analyze verify: packet-host's user unit (nothing runs systemd)
 PACKAGES="$PACKAGES at-spi2-core gir1.2-atspi-2.0"  # the AT-SPI bus and its Python client, for the accessible-views end-to-end test
 PACKAGES="$PACKAGES qt6-wayland libwayland-dev wayland-protocols"  # Qt's Wayland plugin; the xdg-activation client code
 PACKAGES="$PACKAGES sway weston grim wtype mako-notifier"  # the Wayland end-to-end tests
