@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -282,6 +283,12 @@ private slots:
         constexpr qsizetype kSize = 256 * 1024;
         const qint64 bound = qint64(platform::dde::DeliveryWindow::kMaxInFlight);
         const int flood = int(5 * bound / kSize); // five times the bound, to each client
+        // Under AddressSanitizer, freed memory waits in a quarantine of
+        // 256 MiB that would count as packet-host's own: not here.
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", asan); });
+        if (!asan.isEmpty())
+            qputenv("ASAN_OPTIONS", asan + ":quarantine_size_mb=0");
         QTemporaryDir dir;
         const QString rec = dir.filePath("flood.rec");
         {
