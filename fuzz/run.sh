@@ -38,8 +38,12 @@ run_one() {
         if [ -d "$seed" ]; then cp "$seed"/* "$work"/; else cp "$seed" "$work"/; fi
     done <"$name.seeds"
     log="findings/$name.log"
+    # Options of the target's own, such as a larger -max_len (skimbrel_add_fuzzer).
+    options=""
+    [ ! -f "$name.options" ] || options=$(cat "$name.options")
+    # shellcheck disable=SC2086
     if ./"fuzz_$name" -max_total_time="$SECONDS_EACH" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$findings/" "$work" >"$log" 2>&1; then
+        $options -artifact_prefix="$findings/" "$work" >"$log" 2>&1; then
         result="no fault"
     else
         result="FAULT: $(ls "$findings" | head -1)"

@@ -1,9 +1,13 @@
 # packet-host's library: host/packethost/ but for main.cpp.
 set(PACKETHOST_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/busgone.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/busgone.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demosource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demosource.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demotraffic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/demotraffic.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hostconfig.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hostconfig.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/linesources.cpp
@@ -19,6 +23,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/reconnectingsocket.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/reconnectingsocket.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/retryschedule.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/retryschedule.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.cpp

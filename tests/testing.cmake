@@ -19,3 +19,12 @@ function(skimbrel_add_test name)
     set(env "QT_QPA_PLATFORM=offscreen;SKIMBREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};SKIMBREL_BUILD_DIR=${CMAKE_BINARY_DIR};XDG_CONFIG_HOME=${SKIMBREL_TEST_CONFIG_HOME}")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
+
+# skimbrel_skip_under_emulation(NAME REASON): a test that cannot run under the
+# emulator of a cross build is disabled there; scripts/test-cross prints REASON.
+function(skimbrel_skip_under_emulation name reason)
+    if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+        set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+        set_property(GLOBAL APPEND PROPERTY SKIMBREL_EMULATION_SKIPS "${name}: ${reason}")
+    endif()
+endfunction()

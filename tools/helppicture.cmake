@@ -12,7 +12,7 @@ set(HELP_PICTURE_CPP ${CMAKE_BINARY_DIR}/generated/helppicture_data.cpp CACHE IN
 add_custom_command(
     OUTPUT ${HELP_PICTURE_WMF} ${HELP_PICTURE_CPP}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-    COMMAND mkhelppic ${HELP_PICTURE_WMF} ${HELP_PICTURE_CPP}
-    DEPENDS mkhelppic
+    COMMAND ${SKIMBREL_RUN_mkhelppic} ${HELP_PICTURE_WMF} ${HELP_PICTURE_CPP}
+    DEPENDS ${SKIMBREL_RUN_mkhelppic}
     COMMENT "Drawing the help picture")
 add_custom_target(helppicture DEPENDS ${HELP_PICTURE_WMF} ${HELP_PICTURE_CPP})

@@ -13,21 +13,22 @@ namespace {
 QString errorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+QString waitText(qint64 ms) {
+    return QString::number(ms / 1000.0, 'g', 3) + QStringLiteral(" s");
+}
 } // namespace
 
 KissDeviceSource::KissDeviceSource(QString path, QObject* parent)
     : KissSource(parent), path_(std::move(path)) {
+    clock_.start();
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &KissDeviceSource::attempt);
 }
 
-void KissDeviceSource::retryLater(const QString& message) {
-    emit status(QStringLiteral("KISS: ") + message);
-    retryTimer_.start(retryMs_);
-}
-
-QString KissDeviceSource::retryText() const {
-    return QString::number(retryMs_ / 1000.0, 'g', 3) + QStringLiteral(" s");
+void KissDeviceSource::retryLater(const RetrySchedule::Next& next, const QString& message) {
+    if (next.told)
+        emit status(QStringLiteral("KISS: ") + message);
+    retryTimer_.start(int(next.waitMs));
 }
 
 KissDeviceSource::~KissDeviceSource() {
@@ -42,10 +43,21 @@ void KissDeviceSource::attempt() {
     const QByteArray path = QFile::encodeName(path_);
     fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
+        const int error = errno;
         ++failures_;
-        retryLater(QStringLiteral("cannot open %1 (%2); trying again in %3 (attempt %4)")
-                       .arg(path_, errorText(errno), retryText())
-                       .arg(failures_));
+        RetrySchedule::Next next = schedule_.failed();
+        QString hint;
+        // Serial ports belong to the dialout group on Debian; a user outside
+        // it is refused until added and logged in again.
+        if ((error == EACCES || error == EPERM) && !toldPermission_) {
+            toldPermission_ = true;
+            next.told = true;
+            hint = QStringLiteral(": your user may not open it; add it to the dialout group "
+                                  "(sudo adduser $USER dialout) and log in again");
+        }
+        retryLater(next, QStringLiteral("cannot open %1 (%2)%3; trying again in %4 (attempt %5)")
+                             .arg(path_, errorText(error), hint, waitText(next.waitMs))
+                             .arg(failures_));
         return;
     }
     // Raw bytes: no echo, no line editing, no CR/LF translation.
@@ -58,6 +70,7 @@ void KissDeviceSource::attempt() {
         ::tcsetattr(fd_, TCSANOW, &tio);
     }
     failures_ = 0;
+    schedule_.connected(clock_.elapsed());
     restartStream();
     notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &KissDeviceSource::readAvailable);
@@ -80,8 +93,9 @@ void KissDeviceSource::readAvailable() {
         const QString why = n == 0 ? QStringLiteral("end of file") : errorText(errno);
         closeDevice();
         restartStream();
-        retryLater(
-            QStringLiteral("lost %1 (%2); opening it again in %3").arg(path_, why, retryText()));
+        const RetrySchedule::Next next = schedule_.lost(clock_.elapsed());
+        retryLater(next, QStringLiteral("lost %1 (%2); opening it again in %3")
+                             .arg(path_, why, waitText(next.waitMs)));
         return;
     }
 }

@@ -1,9 +1,13 @@
 #pragma once
 // A serial KISS TNC on a tty, or a pty such as the one Dire Wolf offers.
 // The line is put in raw mode at the speed it already has (set it with
-// stty). A device that is missing or goes away is opened again later.
+// stty). A device that is missing or goes away is opened again later, on a
+// RetrySchedule (2 s doubling to 60 s); one that the user may not open says
+// so once, naming the group that may.
 #include "kiss/kisssource.h"
+#include "packethost/retryschedule.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
@@ -18,16 +22,16 @@ public:
 
     void start() override;
     bool isOpen() const { return fd_ >= 0; }
-    // Pause between attempts to open the device (default 2 s).
-    void setRetryInterval(int ms) { retryMs_ = ms; }
+    // A fixed pause between attempts to open the device; each failed one is told.
+    void setRetryInterval(int ms) { schedule_.setWaits(ms, ms); }
+    // A pause that starts at firstMs and doubles to maxMs (default 2 s to 60 s).
+    void setBackoff(int firstMs, int maxMs) { schedule_.setWaits(firstMs, maxMs); }
 
 private:
     void attempt();
-    // Reports the message as a status line and opens the device again
-    // after the retry interval.
-    void retryLater(const QString& message);
-    // The retry interval as status lines give it: "2 s".
-    QString retryText() const;
+    // Reports the message as a status line when the schedule tells it, and
+    // opens the device again after its wait.
+    void retryLater(const RetrySchedule::Next& next, const QString& message);
     void readAvailable();
     void closeDevice();
 
@@ -36,7 +40,9 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     int failures_ = 0;
     QTimer retryTimer_;
-    int retryMs_ = 2000;
+    RetrySchedule schedule_;
+    QElapsedTimer clock_;
+    bool toldPermission_ = false;
 };
 
 } // namespace packethost::kiss

@@ -13,8 +13,10 @@ public:
     explicit KissTcpSource(HostPort tnc, QObject* parent = nullptr);
 
     void start() override;
-    // Pause between attempts to connect (default 2 s).
+    // A fixed pause between attempts to connect; each failed one is told.
     void setRetryInterval(int ms) { link_.setRetryInterval(ms); }
+    // A pause that starts at firstMs and doubles to maxMs (default 2 s to 60 s).
+    void setBackoff(int firstMs, int maxMs) { link_.setBackoff(firstMs, maxMs); }
     // The longest wait for one attempt to connect (default 10 s).
     void setConnectTimeout(int ms) { link_.setConnectTimeout(ms); }
     bool isConnected() const { return link_.isConnected(); }

@@ -87,6 +87,15 @@ struct Parser {
     QCommandLineOption seed{QStringLiteral("seed"),
                             QStringLiteral("Seed of the demo traffic, for a repeatable run."),
                             QStringLiteral("N")};
+    QCommandLineOption service{QStringLiteral("service"),
+                               QStringLiteral("Run as the session's host, as the bus or systemd "
+                                              "starts it: with no source named in "
+                                              "packet-host.conf or here, monitor Dire Wolf's KISS "
+                                              "port on localhost:8001.")};
+    const QList<const QCommandLineOption*> all{
+        &help, &version, &demo,   &replay, &stdinSource, &kiss,       &kissDevice,
+        &agw,  &agwPort, &aprsIs, &login,  &filter,      &loop,       &follow,
+        &rate, &count,   &wait,   &seed,   &record,      &timeStamps, &service};
 
     Parser() {
         parser.setApplicationDescription(QStringLiteral(
@@ -97,9 +106,8 @@ struct Parser {
             "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
             "start while another host owns the name."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version, demo,   replay, stdinSource, kiss,      kissDevice,
-                           agw,  agwPort, aprsIs, login,  filter,      loop,      follow,
-                           rate, count,   wait,   seed,   record,      timeStamps});
+        for (const QCommandLineOption* option : all)
+            parser.addOption(*option);
     }
 };
 
@@ -244,6 +252,33 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
             return fail(QStringLiteral("--seed takes a whole number"));
     }
     options.waitForClient = p.parser.isSet(p.wait);
+    options.service = p.parser.isSet(p.service);
+    options.sourceGiven = sources > 0;
+    return true;
+}
+
+HostOptionKind hostOptionKind(const QString& name) {
+    Parser p;
+    if (name == p.timeStamps.names().constLast())
+        return HostOptionKind::OptionalValue;
+    for (const QCommandLineOption* option : p.all) {
+        if (option->names().constLast() == name)
+            return option->valueName().isEmpty() ? HostOptionKind::Flag : HostOptionKind::Value;
+    }
+    return HostOptionKind::Unknown;
+}
+
+bool givenHostOptions(const QStringList& arguments, QStringList* given, QString* error) {
+    Parser p;
+    given->clear();
+    if (!p.parser.parse(withTimeStampValue(arguments))) {
+        *error = p.parser.errorText();
+        return false;
+    }
+    for (const QCommandLineOption* option : p.all) {
+        if (p.parser.isSet(*option))
+            given->append(option->names().constLast());
+    }
     return true;
 }
 

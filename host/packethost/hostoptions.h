@@ -35,6 +35,8 @@ struct HostOptions {
     quint32 seed = 0; // demo traffic; 0 picks one
     bool help = false;
     bool version = false;
+    bool service = false;     // --service: started by the bus or systemd
+    bool sourceGiven = false; // a source option was given, --demo included
 
     LogReader::Mode replayMode() const {
         return follow ? LogReader::Mode::Follow
@@ -46,6 +48,13 @@ struct HostOptions {
 // Parses the arguments (the program name first). Fails with a reason.
 bool parseHostOptions(const QStringList& arguments, HostOptions& options, QString* error);
 QString hostHelpText();
+
+// What a long option name (without dashes) takes; Unknown for no option.
+enum class HostOptionKind { Unknown, Flag, Value, OptionalValue };
+HostOptionKind hostOptionKind(const QString& name);
+// The long names of the options that the arguments set. Fails with the
+// parser's reason (an unknown option, a missing value).
+bool givenHostOptions(const QStringList& arguments, QStringList* given, QString* error);
 
 // The source the options ask for, or nullptr with a reason.
 MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString* error);

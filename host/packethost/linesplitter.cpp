@@ -35,10 +35,11 @@ QList<QByteArray> LineSplitter::feed(QByteArrayView bytes) {
         // Search no further than the line may still reach: a line end just
         // past its room still ends a line of exactly the limit.
         const qsizetype room = std::max<qsizetype>(0, maxLine_ - pending_.size());
-        const char* const reach = end - p > room ? p + room + 1 : end;
+        const bool bounded = end - p > room;
+        const char* const reach = bounded ? p + room + 1 : end;
         const char* eol = findLineEnd(p, reach);
         work_ += quint64(eol - p);
-        if (eol == reach && reach != end) {
+        if (eol == reach && bounded) {
             if (overlong_ == Overlong::Skip) {
                 ++skipped_;
                 pending_ = QByteArray();

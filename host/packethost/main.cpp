@@ -1,5 +1,7 @@
 // packet-host: serves monitor text over our DDE layer, from demo traffic, a
 // replayed log, standard input or a real channel; optionally records it.
+#include "packethost/busgone.h"
+#include "packethost/hostconfig.h"
 #include "packethost/hostoptions.h"
 #include "packethost/monitorserver.h"
 #include "packethost/monitorsource.h"
@@ -9,6 +11,7 @@
 #include "packethost/timestamp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 #include <csignal>
 
@@ -26,7 +29,13 @@ int main(int argc, char* argv[]) {
 
     packethost::HostOptions options;
     QString error;
-    if (!packethost::parseHostOptions(app.arguments(), options, &error)) {
+    // The operator's standing options, under those of the command line.
+    const QString configPath = packethost::hostConfigPath();
+    QByteArray configText;
+    bool serviceDefault = false;
+    if (!packethost::readHostConfigFile(configPath, &configText, &error) ||
+        !packethost::parseHostOptions(app.arguments(), configPath, configText, QDir::homePath(),
+                                      options, &error, &serviceDefault)) {
         say(error + QStringLiteral(" (see --help)"));
         return 2;
     }
@@ -53,6 +62,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    if (serviceDefault)
+        say(QStringLiteral("no source is named in %1: monitoring Dire Wolf's KISS port on %2 "
+                           "(name another source there, see packet-host(1))")
+                .arg(configPath, QLatin1String(packethost::kServiceDefaultTnc)));
     packethost::MonitorSource* source = packethost::buildSource(options, &app, &error);
     if (!source) {
         say(error);
@@ -64,6 +77,12 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     say(QStringLiteral("serving Packet|TolvDDE as %1").arg(server.busName()));
+    // A host outlives no session: started by the bus, nothing else ends it.
+    packethost::BusGone busGone(QDBusConnection::sessionBus());
+    QObject::connect(&busGone, &packethost::BusGone::gone, &app, [] {
+        say(QStringLiteral("the session bus has gone"));
+        QCoreApplication::exit(1);
+    });
 
     // Everything published is handed to the bus before the program leaves it.
     auto finish = [&server] {

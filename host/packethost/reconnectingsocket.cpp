@@ -1,13 +1,17 @@
 #include "packethost/reconnectingsocket.h"
 
-#include <algorithm>
-
 namespace packethost {
+namespace {
+QString waitText(qint64 ms) {
+    return QString::number(ms / 1000.0, 'g', 3) + QStringLiteral(" s");
+}
+} // namespace
 
 ReconnectingSocket::ReconnectingSocket(kiss::HostPort peer, QString prefix, QString peerNoun,
                                        QObject* parent)
     : QObject(parent), peer_(std::move(peer)), prefix_(std::move(prefix)),
       peerNoun_(std::move(peerNoun)) {
+    clock_.start();
     connectTimer_.setSingleShot(true);
     connectTimer_.setInterval(10000);
     retryTimer_.setSingleShot(true);
@@ -22,11 +26,6 @@ ReconnectingSocket::ReconnectingSocket(kiss::HostPort peer, QString prefix, QStr
 // Closing the socket on the way out must not report a lost peer.
 ReconnectingSocket::~ReconnectingSocket() {
     socket_.disconnect(this);
-}
-
-void ReconnectingSocket::setBackoff(int firstMs, int maxMs) {
-    firstRetryMs_ = retryMs_ = firstMs;
-    maxRetryMs_ = maxMs;
 }
 
 void ReconnectingSocket::start() {
@@ -44,20 +43,17 @@ void ReconnectingSocket::attempt() {
     socket_.connectToHost(peer_.host, peer_.port);
 }
 
-QString ReconnectingSocket::retryText() const {
-    return QString::number(retryMs_ / 1000.0, 'g', 3) + QStringLiteral(" s");
-}
-
-void ReconnectingSocket::retryLater(const QString& message) {
-    say(message);
-    retryTimer_.start(retryMs_);
-    retryMs_ = std::min(maxRetryMs_, retryMs_ * 2);
+void ReconnectingSocket::retryLater(const RetrySchedule::Next& next, const QString& message) {
+    if (next.told)
+        say(message);
+    retryTimer_.start(int(next.waitMs));
 }
 
 void ReconnectingSocket::onConnected() {
     connectTimer_.stop();
     connected_ = true;
     failures_ = 0;
+    schedule_.connected(clock_.elapsed());
     say(QStringLiteral("connected to %1").arg(peerText()));
     emit connected();
 }
@@ -68,9 +64,10 @@ void ReconnectingSocket::onError() {
         return;
     connectTimer_.stop();
     ++failures_;
-    retryLater(QStringLiteral("no %1 at %2 (%3); trying again in %4 (attempt %5)")
-                   .arg(peerNoun_, peerText(), socket_.errorString(), retryText())
-                   .arg(failures_));
+    const RetrySchedule::Next next = schedule_.failed();
+    retryLater(next, QStringLiteral("no %1 at %2 (%3); trying again in %4 (attempt %5)")
+                         .arg(peerNoun_, peerText(), socket_.errorString(), waitText(next.waitMs))
+                         .arg(failures_));
     socket_.abort();
 }
 
@@ -92,17 +89,19 @@ void ReconnectingSocket::onDisconnected() {
     if (why.isEmpty())
         why = socket_.error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("closed")
                                                                      : socket_.errorString();
-    retryLater(QStringLiteral("lost the %1 at %2 (%3); reconnecting in %4")
-                   .arg(peerNoun_, peerText(), why, retryText()));
+    const RetrySchedule::Next next = schedule_.lost(clock_.elapsed());
+    retryLater(next, QStringLiteral("lost the %1 at %2 (%3); reconnecting in %4")
+                         .arg(peerNoun_, peerText(), why, waitText(next.waitMs)));
 }
 
 void ReconnectingSocket::onConnectTimeout() {
     if (connected_)
         return;
     ++failures_;
-    retryLater(QStringLiteral("no answer from %1; trying again in %2 (attempt %3)")
-                   .arg(peerText(), retryText())
-                   .arg(failures_));
+    const RetrySchedule::Next next = schedule_.failed();
+    retryLater(next, QStringLiteral("no answer from %1; trying again in %2 (attempt %3)")
+                         .arg(peerText(), waitText(next.waitMs))
+                         .arg(failures_));
     socket_.abort(); // any error it reports is ignored while a retry is due
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // A TCP client that keeps its peer: it tries again until the peer listens,
-// and connects again whenever the connection is lost, with one status line
-// for each attempt, connection and loss, e.g.
-//   AGW: no TNC at 127.0.0.1:8000 (Connection refused); trying again in 2 s (attempt 3)
-// The pause between attempts is fixed, or doubles up to a ceiling.
+// and connects again whenever the connection is lost. The pause between
+// attempts follows a RetrySchedule (2 s doubling to 60 s by default, or a
+// fixed one); each connection and loss has a status line, and so do the
+// failed attempts that the schedule tells, e.g.
+//   AGW: no TNC at 127.0.0.1:8000 (Connection refused); trying again in 2 s (attempt 1)
 #include "kiss/hostport.h"
+#include "packethost/retryschedule.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
@@ -21,14 +24,17 @@ public:
     ~ReconnectingSocket() override;
 
     void start();
-    // A fixed pause between attempts (default 2 s).
-    void setRetryInterval(int ms) { firstRetryMs_ = maxRetryMs_ = retryMs_ = ms; }
-    // A pause that starts at firstMs and doubles after each failure, to maxMs.
-    void setBackoff(int firstMs, int maxMs);
+    // A fixed pause between attempts; each failed one is told.
+    void setRetryInterval(int ms) { schedule_.setWaits(ms, ms); }
+    // A pause that starts at firstMs and doubles after each failure, to maxMs
+    // (default 2 s to 60 s).
+    void setBackoff(int firstMs, int maxMs) { schedule_.setWaits(firstMs, maxMs); }
+    // How long a connection must live for the pause to start over (60 s).
+    void setSoundAfter(int ms) { schedule_.setSoundAfter(ms); }
     // The longest wait for one attempt to connect (default 10 s).
     void setConnectTimeout(int ms) { connectTimer_.setInterval(ms); }
     // The pause goes back to its first value (the peer has proved sound).
-    void resetBackoff() { retryMs_ = firstRetryMs_; }
+    void resetBackoff() { schedule_.reset(); }
     // Ends a connection that the protocol above finds broken; it is
     // reported as lost for that reason and tried again.
     void drop(const QString& why);
@@ -46,8 +52,7 @@ signals:
 
 private:
     void attempt();
-    void retryLater(const QString& message);
-    QString retryText() const;
+    void retryLater(const RetrySchedule::Next& next, const QString& message);
     void onConnected();
     void onError();
     void onDisconnected();
@@ -60,9 +65,8 @@ private:
     QTcpSocket socket_;
     QTimer connectTimer_;
     QTimer retryTimer_;
-    int firstRetryMs_ = 2000;
-    int maxRetryMs_ = 2000;
-    int retryMs_ = 2000;
+    RetrySchedule schedule_;
+    QElapsedTimer clock_;
     int failures_ = 0;
     bool connected_ = false;
     QString dropReason_;

@@ -28,8 +28,10 @@ QString LogWriter::pathFor(const QString& name) {
 
 bool LogWriter::open(const QString& name) {
     path_ = pathFor(name);
-    // The station's text/ folder may not be there yet.
-    QDir().mkpath(QFileInfo(path_).path());
+    // The station's text/ folder may not be there yet; a folder named in
+    // full is the operator's to make.
+    if (!QDir::isAbsolutePath(name))
+        QDir().mkpath(QFileInfo(path_).path());
     QString error;
     if (!file_.open(path_, &error)) {
         statusLine(

@@ -1,7 +1,13 @@
 # The Debian package: build, lintian, dpkg -i, the installed programs under
 # Xvfb, removal. Installs into the machine: as root only (CI), else skipped.
+# In a cross build, the target's package.
+set(target "")
+if(CMAKE_CROSSCOMPILING)
+    set(target ${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
 add_test(NAME e2e_package
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+                 ${target})
 set_tests_properties(e2e_package PROPERTIES TIMEOUT 1500 SKIP_RETURN_CODE 77)
 
 # The desktop entry, the AppStream metainfo and the manual pages pass their

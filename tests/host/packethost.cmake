@@ -2,6 +2,18 @@
 # python3-dbus client written from the wire form in docs/host-link.md.
 skimbrel_add_test(tst_packethost_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_packethost_core.cpp
                   LIBS packethost_core)
+# packet-host ends with its session bus.
+add_test(NAME packethost_ends_with_bus
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/endswithbus.sh $<TARGET_FILE:packet-host>
+                 ${CMAKE_SOURCE_DIR}/tests/testbus.conf)
+set_tests_properties(packethost_ends_with_bus PROPERTIES TIMEOUT 60
+                     ENVIRONMENT XDG_CONFIG_HOME=${SKIMBREL_TEST_CONFIG_HOME})
+# The reconnect back-off, on the test's own clock.
+skimbrel_add_test(tst_retryschedule SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_retryschedule.cpp
+                  LIBS packethost_core)
+# packet-host.conf and --service, without a bus.
+skimbrel_add_test(tst_hostconfig SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hostconfig.cpp
+                  LIBS packethost_core)
 skimbrel_add_test(tst_packethost BUS SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_packethost.cpp
                   LIBS packethost_core)
 add_dependencies(tst_packethost packet-host)

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using namespace packethost::kiss;
 using kisstest::countContaining;
@@ -26,7 +27,39 @@ class TestKissDeviceSource : public QObject {
 private slots:
     void readsAPty();
     void waitsForAMissingDevice();
+    void permissionIsToldOnce();
 };
+
+// A device that the user may not open: the first line names the dialout
+// group, and no later one does; the tries below the ceiling are silent.
+void TestKissDeviceSource::permissionIsToldOnce() {
+    QTemporaryDir dir;
+    QString path = dir.filePath("ttyUSB0");
+    if (::geteuid() == 0) {
+        // Root opens any file; sysfs still refuses it this one.
+        path = QStringLiteral("/sys/kernel/notes");
+        if (::access(path.toLocal8Bit().constData(), F_OK) != 0)
+            QSKIP("no file that root may not open");
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(f.setPermissions({}));
+    }
+    KissDeviceSource source(path);
+    source.setBackoff(20, 160);
+    QSignalSpy statuses(&source, &KissDeviceSource::status);
+    source.start();
+    QTRY_VERIFY_WITH_TIMEOUT(countContaining(statuses, "(attempt 7)") == 1, kWaitMs);
+    QCOMPARE(countContaining(statuses, "dialout"), 1);
+    QCOMPARE(statuses.first().at(0).toString(),
+             "KISS: cannot open " + path +
+                 " (Permission denied): your user may not open it; add it to the dialout group "
+                 "(sudo adduser $USER dialout) and log in again; trying again in 0.02 s "
+                 "(attempt 1)");
+    QCOMPARE(countContaining(statuses, "cannot open"), 5); // attempts 1, 4, 5, 6, 7
+    QVERIFY(!source.isOpen());
+}
 
 void TestKissDeviceSource::readsAPty() {
     Pty pty;

@@ -69,7 +69,31 @@ class TestKissTcpSource : public QObject {
     Q_OBJECT
 private slots:
     void waitsSkipsAndReconnects();
+    void quietAgainstAClosedPort();
 };
+
+// Nothing listens: the first failed attempt is told, then none until the
+// wait has reached its ceiling, and from then on every one (the waits are
+// those of 2 s to 60 s, a hundredth of them).
+void TestKissTcpSource::quietAgainstAClosedPort() {
+    const quint16 port = freePort();
+    QVERIFY(port != 0);
+    KissTcpSource source({QStringLiteral("127.0.0.1"), port});
+    source.setBackoff(20, 600);
+    QSignalSpy statuses(&source, &KissTcpSource::status);
+    source.start();
+    QTRY_VERIFY_WITH_TIMEOUT(countContaining(statuses, "(attempt 8)") == 1, kWaitMs);
+    QStringList told;
+    for (const QList<QVariant>& args : statuses)
+        told << args.at(0).toString();
+    const QString refused = QStringLiteral("KISS: no TNC at 127.0.0.1:%1 (Connection refused); "
+                                           "trying again in %2 (attempt %3)")
+                                .arg(port);
+    QCOMPARE(told.mid(0, 5),
+             (QStringList{QStringLiteral("KISS: connecting to 127.0.0.1:%1").arg(port),
+                          refused.arg("0.02 s").arg(1), refused.arg("0.6 s").arg(6),
+                          refused.arg("0.6 s").arg(7), refused.arg("0.6 s").arg(8)}));
+}
 
 void TestKissTcpSource::waitsSkipsAndReconnects() {
     const quint16 port = freePort();

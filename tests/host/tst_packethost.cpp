@@ -7,9 +7,11 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -99,6 +101,49 @@ private slots:
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(p.readAllStandardError().contains("--rate"));
+    }
+
+    // A bad line of packet-host.conf stops the host as a bad option does,
+    // with one line naming the file and the line; the command line's own
+    // fault is told without the file.
+    void configFileFaults_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("conf");
+        QTest::addColumn<QString>("where"); // "FILE": the file's path
+        QTest::addRow("unknown option")
+            << QStringList() << QByteArray("# Dire Wolf\n\nkis = x\n") << "FILE:3: unknown option";
+        QTest::addRow("bad value, with --service")
+            << QStringList{"--service"} << QByteArray("kiss = localhost\n")
+            << "FILE:1: --kiss takes HOST:PORT";
+        QTest::addRow("an unknown command-line option first")
+            << QStringList{"--kisss"} << QByteArray("kis = x\n") << "packet-host: Unknown option";
+        QTest::addRow("a bad command-line value over a good file")
+            << QStringList{"--rate", "fast"} << QByteArray("replay = /a.log\n")
+            << "packet-host: --rate takes";
+    }
+    void configFileFaults() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, conf);
+        QFETCH(QString, where);
+        QTemporaryDir config;
+        QVERIFY(QDir(config.path()).mkpath("packet-host"));
+        const QString path = config.filePath("packet-host/packet-host.conf");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(conf);
+        file.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        p.setProcessEnvironment(env);
+        p.start(hostPath(), args);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.contains(QString(where).replace("FILE", path)), qPrintable(err));
+        QVERIFY(!nameOwned());
     }
 
     void refusesToStartWhileAnotherHostOwnsTheName() {
@@ -238,6 +283,12 @@ private slots:
         constexpr qsizetype kSize = 256 * 1024;
         const qint64 bound = qint64(platform::dde::DeliveryWindow::kMaxInFlight);
         const int flood = int(5 * bound / kSize); // five times the bound, to each client
+        // Under AddressSanitizer, freed memory waits in a quarantine of
+        // 256 MiB that would count as packet-host's own: not here.
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", asan); });
+        if (!asan.isEmpty())
+            qputenv("ASAN_OPTIONS", asan + ":quarantine_size_mb=0");
         QTemporaryDir dir;
         const QString rec = dir.filePath("flood.rec");
         {

@@ -52,6 +52,30 @@ QList<QByteArray> drain(LogReader& reader, LogReader::Result* last, int* firsts 
     }
 }
 
+// A file replayed once, at full rate, to its end: what came of it.
+struct Replay {
+    bool ended = false;
+    QString error; // why the file was not opened
+    QList<QByteArray> updates;
+    QList<QByteArray> status;
+};
+
+Replay replayOnce(const QString& path, int waitMs = 5000) {
+    Replay r;
+    std::unique_ptr<ReplaySource> source(
+        ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &r.error));
+    if (!source)
+        return r;
+    QSignalSpy got(source.get(), &MonitorSource::update);
+    QSignalSpy status(source.get(), &MonitorSource::status);
+    QSignalSpy finished(source.get(), &MonitorSource::finished);
+    source->start();
+    r.ended = finished.wait(waitMs);
+    r.updates = updatesOf(got);
+    r.status = updatesOf(status);
+    return r;
+}
+
 } // namespace
 
 class TstReplayRecord : public QObject {
@@ -100,6 +124,10 @@ private slots:
             << L{"ab", "cdef", "ghij", "\r\n"} << L{"abcd", "efgh", "ij"};
         QTest::addRow("no line end at all") << L{"abcdefghij"} << L{"abcd", "efgh", "ij"};
         QTest::addRow("CR at the limit, LF after") << L{"abcd\r", "\nx\n"} << L{"abcd", "x"};
+        QTest::addRow("one byte a piece")
+            << L{"a", "b", "c", "d", "e", "f", "\n"} << L{"abcd", "ef"};
+        QTest::addRow("the limit, then a piece of just one more byte")
+            << L{"abc", "de", "\n"} << L{"abcd", "e"};
     }
     void longLines() {
         QFETCH(QList<QByteArray>, pieces);
@@ -129,6 +157,8 @@ private slots:
         QTest::addRow("two long lines") << L{"abcdefg\nxy\nhijklmn\r"} << L{"xy"} << 2;
         QTest::addRow("the limit reached at a piece's end")
             << L{"abcd", "e\nxy\n"} << L{"xy"} << 1;
+        QTest::addRow("one byte a piece") << L{"a", "b", "c", "d", "e", "\n", "x", "\n"} << L{"x"}
+                                          << 1;
     }
     void skippedLongLines() {
         QFETCH(QList<QByteArray>, pieces);
@@ -218,33 +248,19 @@ private slots:
         QFETCH(QList<QByteArray>, updates);
         const QString path = dir_.filePath("log");
         QVERIFY(writeFile(path, file));
-        QString error;
-        std::unique_ptr<ReplaySource> source(
-            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
-        QVERIFY2(source, qPrintable(error));
-        QSignalSpy got(source.get(), &MonitorSource::update);
-        QSignalSpy finished(source.get(), &MonitorSource::finished);
-        source->start();
-        QVERIFY(finished.wait(5000));
-        QCOMPARE(updatesOf(got), updates);
+        const Replay r = replayOnce(path);
+        QVERIFY2(r.ended, qPrintable(r.error));
+        QCOMPARE(r.updates, updates);
     }
 
-    // --loop opens the file again: a recording's signature starts each pass.
     // Each damaged record is told, the last one cut short as well.
     void damagedRecordsAreTold() {
         const QString path = dir_.filePath("damaged.rec");
         QVERIFY(writeFile(path, QByteArray(kRecordSignature) + "\na\\q\nb\\r\nc\\r"));
-        QString error;
-        std::unique_ptr<ReplaySource> source(
-            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
-        QVERIFY2(source, qPrintable(error));
-        QSignalSpy got(source.get(), &MonitorSource::update);
-        QSignalSpy status(source.get(), &MonitorSource::status);
-        QSignalSpy finished(source.get(), &MonitorSource::finished);
-        source->start();
-        QVERIFY(finished.wait(5000));
-        QCOMPARE(updatesOf(got), QList<QByteArray>{"b\r"});
-        QCOMPARE(updatesOf(status), (QList<QByteArray>{"replay: skipped a damaged record; 1 so far",
+        const Replay r = replayOnce(path);
+        QVERIFY2(r.ended, qPrintable(r.error));
+        QCOMPARE(r.updates, QList<QByteArray>{"b\r"});
+        QCOMPARE(r.status, (QList<QByteArray>{"replay: skipped a damaged record; 1 so far",
                                                        "replay: skipped a damaged record; 2 so far"}));
     }
 
@@ -272,22 +288,16 @@ private slots:
             recorder.append("after\r");
             QCOMPARE(recorder.failedWrites(), 0u);
         }
-        QString error;
-        std::unique_ptr<ReplaySource> source(
-            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
-        QVERIFY2(source, qPrintable(error));
-        QSignalSpy got(source.get(), &MonitorSource::update);
-        QSignalSpy status(source.get(), &MonitorSource::status);
-        QSignalSpy finished(source.get(), &MonitorSource::finished);
-        source->start();
-        QVERIFY(finished.wait(20000));
-        QCOMPARE(status.size(), 0);
-        QCOMPARE(got.size(), 3);
-        QCOMPARE(got.at(0).at(0).toByteArray(), QByteArray("before\r"));
-        QVERIFY(got.at(1).at(0).toByteArray() == update);
-        QCOMPARE(got.at(2).at(0).toByteArray(), QByteArray("after\r"));
+        const Replay r = replayOnce(path, 20000);
+        QVERIFY2(r.ended, qPrintable(r.error));
+        QCOMPARE(r.status.size(), 0);
+        QCOMPARE(r.updates.size(), 3);
+        QCOMPARE(r.updates[0], QByteArray("before\r"));
+        QVERIFY(r.updates[1] == update);
+        QCOMPARE(r.updates[2], QByteArray("after\r"));
     }
 
+    // --loop opens the file again: a recording's signature starts each pass.
     void loopStartsEachPassAgain() {
         const QString path = dir_.filePath("loop.rec");
         QVERIFY(writeFile(path, QByteArray(kRecordSignature) + "\none\\r\ntwo\\r\n"));
@@ -547,18 +557,11 @@ private slots:
                                   " ends; 1 update(s) were left out of it: serials 8");
 
         // What was written replays whole, without a damaged record.
-        QString error;
-        std::unique_ptr<ReplaySource> source(
-            ReplaySource::fromFile(path, 0, LogReader::Mode::Once, &error));
-        QVERIFY2(source, qPrintable(error));
-        QSignalSpy got(source.get(), &MonitorSource::update);
-        QSignalSpy status(source.get(), &MonitorSource::status);
-        QSignalSpy finished(source.get(), &MonitorSource::finished);
-        source->start();
-        QVERIFY(finished.wait(5000));
-        QCOMPARE(updatesOf(got), (QList<QByteArray>{updates[0], updates[4], updates[6], updates[8],
-                                                    updates[9]}));
-        QCOMPARE(status.size(), 0);
+        const Replay r = replayOnce(path);
+        QVERIFY2(r.ended, qPrintable(r.error));
+        QCOMPARE(r.updates, (QList<QByteArray>{updates[0], updates[4], updates[6], updates[8],
+                                               updates[9]}));
+        QCOMPARE(r.status.size(), 0);
     }
 
     // A full disk: one status line for the first failure, none after.

@@ -170,6 +170,16 @@ void tst_LogWriter::relativeNameInTextFolder() {
     }
     const QList<QByteArray> got = records(readAll(station.filePath("text/heard.log")));
     QCOMPARE(got, QList<QByteArray>{"K1ZZ\r\n"});
+    {
+        // A folder named in full is not made: the name is told as it is.
+        StderrCapture err;
+        LogWriter log;
+        QVERIFY(!log.open(station.filePath("missing/heard.log")));
+        QCOMPARE(err.lines(),
+                 QStringList{"skimbrel: cannot log to " + station.filePath("missing/heard.log") +
+                             ": No such file or directory"});
+        QVERIFY(!QFileInfo::exists(station.filePath("missing")));
+    }
     platform::setProgramDirectoryForTesting({});
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,7 @@ private slots:
     void shippedFiles_data();
     void shippedFiles();
     void providedCopyIsTheOperators();
+    void providedCopyNeverThroughALink();
     void cleanup() { platform::setProgramDirectoryForTesting({}); }
 };
 
@@ -182,6 +184,28 @@ void tst_ProgramDir::providedCopyIsTheOperators() {
     QVERIFY(QFile::permissions(station + QStringLiteral("/packet.ini")) & QFile::WriteOwner);
     QCOMPARE(platform::prepareProgramDirectory(), station);
     QVERIFY(QFileInfo(station + QStringLiteral("/text")).isDir());
+}
+
+void tst_ProgramDir::providedCopyNeverThroughALink() {
+    // A station's packet.ini that is a link to nothing is left as it is: the
+    // copy would make the link's target wherever it points.
+    QTemporaryDir tmp;
+    QDir d(tmp.path());
+    QVERIFY(d.mkpath(QStringLiteral("data")) && d.mkpath(QStringLiteral("station")) &&
+            d.mkpath(QStringLiteral("far")));
+    QFile shipped(d.filePath(QStringLiteral("data/packet.ini")));
+    QVERIFY(shipped.open(QIODevice::WriteOnly));
+    shipped.write("shipped");
+    shipped.close();
+    const QString link = d.filePath(QStringLiteral("station/packet.ini"));
+    const QString far = d.filePath(QStringLiteral("far/made.ini"));
+    QVERIFY(QFile::link(far, link));
+    platform::setProgramDirectoryForTesting(d.filePath(QStringLiteral("station")),
+                                            d.filePath(QStringLiteral("data")));
+    QVERIFY(!platform::provideShippedFile(QStringLiteral("packet.ini")));
+    QVERIFY(!QFileInfo::exists(far));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), far);
+    platform::setProgramDirectoryForTesting({});
 }
 
 QTEST_GUILESS_MAIN(tst_ProgramDir)

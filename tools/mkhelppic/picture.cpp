@@ -120,9 +120,15 @@ void stars(Scene& s) {
     for (int c = 0; c < 3; ++c) {
         s.fill(colors[c], [&](WmfWriter& w) {
             std::vector<Polygon> group;
-            for (int i = 0; i < 40; ++i)
-                group.push_back(
-                    star(rnd.next(kWidthTwips), 60 + rnd.next(3300), 30 + rnd.next(50)));
+            for (int i = 0; i < 40; ++i) {
+                // One draw per statement: the order of a call's arguments is
+                // unspecified, and compilers for different processors pick
+                // different ones. Size first, then height, then across.
+                const int r = 30 + rnd.next(50);
+                const int y = 60 + rnd.next(3300);
+                const int x = rnd.next(kWidthTwips);
+                group.push_back(star(x, y, r));
+            }
             // Every second group as one poly-polygon record, the others one by one.
             if (c == 1) {
                 w.polyPolygon(group);
