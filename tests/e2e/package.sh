@@ -213,7 +213,7 @@ stop_host() {
 }
 cd "$TMP"
 ! host_on_bus || fail "a host runs before the test"
-trap 'kill $WM 2>/dev/null || true; [ -z "$(host_pid)" ] || kill "$(host_pid)" 2>/dev/null || true' EXIT
+trap 'stop_children "$WM"; [ -z "$(host_pid)" ] || kill "$(host_pid)" 2>/dev/null || true' EXIT
 
 # No host, no packet-host.conf: the bus starts the host for skimbrel's link.
 linked_skimbrel 1
