@@ -4,12 +4,14 @@
 # sway refuses to run as root, so as root the compositor runs as nobody; its
 # runtime directory is its own, and the clients reach its socket by path.
 
-# as_compositor_user COMMAND...: runs COMMAND as the compositor's user.
+# as_compositor_user COMMAND... &: becomes COMMAND, run as the compositor's
+# user. Only for the background: the exec makes $! the compositor itself, so
+# that stopping $! stops it rather than orphan it.
 as_compositor_user() {
     if [ "$(id -u)" = 0 ]; then
-        setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"
+        exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"
     else
-        "$@"
+        exec "$@"
     fi
 }
 

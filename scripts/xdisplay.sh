@@ -15,8 +15,11 @@ wait_for() {
 
 # start_xvfb DIR: Xvfb on the first free display at 96 dpi, its log and
 # display number kept in DIR. Sets XVFB (its pid) and exports DISPLAY.
+# -noreset: by default the server resets when its last client leaves (the
+# probe below, for one), and drops a client that is connecting just then; on
+# a loaded machine that was often the window manager.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$1/display" >"$1/xvfb.log" 2>&1 &
     XVFB=$!
     wait_for 20 grep -q '[0-9]' "$1/display" || return 1
@@ -35,4 +38,29 @@ start_openbox() {
     echo "openbox did not manage $DISPLAY; its log:" >&2
     tail -5 "$1" >&2
     return 1
+}
+
+# own_child PID: PID is still a child of this shell, running or ended and not
+# yet waited for. Once the shell has reaped a child (at any later command it
+# waits for), its number is free, and on a busy machine soon another
+# process's: then this fails. Reads /proc without a fork, so that the shell
+# reaps nothing between this test and a kill that follows it.
+own_child() {
+    case $1 in '' | *[!0-9]*) return 1 ;; esac
+    read -r _stat 2>/dev/null <"/proc/$1/stat" || return 1
+    _stat=${_stat##*) }
+    _stat=${_stat#* }
+    [ "${_stat%% *}" = "$$" ]
+}
+
+# stop_children PID...: sends SIGTERM to those of the PIDs that are still this
+# shell's children, then waits for them all. Never signals a number that
+# has passed to another process, another test's X server for one.
+stop_children() {
+    for _pid in "$@"; do
+        ! own_child "$_pid" || kill "$_pid" 2>/dev/null || true
+    done
+    for _pid in "$@"; do
+        ! own_child "$_pid" || wait "$_pid" 2>/dev/null || true
+    done
 }

@@ -35,8 +35,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
     XVFB=""
     MOUNTED=""
     cleanup() {
-        [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
-        [ -z "$XVFB" ] || wait "$XVFB" 2>/dev/null || true
+        stop_children "$XVFB"
         [ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null || true
         rm -rf "$TMP"
     }
@@ -64,8 +63,8 @@ STATION=$TMP/station
 PIDS=""
 cleanup_inner() {
     exec 3>&- 2>/dev/null || true
-    for p in $PIDS; do kill "$p" 2>/dev/null || true; done
-    for p in $PIDS; do wait "$p" 2>/dev/null || true; done
+    # shellcheck disable=SC2086
+    stop_children $PIDS
 }
 trap cleanup_inner EXIT
 trap 'exit 1' INT TERM

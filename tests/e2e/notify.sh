@@ -41,8 +41,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
     TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-notify.XXXXXX")
     XVFB=""
     cleanup() {
-        [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
-        [ -z "$XVFB" ] || wait "$XVFB" 2>/dev/null || true
+        stop_children "$XVFB"
         rm -rf "$TMP"
     }
     trap cleanup EXIT
@@ -81,8 +80,8 @@ STATION=$TMP/station
 PIDS=""
 cleanup_inner() {
     exec 3>&- 2>/dev/null || true
-    for p in $PIDS; do kill "$p" 2>/dev/null || true; done
-    for p in $PIDS; do wait "$p" 2>/dev/null || true; done
+    # shellcheck disable=SC2086
+    stop_children $PIDS
 }
 trap cleanup_inner EXIT
 trap 'exit 1' INT TERM

@@ -55,8 +55,8 @@ dpkg_retry() {
     done
 }
 cleanup() {
-    for p in $PIDS; do kill "$p" 2>/dev/null || true; done
-    [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
+    # shellcheck disable=SC2086
+    stop_children $PIDS "$XVFB"
     if [ -n "$INSTALLED" ]; then
         dpkg_retry --purge skimbrel || log "could not remove the package"
     fi
@@ -135,7 +135,7 @@ start_openbox "$TMP/openbox.log" || fail "openbox did not start"
 cd "$TMP"
 packet-host --demo --rate 4 >"$TMP/packet-host.log" 2>&1 &
 HOST=$!
-trap 'kill $HOST $WM 2>/dev/null || true' EXIT
+trap 'stop_children "$HOST" "$WM"' EXIT
 wait_for 20 host_on_bus || fail "packet-host did not come on the bus ($(cat "$TMP/packet-host.log"))"
 cmp "$STATION/packet.ini" /usr/share/skimbrel/packet.ini || fail "no sample packet.ini in the per-user station"
 

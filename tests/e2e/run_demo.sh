@@ -20,9 +20,7 @@ XVFB=""
 WM=""
 DEMO=""
 cleanup() {
-    [ -z "$DEMO" ] || kill "$DEMO" 2>/dev/null || true
-    [ -z "$WM" ] || kill "$WM" 2>/dev/null || true
-    [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
+    stop_children "$DEMO" "$WM" "$XVFB"
     rm -rf "$TMP"
 }
 trap cleanup EXIT

@@ -25,7 +25,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
     TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-layouts.XXXXXX")
     XVFB=""
     cleanup() {
-        [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true
+        stop_children "$XVFB"
         chmod -R u+w "$TMP" 2>/dev/null || true
         rm -rf "$TMP"
     }
@@ -59,8 +59,8 @@ TMP=$E2E_TMP
 PIDS=""
 cleanup_inner() {
     [ "$?" = 0 ] || tail -n 20 "$TMP"/logs/*.log >&2 || true
-    for p in $PIDS; do kill "$p" 2>/dev/null || true; done
-    for p in $PIDS; do wait "$p" 2>/dev/null || true; done
+    # shellcheck disable=SC2086
+    stop_children $PIDS
 }
 trap cleanup_inner EXIT
 trap 'exit 1' INT TERM

@@ -50,8 +50,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
     TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-wayland.XXXXXX")
     WL_PID=""
     cleanup() {
-        [ -z "$WL_PID" ] || kill "$WL_PID" 2>/dev/null || true
-        [ -z "$WL_PID" ] || wait "$WL_PID" 2>/dev/null || true
+        stop_children "$WL_PID"
         [ -z "${KEEP_TMP:-}" ] || cp -r "$TMP" "$KEEP_TMP"
         rm -rf "$TMP"
     }
@@ -81,8 +80,8 @@ STATION=$TMP/station
 PIDS=""
 cleanup_inner() {
     exec 3>&- 2>/dev/null || true
-    for p in $PIDS; do kill "$p" 2>/dev/null || true; done
-    for p in $PIDS; do wait "$p" 2>/dev/null || true; done
+    # shellcheck disable=SC2086
+    stop_children $PIDS
 }
 trap cleanup_inner EXIT
 trap 'exit 1' INT TERM

@@ -17,7 +17,7 @@ fail() { echo "e2e: FAIL: $*" >&2; [ ! -s "${TMP:-}/skimbrel.log" ] || cat "$TMP
 if [ "${E2E_INNER:-}" = "" ]; then
     TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-window.XXXXXX")
     XVFB=""
-    trap '[ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null || true; rm -rf "$TMP"' EXIT
+    trap 'stop_children "$XVFB"; rm -rf "$TMP"' EXIT
     trap 'exit 1' INT TERM
     cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
     start_xvfb "$TMP" || fail "Xvfb did not start"
@@ -42,7 +42,7 @@ HOST=$!
 wait_for 20 host_on_bus || fail "packet-host did not come on the bus"
 (cd "$STATION" && exec ./skimbrel) >"$TMP/skimbrel.log" 2>&1 &
 SK=$!
-trap 'kill $SK $HOST $WM 2>/dev/null || true' EXIT
+trap 'stop_children "$SK" "$HOST" "$WM"' EXIT
 window() { xdotool search --onlyvisible --name '^Skimbrel V1.02$' 2>/dev/null | head -n 1; }
 wait_for 20 sh -c "xdotool search --onlyvisible --name '^Skimbrel V1.02\$'" || fail "no main window"
 WIN=$(window)
