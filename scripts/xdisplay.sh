@@ -64,3 +64,20 @@ stop_children() {
         ! own_child "$_pid" || wait "$_pid" 2>/dev/null || true
     done
 }
+
+# inner_start: begins the inner part of an end-to-end script, the part that
+# runs on its private bus. Sets TMP and STATION from the outer part's E2E_TMP
+# and an empty PIDS; on exit, descriptor 3 (a feed) is closed and every
+# process in PIDS that is still this shell's child is stopped.
+inner_start() {
+    TMP=$E2E_TMP
+    STATION=$TMP/station
+    PIDS=""
+    trap inner_cleanup EXIT
+    trap 'exit 1' INT TERM
+}
+inner_cleanup() {
+    exec 3>&- 2>/dev/null || true
+    # shellcheck disable=SC2086
+    stop_children $PIDS
+}

@@ -47,16 +47,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
 fi
 
 # Inner part: on the private bus.
-TMP=$E2E_TMP
-STATION=$TMP/station
-PIDS=""
-cleanup_inner() {
-    exec 3>&- 2>/dev/null || true
-    # shellcheck disable=SC2086
-    stop_children $PIDS
-}
-trap cleanup_inner EXIT
-trap 'exit 1' INT TERM
+inner_start
 
 # The AT-SPI bus lives under the runtime directory; CI has none.
 export XDG_RUNTIME_DIR="$TMP/run"

@@ -75,16 +75,7 @@ CONF
 fi
 
 # Inner part: on the private bus.
-TMP=$E2E_TMP
-STATION=$TMP/station
-PIDS=""
-cleanup_inner() {
-    exec 3>&- 2>/dev/null || true
-    # shellcheck disable=SC2086
-    stop_children $PIDS
-}
-trap cleanup_inner EXIT
-trap 'exit 1' INT TERM
+inner_start
 
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI

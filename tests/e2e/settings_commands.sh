@@ -47,16 +47,8 @@ if [ "${E2E_INNER:-}" = "" ]; then
 fi
 
 # Inner part: on the private bus.
-TMP=$E2E_TMP
-STATION=$TMP/station
+inner_start
 INI=$STATION/skimbrel.ini
-PIDS=""
-cleanup_inner() {
-    # shellcheck disable=SC2086
-    stop_children $PIDS
-}
-trap cleanup_inner EXIT
-trap 'exit 1' INT TERM
 
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
