@@ -20,11 +20,10 @@ struct HostOptions {
     QString kissTnc;    // HOST:PORT of a KISS-over-TCP TNC
     QString kissDevice; // tty or pty of a serial KISS TNC
     QString agwTnc;     // HOST:PORT of an AGW TNC
-    int agwPort = 0;
+    int agwPort = 0;    // the one AGW radio port to monitor, as its port list numbers it; 0 all
     QString aprsIsServer; // HOST:PORT of an APRS-IS server
     QByteArray login;     // the callsign to log in with, receive only
-    QByteArray filter; // the server-side filter, as the operator gives it    // the one AGW radio
-                       // port to monitor, as its port list numbers it; 0 all
+    QByteArray filter;    // the server-side filter, as the operator gives it
     bool loop = false;
     bool follow = false;
     QString recordFile; // --record: every update appended to this recording
