@@ -125,6 +125,21 @@ private slots:
         // A replay ends, and so does the host.
         QTRY_VERIFY_WITH_TIMEOUT(!bus()->isServiceRegistered(kName).value(), 20000);
     }
+
+    // A host that comes up later than a call may wait still links.
+    void startedSlowly() {
+        if (qEnvironmentVariableIsEmpty("SKIMBREL_SLOW_START"))
+            QSKIP("tst_hostactivation_slow runs this, on a bus that starts the host 4 s late");
+        QTemporaryDir home;
+        QVERIFY(setActivationEnvironment("XDG_CONFIG_HOME", home.path()));
+        DdeClient client;
+        QString error;
+        QVERIFY2(client.initiate("Packet", "TolvDDE", &error), qPrintable(error));
+        QVERIFY2(client.advise("txtDDE", &error), qPrintable(error));
+        const uint pid = bus()->servicePid(kName).value();
+        QVERIFY(pid > 0);
+        ::kill(pid_t(pid), SIGTERM);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstHostActivation)

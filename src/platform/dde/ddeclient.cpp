@@ -140,9 +140,24 @@ bool DdeClient::takeAnswer(const QDBusMessage& reply, QString* error) {
     return true;
 }
 
+// A host that the bus starts on demand may take longer to come up than a
+// call may wait (a cold start at login on a small machine), so an unowned
+// name is started first, within the bus's own limit. With no service
+// installed for it the bus answers ServiceUnknown at once.
+bool DdeClient::startHost(const QString& name, QString* error) {
+    if (bus_.interface()->isServiceRegistered(name).value())
+        return true;
+    QDBusMessage start = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"));
+    start << name << 0u;
+    return answered(bus_.call(start, QDBus::Block, kHostStartTimeoutMs),
+                    QStringLiteral("Initiate"), error);
+}
+
 bool DdeClient::initiate(const QString& application, const QString& topic, QString* error) {
     QDBusMessage msg;
-    if (!connectBus(application, topic, &msg, error) ||
+    if (!connectBus(application, topic, &msg, error) || !startHost(msg.service(), error) ||
         !takeAnswer(bus_.call(msg, QDBus::Block, kCallTimeoutMs), error))
         return false;
     // A server that left before the watch began would never be reported.

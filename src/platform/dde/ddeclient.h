@@ -74,6 +74,7 @@ private:
     bool connectBus(const QString& application, const QString& topic, QDBusMessage* initiate,
                     QString* error);
     bool takeAnswer(const QDBusMessage& reply, QString* error);
+    bool startHost(const QString& name, QString* error);
     // open(), a step per answer.
     void await(const QDBusPendingCall& call, void (DdeClient::*next)(const QDBusMessage&));
     void openInitiated(const QDBusMessage& reply);

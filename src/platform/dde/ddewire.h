@@ -23,6 +23,9 @@ inline constexpr qsizetype kMaxDataBytes = 64 * 1024 * 1024;
 
 // How long the client waits for any answer of the server.
 inline constexpr int kCallTimeoutMs = 3000;
+// How long the client lets the bus start a host on demand: a little over the
+// bus's own limit for a service start (25 s), so that the bus answers first.
+inline constexpr int kHostStartTimeoutMs = 30000;
 
 // "Packet" -> "org.skimbrel.dde.Packet". Empty for an empty name or one too
 // long for a bus name.
