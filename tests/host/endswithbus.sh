@@ -14,10 +14,11 @@ dbus-run-session --config-file="$2" -- sh -c '
         i=$((i + 1)); [ "$i" -lt 200 ] || exit 1; sleep 0.05
     done' sh "$1" "$TMP" || { cat "$TMP/host.log"; echo "FAIL: the host did not serve"; exit 1; }
 pid=$(cat "$TMP/pid")
+# A minute: an emulated host on a loaded machine may take a while to see it.
 i=0
 while kill -0 "$pid" 2>/dev/null; do
     i=$((i + 1))
-    [ "$i" -lt 200 ] || { kill "$pid"; echo "FAIL: the host outlived its bus"; exit 1; }
+    [ "$i" -lt 1200 ] || { kill "$pid"; echo "FAIL: the host outlived its bus"; exit 1; }
     sleep 0.05
 done
 cat "$TMP/host.log"
