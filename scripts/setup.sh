@@ -58,9 +58,10 @@ done
 if [ -n "$missing" ]; then
     echo "setup: installing$missing"
     export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q
+    # Another apt run (a second setup on the same machine) holds the lock: wait for it.
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
     # shellcheck disable=SC2086
-    $SUDO apt-get install -y -q --no-install-recommends $missing
+    $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $missing
 fi
 
 BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
