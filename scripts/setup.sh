@@ -18,6 +18,7 @@ if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
 PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
 libfreetype-dev fonts-dejavu-core dbus-daemon dbus-bin xvfb xauth openbox xdotool x11-utils
 direwolf iproute2 util-linux python3-dbus python3-gi"
+PACKAGES="$PACKAGES libdbus-1-dev"  # the link's receive path reads the bus through libdbus itself
 PACKAGES="$PACKAGES libbenchmark-dev python3"  # bench/: Google Benchmark, the run script
 PACKAGES="$PACKAGES librsvg2-bin optipng"  # icon sizes and screenshots, made at build time
 PACKAGES="$PACKAGES desktop-file-utils appstream mandoc groff-base man-db"  # desktop data and manual-page checks
@@ -31,6 +32,7 @@ PACKAGES="$PACKAGES sway weston grim wtype mako-notifier"  # the Wayland end-to-
 if [ "$CROSS" = arm64 ]; then
     PACKAGES="$PACKAGES crossbuild-essential-arm64"  # the cross compiler
     PACKAGES="$PACKAGES qt6-base-dev:arm64 libfreetype-dev:arm64 libbenchmark-dev:arm64"  # arm64 libraries
+    PACKAGES="$PACKAGES libdbus-1-dev:arm64"  # the link's receive path
     PACKAGES="$PACKAGES libwayland-dev:arm64 qt6-wayland:arm64"  # xdg-activation; the Wayland tests
     PACKAGES="$PACKAGES qemu-user/bookworm-backports"  # runs the arm64 suite; 7.2 fails QProcess children
     dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
