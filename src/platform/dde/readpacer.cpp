@@ -12,7 +12,7 @@ qint64 ReadPacer::read(qint64 nowMs, int count, qint64 bytes) {
     // within one the gap is smoothed.
     const bool quiet = sample >= kQuietGapMs || gapMs_ >= kQuietGapMs;
     gapMs_ = quiet ? sample : 0.5 * gapMs_ + 0.5 * sample;
-    if (gapMs_ >= kQuietGapMs || bytes > kBusyBytes)
+    if (gapMs_ >= kQuietGapMs || gapMs_ < kFastGapMs || bytes > kBusyBytes)
         return 0;
     return std::clamp<qint64>(qint64(kBatch * gapMs_), 0, kMaxRestMs);
 }

@@ -5,7 +5,9 @@
 // what came meanwhile is read, and handed on, in one go: about kBatch
 // updates per wake. Updates slower than one per kQuietGapMs are each read
 // at once, as is the first one after a quiet spell; no update waits more
-// than kMaxRestMs. Bytes that come faster than a wake costs (more than
+// than kMaxRestMs. Updates faster than one per kFastGapMs are read at once
+// too: a wake is then shared by many anyway, and the views' frame is the
+// only wait they see. Bytes that come faster than a wake costs (more than
 // kBusyBytes at a read) are read on at once.
 #include <QtGlobal>
 #include <optional>
@@ -15,8 +17,9 @@ namespace platform::dde {
 class ReadPacer {
 public:
     static constexpr qint64 kQuietGapMs = 10;
-    static constexpr int kBatch = 6;
-    static constexpr qint64 kMaxRestMs = 30;
+    static constexpr double kFastGapMs = 1.0;
+    static constexpr int kBatch = 8;
+    static constexpr qint64 kMaxRestMs = 40;
     static constexpr qint64 kBusyBytes = 64 * 1024;
 
     // count updates (at least one) of so many bytes were read at nowMs (any
