@@ -3,10 +3,11 @@
 // once, and every frame decodes to a defined result whose monitor text has
 // the form a viewer expects.
 #include "fuzz/fuzzcheck.h"
-#include "kiss/ax25frame.h"
+#include "common/ax25frame.h"
 #include "kiss/kissdeframer.h"
-#include "kiss/monitortext.h"
+#include "common/monitortext.h"
 
+using namespace packethost;
 using namespace packethost::kiss;
 
 namespace {

@@ -5,7 +5,7 @@
 // RetrySchedule (2 s doubling to 60 s); one that the user may not open says
 // so once, naming the group that may.
 #include "kiss/kisssource.h"
-#include "packethost/retryschedule.h"
+#include "common/retryschedule.h"
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>

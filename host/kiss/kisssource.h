@@ -3,7 +3,7 @@
 // monitor form. The transports (TCP, a serial device) derive from this and
 // hand over the bytes they read; each tries a failed transport again.
 #include "kiss/kissdeframer.h"
-#include "packethost/monitorsource.h"
+#include "common/monitorsource.h"
 
 namespace packethost::kiss {
 

@@ -171,7 +171,7 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
     } else if (p.parser.isSet(p.kiss)) {
         options.source = HostOptions::Source::Kiss;
         options.kissTnc = p.parser.value(p.kiss);
-        if (!kiss::parseHostPort(options.kissTnc))
+        if (!parseHostPort(options.kissTnc))
             return fail(QStringLiteral("--kiss takes HOST:PORT, such as 127.0.0.1:8001"));
     } else if (p.parser.isSet(p.kissDevice)) {
         options.source = HostOptions::Source::KissDevice;
@@ -181,12 +181,12 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
     } else if (p.parser.isSet(p.agw)) {
         options.source = HostOptions::Source::Agw;
         options.agwTnc = p.parser.value(p.agw);
-        if (!kiss::parseHostPort(options.agwTnc))
+        if (!parseHostPort(options.agwTnc))
             return fail(QStringLiteral("--agw takes HOST:PORT, such as 127.0.0.1:8000"));
     } else if (p.parser.isSet(p.aprsIs)) {
         options.source = HostOptions::Source::AprsIs;
         options.aprsIsServer = p.parser.value(p.aprsIs);
-        if (!kiss::parseHostPort(options.aprsIsServer))
+        if (!parseHostPort(options.aprsIsServer))
             return fail(QStringLiteral("--aprs-is takes HOST:PORT, such as "
                                        "rotate.aprs2.net:14580"));
         if (!p.parser.isSet(p.login))
@@ -295,15 +295,15 @@ MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString*
     case HostOptions::Source::Stdin:
         return new StdinSource(parent);
     case HostOptions::Source::Kiss:
-        return new kiss::KissTcpSource(*kiss::parseHostPort(options.kissTnc), parent);
+        return new kiss::KissTcpSource(*parseHostPort(options.kissTnc), parent);
     case HostOptions::Source::KissDevice:
         return new kiss::KissDeviceSource(options.kissDevice, parent);
     case HostOptions::Source::Agw:
         return new agw::AgwSource(
-            *kiss::parseHostPort(options.agwTnc),
+            *parseHostPort(options.agwTnc),
             options.agwPort ? std::optional<int>(options.agwPort) : std::nullopt, parent);
     case HostOptions::Source::AprsIs:
-        return new aprsis::AprsIsSource(*kiss::parseHostPort(options.aprsIsServer), options.login,
+        return new aprsis::AprsIsSource(*parseHostPort(options.aprsIsServer), options.login,
                                         options.filter, parent);
     }
     *error = QStringLiteral("no source");

@@ -4,7 +4,7 @@
 #include "packethost/hostconfig.h"
 #include "packethost/hostoptions.h"
 #include "packethost/monitorserver.h"
-#include "packethost/monitorsource.h"
+#include "common/monitorsource.h"
 #include "platform/files/programdir.h"
 #include "packethost/recorder.h"
 #include "packethost/stopsignals.h"
