@@ -14,6 +14,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/linesources.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/logreader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/logreader.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/optiontable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/optiontable.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.cpp
@@ -22,6 +24,7 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/sourcefactory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/stopsignals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/stopsignals.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/timestamp.cpp
