@@ -16,6 +16,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/logreader.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/optiontable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/optiontable.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorhost.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorhost.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.cpp

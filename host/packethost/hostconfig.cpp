@@ -75,8 +75,7 @@ QList<GivenOption> merged(const QList<HostConfigEntry>& entries,
     const bool sourceOnCommandLine = namesSource(commandLine);
     QList<GivenOption> all;
     for (const HostConfigEntry& e : entries) {
-        if (names(commandLine, e.name) ||
-            (sourceOnCommandLine && e.option->role != Role::Host))
+        if (names(commandLine, e.name) || (sourceOnCommandLine && e.option->role != Role::Host))
             continue;
         all.append({e.option, e.value, e.line});
     }
@@ -148,8 +147,8 @@ bool parseHostOptions(const QStringList& arguments, const QString& configPath,
         given.append({findHostOption(QStringLiteral("kiss")), QLatin1String(kServiceDefaultTnc)});
     if (!applyOptions(given, options, &fault)) {
         const int line = faultLine(given, fault);
-        *error = line ? QStringLiteral("%1:%2: %3").arg(configPath).arg(line).arg(fault.why)
-                      : fault.why;
+        *error =
+            line ? QStringLiteral("%1:%2: %3").arg(configPath).arg(line).arg(fault.why) : fault.why;
         return false;
     }
     if (serviceDefault)

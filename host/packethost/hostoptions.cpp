@@ -123,17 +123,17 @@ bool applyOptions(const QList<GivenOption>& given, HostOptions& options, OptionF
     options.sourceGiven = sourceAt >= 0;
     for (qsizetype i = 0; i < given.size(); ++i) {
         const HostOption& option = *given[i].option;
-        if (option.role == Role::Setting && !(option.goesWith & sourceBit(options.source))) {
-            // Without the source given the setting may still fit the
-            // default, the demo: then the two together bring the fault.
-            const bool fitsDemo = option.goesWith & sourceBit(SourceOptions::Source::Demo);
-            return fault(f, misplacedText(option),
-                         fitsDemo && sourceAt >= 0 ? QList<qsizetype>{sourceAt, i}
-                                                   : QList<qsizetype>{i});
-        }
+        // A setting that the default source, the demo, does not take is
+        // read only beside its source: a fault in it comes with the source.
+        const bool setting = option.role == Role::Setting;
+        const bool fitsDemo = option.goesWith & sourceBit(SourceOptions::Source::Demo);
+        const QList<qsizetype> withSource =
+            sourceAt >= 0 ? QList<qsizetype>{sourceAt, i} : QList<qsizetype>{i};
+        if (setting && !(option.goesWith & sourceBit(options.source)))
+            return fault(f, misplacedText(option), fitsDemo ? withSource : QList<qsizetype>{i});
         QString why;
         if (!option.read(given[i].value, options, options, &why))
-            return fault(f, why, {i});
+            return fault(f, why, setting && !fitsDemo ? withSource : QList<qsizetype>{i});
     }
     return checkSource(given, sourceAt, options, f);
 }

@@ -24,10 +24,10 @@ struct SourceOptions {
     enum class Source { Demo, Replay, Stdin, Kiss, KissDevice, Agw, AprsIs };
     Source source = Source::Demo;
     QString replayFile;
-    QString kissTnc;    // HOST:PORT of a KISS-over-TCP TNC
-    QString kissDevice; // tty or pty of a serial KISS TNC
-    QString agwTnc;     // HOST:PORT of an AGW TNC
-    int agwPort = 0;    // the one AGW radio port to monitor, as its port list numbers it; 0 all
+    QString kissTnc;      // HOST:PORT of a KISS-over-TCP TNC
+    QString kissDevice;   // tty or pty of a serial KISS TNC
+    QString agwTnc;       // HOST:PORT of an AGW TNC
+    int agwPort = 0;      // the one AGW radio port to monitor, as its port list numbers it; 0 all
     QString aprsIsServer; // HOST:PORT of an APRS-IS server
     std::optional<HostPort> peer; // the HOST:PORT above, taken apart once
     QByteArray login;             // the callsign to log in with, receive only
@@ -35,6 +35,7 @@ struct SourceOptions {
     bool loop = false;
     bool follow = false;
     double rate = -1; // updates per second; 0 as fast as possible; below 0 the default
+    quint32 seed = 0; // demo traffic; 0 picks one
 
     LogReader::Mode replayMode() const {
         return follow ? LogReader::Mode::Follow
@@ -49,7 +50,6 @@ struct HostOptions : SourceOptions {
     TimeStamps timeStamps = TimeStamps::None;
     qint64 count = 0; // stop after this many updates; 0 never
     bool waitForClient = false;
-    quint32 seed = 0; // demo traffic; 0 picks one
     bool help = false;
     bool version = false;
     bool service = false;     // --service: started by the bus or systemd
@@ -84,10 +84,6 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
 QString hostHelpText();
 
 // The source the options ask for, or nullptr with a reason.
-MonitorSource* buildSource(const SourceOptions& options, quint32 seed, QObject* parent,
-                           QString* error);
-inline MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString* error) {
-    return buildSource(options, options.seed, parent, error);
-}
+MonitorSource* buildSource(const SourceOptions& options, QObject* parent, QString* error);
 
 } // namespace packethost

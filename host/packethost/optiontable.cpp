@@ -34,8 +34,8 @@ bool readNumber(const QString& value, double low, double high, double* number) {
 // Each row names only what differs from the defaults of HostOption.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-QList<HostOption> makeTable() {
-    QList<HostOption> t;
+// --help, --version and the sources that need no network.
+void addLocalRows(QList<HostOption>& t) {
     t.append({.name = "help",
               .shortName = "h",
               .description = "Show this help and exit.",
@@ -72,6 +72,10 @@ QList<HostOption> makeTable() {
               .role = Role::Source,
               .source = Source::Stdin,
               .read = nothing});
+}
+
+// The TNCs and APRS-IS, with their settings.
+void addNetworkRows(QList<HostOption>& t) {
     t.append({.name = "kiss",
               .valueName = "HOST:PORT",
               .description = "Monitor a KISS-over-TCP TNC, such as Dire Wolf's KISS port (8001 "
@@ -102,8 +106,8 @@ QList<HostOption> makeTable() {
               .role = Role::Source,
               .source = Source::Agw,
               .read = [](const QString& v, HostOptions&, SourceOptions& s, QString* e) {
-                  return readPeer(v, s, &s.agwTnc,
-                                  "--agw takes HOST:PORT, such as 127.0.0.1:8000", e);
+                  return readPeer(v, s, &s.agwTnc, "--agw takes HOST:PORT, such as 127.0.0.1:8000",
+                                  e);
               }});
     t.append({.name = "agw-port",
               .valueName = "N",
@@ -149,6 +153,10 @@ QList<HostOption> makeTable() {
                   s.filter = v.toLatin1();
                   return aprsis::isFilter(s.filter) || fail(e, "--filter must fit on one line");
               }});
+}
+
+// How a replay or the demo is paced, and the host's own options.
+void addPacingAndHostRows(QList<HostOption>& t) {
     t.append({.name = "loop",
               .description = "With --replay: open the log again at its end.",
               .role = Role::Setting,
@@ -189,10 +197,13 @@ QList<HostOption> makeTable() {
               }});
     t.append({.name = "seed",
               .valueName = "N",
-              .description = "Seed of the demo traffic, for a repeatable run.",
-              .read = [](const QString& v, HostOptions& h, SourceOptions&, QString* e) {
+              .description = "With --demo: the seed of the demo traffic; the same N, 1 or more, "
+                             "gives the same traffic, 0 a random one.",
+              .role = Role::Setting,
+              .goesWith = sourceBit(Source::Demo),
+              .read = [](const QString& v, HostOptions&, SourceOptions& s, QString* e) {
                   bool ok = false;
-                  h.seed = v.toUInt(&ok);
+                  s.seed = v.toUInt(&ok);
                   return ok || fail(e, "--seed takes a whole number");
               }});
     t.append({.name = "record",
@@ -225,14 +236,20 @@ QList<HostOption> makeTable() {
               .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
                   return h.service = true;
               }});
-    return t;
 }
 #pragma GCC diagnostic pop
 
 } // namespace
 
 const QList<HostOption>& hostOptionTable() {
-    static const QList<HostOption> table = makeTable();
+    // In the order --help lists them.
+    static const QList<HostOption> table = [] {
+        QList<HostOption> t;
+        addLocalRows(t);
+        addNetworkRows(t);
+        addPacingAndHostRows(t);
+        return t;
+    }();
     return table;
 }
 
@@ -252,7 +269,8 @@ QString misplacedText(const HostOption& option) {
         if (o.role == HostOption::Role::Source && (option.goesWith & sourceBit(o.source)))
             sources << QStringLiteral("--") + o.name;
     }
-    return QStringLiteral("--%1 goes with %2").arg(option.name, sources.join(QLatin1String(" or ")));
+    return QStringLiteral("--%1 goes with %2")
+        .arg(option.name, sources.join(QLatin1String(" or ")));
 }
 
 } // namespace packethost

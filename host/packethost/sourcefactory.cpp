@@ -16,8 +16,7 @@ const double kReplayRate = 2.0;
 
 } // namespace
 
-MonitorSource* buildSource(const SourceOptions& options, quint32 seed, QObject* parent,
-                           QString* error) {
+MonitorSource* buildSource(const SourceOptions& options, QObject* parent, QString* error) {
     using Source = SourceOptions::Source;
     const bool network = options.source == Source::Kiss || options.source == Source::Agw ||
                          options.source == Source::AprsIs;
@@ -27,7 +26,8 @@ MonitorSource* buildSource(const SourceOptions& options, quint32 seed, QObject* 
     }
     switch (options.source) {
     case Source::Demo:
-        return new DemoSource(options.rate, seed ? seed : QRandomGenerator::global()->generate(),
+        return new DemoSource(options.rate,
+                              options.seed ? options.seed : QRandomGenerator::global()->generate(),
                               parent);
     case Source::Replay:
         return ReplaySource::fromFile(options.replayFile,
@@ -41,11 +41,10 @@ MonitorSource* buildSource(const SourceOptions& options, quint32 seed, QObject* 
         return new kiss::KissDeviceSource(options.kissDevice, parent);
     case Source::Agw:
         return new agw::AgwSource(
-            *options.peer,
-            options.agwPort ? std::optional<int>(options.agwPort) : std::nullopt, parent);
+            *options.peer, options.agwPort ? std::optional<int>(options.agwPort) : std::nullopt,
+            parent);
     case Source::AprsIs:
-        return new aprsis::AprsIsSource(*options.peer, options.login,
-                                        options.filter, parent);
+        return new aprsis::AprsIsSource(*options.peer, options.login, options.filter, parent);
     }
     *error = QStringLiteral("no source");
     return nullptr;
