@@ -3,8 +3,8 @@
 // (run under a sanitizer to see reads past a buffer). A fixed seed, so a
 // failure repeats.
 #include "common/ax25frame.h"
-#include "kiss/kissdeframer.h"
 #include "common/monitortext.h"
+#include "kiss/kissdeframer.h"
 #include "monitor/core/hostini.h"
 #include "monitor/core/settingsreader.h"
 #include "monitor/core/watchfilter.h"

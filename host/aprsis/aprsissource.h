@@ -17,8 +17,7 @@ namespace packethost::aprsis {
 class AprsIsSource : public MonitorSource {
     Q_OBJECT
 public:
-    AprsIsSource(HostPort server, QByteArray login, QByteArray filter,
-                 QObject* parent = nullptr);
+    AprsIsSource(HostPort server, QByteArray login, QByteArray filter, QObject* parent = nullptr);
 
     void start() override;
     ReconnectingSocket& link() { return link_; }

@@ -19,8 +19,7 @@ class ReconnectingSocket : public QObject {
     Q_OBJECT
 public:
     // prefix starts each status line ("AGW"); peerNoun names the peer ("TNC").
-    ReconnectingSocket(HostPort peer, QString prefix, QString peerNoun,
-                       QObject* parent = nullptr);
+    ReconnectingSocket(HostPort peer, QString prefix, QString peerNoun, QObject* parent = nullptr);
     ~ReconnectingSocket() override;
 
     void start();

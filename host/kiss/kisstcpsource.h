@@ -2,8 +2,8 @@
 // A KISS-over-TCP TNC, such as Dire Wolf's KISS port. Keeps trying until the
 // TNC listens, and connects again whenever it drops the connection.
 #include "common/hostport.h"
-#include "kiss/kisssource.h"
 #include "common/reconnectingsocket.h"
+#include "kiss/kisssource.h"
 
 namespace packethost::kiss {
 

@@ -2,8 +2,8 @@
 // Monitor text from lines: a replayed log file, or standard input. Each line
 // is one update, sent with a CR line end as a host's monitor text has it.
 #include "common/linesplitter.h"
-#include "packethost/logreader.h"
 #include "common/monitorsource.h"
+#include "packethost/logreader.h"
 
 #include <QList>
 #include <optional>
