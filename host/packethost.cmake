@@ -35,7 +35,7 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/timestamp.h)
 add_library(packethost_core STATIC ${PACKETHOST_SOURCES})
 target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_platform)
+target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_dde skimbrel_files)
 # The KISS sources (host/kiss.cmake) are built on MonitorSource from here.
 target_link_libraries(packethost_core PUBLIC packethost_kiss)
 # So are the AGW and APRS-IS sources (host/agw.cmake, host/aprsis.cmake).
