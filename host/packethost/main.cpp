@@ -5,10 +5,11 @@
 #include "packethost/hostoptions.h"
 #include "packethost/monitorserver.h"
 #include "packethost/monitorsource.h"
-#include "platform/files/programdir.h"
 #include "packethost/recorder.h"
 #include "packethost/stopsignals.h"
 #include "packethost/timestamp.h"
+#include "platform/dde/ddewire.h"
+#include "platform/files/programdir.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,10 +74,10 @@ int main(int argc, char* argv[]) {
     }
     packethost::MonitorServer server;
     if (!server.start(&error)) {
-        say(QStringLiteral("cannot serve Packet|TolvDDE: ") + error);
+        say(QStringLiteral("cannot serve %1: %2").arg(platform::dde::hostLinkTopic(), error));
         return 1;
     }
-    say(QStringLiteral("serving Packet|TolvDDE as %1").arg(server.busName()));
+    say(QStringLiteral("serving %1 as %2").arg(platform::dde::hostLinkTopic(), server.busName()));
     // A host outlives no session: started by the bus, nothing else ends it.
     packethost::BusGone busGone(QDBusConnection::sessionBus());
     QObject::connect(&busGone, &packethost::BusGone::gone, &app, [] {
