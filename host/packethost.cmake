@@ -35,7 +35,7 @@ add_library(packethost_core STATIC ${PACKETHOST_SOURCES})
 target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 # The host builds its sources from host/kiss.cmake, host/agw.cmake and
 # host/aprsis.cmake; they share host/common.cmake and know nothing of it.
-target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_platform
+target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_dde skimbrel_files
                                              packethost_common packethost_kiss packethost_agw
                                              packethost_aprsis)
 # The version, for --version and the APRS-IS login line.

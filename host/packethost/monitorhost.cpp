@@ -5,6 +5,7 @@
 #include "packethost/hostconfig.h"
 #include "packethost/stopsignals.h"
 #include "packethost/timestamp.h"
+#include "platform/dde/ddewire.h"
 #include "platform/files/programdir.h"
 
 #include <QCoreApplication>
@@ -50,10 +51,10 @@ int MonitorHost::start(const QString& configPath, bool serviceDefault) {
         return 2;
     }
     if (!server_.start(&error)) {
-        say(QStringLiteral("cannot serve Packet|TolvDDE: ") + error);
+        say(QStringLiteral("cannot serve %1: %2").arg(platform::dde::hostLinkTopic(), error));
         return 1;
     }
-    say(QStringLiteral("serving Packet|TolvDDE as %1").arg(server_.busName()));
+    say(QStringLiteral("serving %1 as %2").arg(platform::dde::hostLinkTopic(), server_.busName()));
     // A host outlives no session: started by the bus, nothing else ends it.
     busGone_ = std::make_unique<BusGone>(QDBusConnection::sessionBus());
     connect(busGone_.get(), &BusGone::gone, this, [] {
