@@ -127,7 +127,11 @@ void Recorder::failed(int error, quint64 serial) {
     if (failing_)
         return;
     failing_ = true;
-    failureTold_ = !sinceTold_.isValid() || sinceTold_.elapsed() >= reportIntervalMs_;
+    // Writing worked in between, so this is a new failure and is told at
+    // once; only a FIFO whose reader keeps falling behind, which fills and
+    // drains at every few updates, is told at most once an interval.
+    const bool soon = sinceTold_.isValid() && sinceTold_.elapsed() < reportIntervalMs_;
+    failureTold_ = !soon || (error != EAGAIN && error != EWOULDBLOCK);
     if (!failureTold_)
         return;
     sinceTold_.start();
