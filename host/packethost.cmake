@@ -25,6 +25,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/reconnectingsocket.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/retryschedule.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/retryschedule.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/serialranges.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/serialranges.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.cpp

@@ -84,10 +84,18 @@ int main(int argc, char* argv[]) {
         QCoreApplication::exit(1);
     });
 
-    // Everything published is handed to the bus before the program leaves it.
+    // A source that can wait does, while no client has room for more.
+    QObject::connect(&server, &packethost::MonitorServer::holdChanged, source,
+                     [source](bool hold) { hold ? source->pause() : source->resume(); });
+    // Clients that are merely behind get a few seconds to take what is on its
+    // way; everything published is handed to the bus before the program
+    // leaves it.
+    constexpr int kEndWaitMs = 5000;
     auto finish = [&server] {
-        server.flush();
-        QCoreApplication::exit(0);
+        server.finish(kEndWaitMs, [&server] {
+            server.flush();
+            QCoreApplication::exit(0);
+        });
     };
     qint64 sent = 0;
     bool done = false;
@@ -113,12 +121,15 @@ int main(int argc, char* argv[]) {
     });
     // TERM, INT, HUP: the record being written is whole by now; the bus
     // gets a bounded moment for what is queued, the recording is closed.
+    // Also while the end waits for slow clients.
     packethost::StopSignals stopSignals;
+    bool stopped = false;
     QObject::connect(&stopSignals, &packethost::StopSignals::received, &app, [&](int signal) {
-        if (done)
+        if (stopped)
             return;
-        done = true;
+        stopped = done = true;
         say(QStringLiteral("stopping on ") + packethost::StopSignals::nameOf(signal));
+        server.tellLosses();
         server.flush(1000);
         recorder.close();
         QCoreApplication::exit(0);

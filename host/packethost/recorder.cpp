@@ -1,6 +1,7 @@
 #include "packethost/recorder.h"
 
 #include "packethost/recordform.h"
+#include "packethost/serialranges.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -141,20 +142,11 @@ void Recorder::failed(int error, quint64 serial) {
 }
 
 void Recorder::tellGap(const QString& what) {
-    constexpr qsizetype kShownRanges = 8;
-    QStringList ranges;
-    for (qsizetype i = 0; i < missedRanges_.size() && i < kShownRanges; ++i) {
-        const auto [first, last] = missedRanges_[i];
-        ranges.append(first == last ? QString::number(first)
-                                    : QStringLiteral("%1-%2").arg(first).arg(last));
-    }
-    if (missedRanges_.size() > kShownRanges)
-        ranges.append(QStringLiteral("and %1 more ranges").arg(missedRanges_.size() - kShownRanges));
     emit status(missed_ == 0 ? what + QStringLiteral("; no update was left out")
                              : QStringLiteral("%1; %2 update(s) were left out of it: serials %3")
                                    .arg(what)
                                    .arg(missed_)
-                                   .arg(ranges.join(QStringLiteral(", "))));
+                                   .arg(serialRanges(missedRanges_)));
     missed_ = 0;
     missedRanges_.clear();
 }
