@@ -40,6 +40,10 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                                                    "text is heard while the window is not active"));
     const QCommandLineOption bell(QStringLiteral("bell"),
                                   QStringLiteral("ring the bell at the same moments"));
+    const QCommandLineOption speak(
+        QStringLiteral("speak"),
+        QStringLiteral("say the watched text aloud with \"heard\" at the same moments "
+                       "(speech-dispatcher)"));
     const QCommandLineOption match(
         QStringLiteral("match"),
         QStringLiteral("how the watched text is matched: exact (the default: anywhere, "
@@ -51,7 +55,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                                                 "after a line with the time; a relative name "
                                                 "is taken in the station's text/ folder"),
                                  QStringLiteral("FILE"));
-    parser.addOptions({help, versionOption, notify, bell, match, log});
+    parser.addOptions({help, versionOption, notify, bell, speak, match, log});
     for (const char* name : kQtValueOptions)
         parser.addOption(hidden(
             QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value"))));
@@ -117,6 +121,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
     }
     result.notify = parser.isSet(notify);
     result.bell = parser.isSet(bell);
+    result.speak = parser.isSet(speak);
     return result;
 }
 
