@@ -39,11 +39,13 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                                     QStringLiteral("show a desktop notification when the watched "
                                                    "text is heard while the window is not active"));
     const QCommandLineOption bell(QStringLiteral("bell"),
-                                  QStringLiteral("ring the bell at the same moments"));
+                                  QStringLiteral("play the desktop's new-message sound at the same "
+                                                 "moments (the X bell where no sound server "
+                                                 "answers)"));
     const QCommandLineOption speak(
         QStringLiteral("speak"),
-        QStringLiteral("say the watched text aloud with \"heard\" at the same moments "
-                       "(speech-dispatcher)"));
+        QStringLiteral("say the watched text followed by \"heard\" at the same moments, "
+                       "a callsign spelled out (speech-dispatcher)"));
     const QCommandLineOption match(
         QStringLiteral("match"),
         QStringLiteral("how the watched text is matched: exact (the default: anywhere, "
