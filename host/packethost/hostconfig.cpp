@@ -11,7 +11,7 @@ namespace {
 // a source on the command line replaces all of these from the file.
 const QStringList kSourceOptions{"demo", "replay",  "stdin",    "kiss",  "kiss-device",
                                  "agw",  "aprs-is", "agw-port", "login", "filter",
-                                 "loop", "follow",  "rate"};
+                                 "loop", "follow",  "rate",     "seed"};
 const QStringList kSources{"demo", "replay", "stdin", "kiss", "kiss-device", "agw", "aprs-is"};
 // A service starts in a folder of the bus's choosing: no relative paths.
 const QStringList kPathOptions{"replay", "record", "kiss-device"};

@@ -85,7 +85,9 @@ struct Parser {
                             QStringLiteral("Hold the source back until the first client has "
                                            "linked to an item.")};
     QCommandLineOption seed{QStringLiteral("seed"),
-                            QStringLiteral("Seed of the demo traffic, for a repeatable run."),
+                            QStringLiteral("With --demo: the seed of the demo traffic; the same "
+                                           "N, 1 or more, gives the same traffic, 0 a random "
+                                           "one."),
                             QStringLiteral("N")};
     QCommandLineOption service{QStringLiteral("service"),
                                QStringLiteral("Run as the session's host, as the bus or systemd "
@@ -247,6 +249,8 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
             return fail(QStringLiteral("--count takes a whole number, 1 or more"));
     }
     if (p.parser.isSet(p.seed)) {
+        if (options.source != HostOptions::Source::Demo)
+            return fail(QStringLiteral("--seed goes with --demo"));
         options.seed = p.parser.value(p.seed).toUInt(&ok);
         if (!ok)
             return fail(QStringLiteral("--seed takes a whole number"));

@@ -173,6 +173,10 @@ private slots:
             << QStringList{"--stdin", "--replay", "x"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("rate with stdin")
             << QStringList{"--stdin", "--rate", "3"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("seed with the demo")
+            << QStringList{"--seed", "7"} << true << demo << -1.0 << qint64(0);
+        QTest::addRow("seed with replay")
+            << QStringList{"--replay", "x.log", "--seed", "7"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("negative rate")
             << QStringList{"--rate", "-1"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("rate not a number")
