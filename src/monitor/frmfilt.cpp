@@ -6,6 +6,7 @@
 #include "monitor/core/layout.h"
 #include "monitor/core/viewcap.h"
 #include "monitor/hostlink.h"
+#include "monitor/outergeometry.h"
 #include "monitor/settingsfile.h"
 #include "platform/system/ansi.h"
 #include "platform/widgets/button3d.h"
@@ -107,6 +108,7 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
 
     keyPreview_ = new platform::KeyPreview(
         this, [this](QWidget* target, QKeyEvent* event) { return previewKey(target, event); });
+    outer_ = new OuterGeometry(this);
 }
 
 frmfilt::~frmfilt() = default;

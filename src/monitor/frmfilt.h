@@ -88,9 +88,8 @@ private:
     void setCaption(const QString& caption);
 
     // Holds the outer geometry asked for until the window manager has framed
-    // the window (frmfilt_geometry.cpp).
+    // the window (outergeometry.h); a child of the window.
     class OuterGeometry* outer_ = nullptr;
-    OuterGeometry& outer() const;
     bool applyingOuterGeometry() const;
 
     platform::KeyPreview* keyPreview_ = nullptr;
