@@ -10,6 +10,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostconfig.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hoststatus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hoststatus.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/linesources.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/linesources.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/linesplitter.cpp
@@ -18,6 +20,7 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/logreader.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorsource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorsource.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.h

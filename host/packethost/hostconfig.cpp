@@ -58,7 +58,8 @@ bool readHostConfig(const QByteArray& text, const QString& home, QList<HostConfi
         const HostOptionKind kind = hostOptionKind(name);
         if (kind == HostOptionKind::Unknown)
             return fail(QStringLiteral("unknown option \"%1\"").arg(name));
-        if (name == QLatin1String("help") || name == QLatin1String("version"))
+        if (name == QLatin1String("help") || name == QLatin1String("version") ||
+            name == QLatin1String("replace") || name == QLatin1String("status"))
             return fail(QStringLiteral("\"%1\" belongs on the command line").arg(name));
         if (kind == HostOptionKind::Flag && equals >= 0)
             return fail(QStringLiteral("\"%1\" takes no value").arg(name));

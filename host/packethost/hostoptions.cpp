@@ -92,10 +92,20 @@ struct Parser {
                                               "starts it: with no source named in "
                                               "packet-host.conf or here, monitor Dire Wolf's KISS "
                                               "port on localhost:8001.")};
+    QCommandLineOption replace{QStringLiteral("replace"),
+                               QStringLiteral("Take the bus name from the host that runs (the "
+                                              "one the bus or systemd started, say), which then "
+                                              "ends; Skimbrel links to this one by itself.")};
+    QCommandLineOption status{QStringLiteral("status"),
+                              QStringLiteral("Ask the running host what it does (source, state "
+                                             "and since when, frames passed, clients linked) and "
+                                             "exit: 0 when its source is up, 3 when not, 4 when "
+                                             "no host runs.")};
     const QList<const QCommandLineOption*> all{
         &help, &version, &demo,   &replay, &stdinSource, &kiss,       &kissDevice,
         &agw,  &agwPort, &aprsIs, &login,  &filter,      &loop,       &follow,
-        &rate, &count,   &wait,   &seed,   &record,      &timeStamps, &service};
+        &rate, &count,   &wait,   &seed,   &record,      &timeStamps, &service,
+        &replace, &status};
 
     Parser() {
         parser.setApplicationDescription(QStringLiteral(
@@ -104,7 +114,8 @@ struct Parser {
             "org.skimbrel.dde.Packet), with the monitor items \"txtDDE\" (each update as it\n"
             "is) and \"labMonDDE\" (the same update after one port character). It runs until\n"
             "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
-            "start while another host owns the name."));
+            "start while another host owns the name, unless told to --replace it. The item\n"
+            "\"statusDDE\" tells the source's state: connecting, up, lost or ended."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         for (const QCommandLineOption* option : all)
             parser.addOption(*option);
@@ -253,6 +264,8 @@ bool parseHostOptions(const QStringList& arguments, HostOptions& options, QStrin
     }
     options.waitForClient = p.parser.isSet(p.wait);
     options.service = p.parser.isSet(p.service);
+    options.replace = p.parser.isSet(p.replace);
+    options.status = p.parser.isSet(p.status);
     options.sourceGiven = sources > 0;
     return true;
 }

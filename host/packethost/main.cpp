@@ -3,6 +3,7 @@
 #include "packethost/busgone.h"
 #include "packethost/hostconfig.h"
 #include "packethost/hostoptions.h"
+#include "packethost/hoststatus.h"
 #include "packethost/monitorserver.h"
 #include "packethost/monitorsource.h"
 #include "platform/files/programdir.h"
@@ -47,6 +48,11 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << "packet-host " SKIMBREL_VERSION "\n";
         return 0;
     }
+    if (options.status) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return packethost::printHostStatus(out, err);
+    }
 
     // Installed for the whole system, the host keeps its packet.ini in the
     // operator's own station, where Skimbrel reads it.
@@ -72,7 +78,11 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     packethost::MonitorServer server;
-    if (!server.start(&error)) {
+    server.setStatus(source->statusLine());
+    server.setSourceReport([source] { return packethost::sourceReport(*source); });
+    QObject::connect(source, &packethost::MonitorSource::stateChanged, &server,
+                     [&server, source] { server.setStatus(source->statusLine()); });
+    if (!server.start(options.replace, &error)) {
         say(QStringLiteral("cannot serve Packet|TolvDDE: ") + error);
         return 1;
     }
@@ -119,6 +129,18 @@ int main(int argc, char* argv[]) {
             return;
         done = true;
         say(QStringLiteral("stopping on ") + packethost::StopSignals::nameOf(signal));
+        server.flush(1000);
+        recorder.close();
+        QCoreApplication::exit(0);
+    });
+    // Another host took the name (--replace): this one has nothing more to
+    // do, and ends as one that was stopped, so that no service manager
+    // brings it back.
+    QObject::connect(&server, &packethost::MonitorServer::replaced, &app, [&] {
+        if (done)
+            return;
+        done = true;
+        say(QStringLiteral("another host has taken %1 (--replace); ending").arg(server.busName()));
         server.flush(1000);
         recorder.close();
         QCoreApplication::exit(0);
