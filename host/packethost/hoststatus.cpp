@@ -20,7 +20,7 @@ QStringList sourceReport(const MonitorSource& source) {
 }
 
 int printHostStatus(QTextStream& out, QTextStream& err) {
-    const QString name = platform::dde::busNameFor(QLatin1String(kApplication));
+    const QString name = platform::dde::busNameFor(QLatin1String(platform::dde::kHostApplication));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         err << "packet-host: no session bus, so no host runs" << Qt::endl;

@@ -1,7 +1,7 @@
 #pragma once
 // `packet-host --status`: what the running host says of itself, and the
 // lines it says it with.
-#include "packethost/monitorsource.h"
+#include "common/monitorsource.h"
 
 #include <QStringList>
 

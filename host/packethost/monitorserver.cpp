@@ -1,13 +1,20 @@
 #include "packethost/monitorserver.h"
 
+#include "packethost/serialranges.h"
 #include "platform/dde/ddewire.h"
 #include "platform/system/ansi.h"
 
 #include <QDBusConnectionInterface>
-#include <QDateTime>
 #include <QFile>
 
 namespace packethost {
+
+using platform::dde::kHostApplication;
+using platform::dde::kHostPortItem;
+using platform::dde::kHostStatusItem;
+using platform::dde::kHostTextItem;
+using platform::dde::kHostTopic;
+
 namespace {
 
 // Status on the host's own interface; QtDBus exports its slot.
@@ -28,7 +35,7 @@ private:
     MonitorServer* server_;
 };
 
-// "skimbrel (pid 1234)", or the bare name when the bus cannot tell.
+// ":1.7 skimbrel (pid 1234)", or the bare name when the bus cannot tell.
 QString describeClient(const QDBusConnection& bus, const QString& client) {
     const QDBusReply<uint> pid = bus.interface()->servicePid(client);
     if (!pid.isValid())
@@ -45,13 +52,14 @@ QString describeClient(const QDBusConnection& bus, const QString& client) {
 } // namespace
 
 MonitorServer::MonitorServer(QObject* parent)
-    : QObject(parent), server_(QLatin1String(kApplication)) {
-    server_.addTopic(QLatin1String(kTopic), {QLatin1String(kTextItem), QLatin1String(kPortItem),
-                                             QLatin1String(kStatusItem)});
+    : QObject(parent), server_(QLatin1String(kHostApplication)) {
+    server_.addTopic(QLatin1String(kHostTopic),
+                     {QLatin1String(kHostTextItem), QLatin1String(kHostPortItem),
+                      QLatin1String(kHostStatusItem)});
     connect(&server_, &platform::dde::DdeServer::advised, this,
             [this](const QString& client, const QString& topic, const QString& item) {
                 // The state is a value, not a stream: a new loop starts with it.
-                if (item == QLatin1String(kStatusItem))
+                if (item == QLatin1String(kHostStatusItem))
                     server_.sendCurrent(client, topic, item);
                 emit clientAdvised();
             });
@@ -77,9 +85,34 @@ MonitorServer::MonitorServer(QObject* parent)
                                 .arg(client)
                                 .arg(missed));
             });
+    connect(&server_, &platform::dde::DdeServer::lost, this,
+            [this](const QString& client, const QString& item, quint64 count,
+                   const platform::dde::DdeServer::Serials& serials) {
+                emit status(QStringLiteral("client %1 never got %2 update(s) of %3: serials %4")
+                                .arg(client)
+                                .arg(count)
+                                .arg(item, serialRanges(serials)));
+            });
+    connect(&server_, &platform::dde::DdeServer::holdChanged, this, &MonitorServer::holdChanged);
     connect(&server_, &platform::dde::DdeServer::clientLeft, this,
             [this](const QString& client) { behind_.remove(client); });
     connect(&server_, &platform::dde::DdeServer::nameLost, this, &MonitorServer::replaced);
+}
+
+void MonitorServer::finish(int waitMs, const std::function<void()>& done) {
+    server_.tellLosses();
+    connect(
+        &server_, &platform::dde::DdeServer::drained, this,
+        [this, done] {
+            for (const auto& [client, count] : server_.untaken())
+                emit status(QStringLiteral("client %1 had not taken its last %2 update(s) when "
+                                           "the host ended; it may not get them")
+                                .arg(client)
+                                .arg(count));
+            done();
+        },
+        Qt::SingleShotConnection);
+    server_.drain(waitMs);
 }
 
 bool MonitorServer::start(bool replace, QString* error) {
@@ -95,7 +128,7 @@ bool MonitorServer::start(bool replace, QString* error) {
         return false;
     }
     // The line set before the start.
-    server_.publish(QLatin1String(kTopic), QLatin1String(kStatusItem),
+    server_.publish(QLatin1String(kHostTopic), QLatin1String(kHostStatusItem),
                     platform::unicodeToAnsi(statusLine_));
     hostObject_ = new HostObject(this);
     QDBusConnection bus = server_.connection();
@@ -104,9 +137,9 @@ bool MonitorServer::start(bool replace, QString* error) {
 }
 
 void MonitorServer::publish(const QByteArray& monitorText) {
-    const QString topic = QLatin1String(kTopic);
-    server_.publish(topic, QLatin1String(kTextItem), monitorText);
-    server_.publish(topic, QLatin1String(kPortItem),
+    const QString topic = QLatin1String(kHostTopic);
+    server_.publish(topic, QLatin1String(kHostTextItem), monitorText);
+    server_.publish(topic, QLatin1String(kHostPortItem),
                     [monitorText] { return kPortChar + monitorText; });
 }
 
@@ -114,7 +147,7 @@ void MonitorServer::setStatus(const QString& line) {
     if (line == statusLine_)
         return;
     statusLine_ = line;
-    server_.publish(QLatin1String(kTopic), QLatin1String(kStatusItem),
+    server_.publish(QLatin1String(kHostTopic), QLatin1String(kHostStatusItem),
                     platform::unicodeToAnsi(line));
 }
 
@@ -127,13 +160,14 @@ QString MonitorServer::statusReport() const {
     const QStringList clients = server_.clients();
     lines.append(QStringLiteral("clients linked: %1").arg(clients.size()));
     for (const QString& client : clients) {
-        const QStringList items = server_.advisedItems(client, QLatin1String(kTopic));
-        lines.append(
-            QStringLiteral("  %1: %2%3")
-                .arg(describeClient(server_.connection(), client),
-                     items.isEmpty() ? QStringLiteral("no item") : items.join(QStringLiteral(", ")),
-                     behind_.contains(client) ? QStringLiteral("; fallen behind, missing updates")
-                                              : QString()));
+        const QStringList items = server_.advisedItems(client, QLatin1String(kHostTopic));
+        lines.append(QStringLiteral("  %1: %2%3")
+                         .arg(describeClient(server_.connection(), client),
+                              items.isEmpty() ? QStringLiteral("no item")
+                                              : items.join(QStringLiteral(", ")),
+                              behind_.contains(client)
+                                  ? QStringLiteral("; fallen behind, missing updates")
+                                  : QString()));
     }
     return lines.join(u'\n') + u'\n';
 }

@@ -209,8 +209,8 @@ void frmfilt::SetPressed() {
         return;
     }
     const QByteArray watch = platform::unicodeToAnsi(input);
-    if (filter.match() == WatchMatch::Callsign && !IsCallsignForm(watch)) {
-        RefuseWatch(input);
+    if (const QString refusal = filter.prepareWatch(watch); !refusal.isEmpty()) {
+        RefuseWatch(input, refusal);
         return;
     }
     state.WatchText = watch;
@@ -220,13 +220,10 @@ void frmfilt::SetPressed() {
 }
 
 // Left unset, as before any Set, with the reason on standard error.
-void frmfilt::RefuseWatch(const QString& input) {
+void frmfilt::RefuseWatch(const QString& input, const QString& reason) {
     InputChanged();
-    std::fprintf(stderr,
-                 "skimbrel: '%s' is not watched: --match callsign takes a callsign or node alias, "
-                 "1 to 9 letters and digits with an optional -N (N from 0 to 15), such as K1ZZ "
-                 "or K1ZZ-7\n",
-                 input.toLocal8Bit().constData());
+    std::fprintf(stderr, "skimbrel: '%s' is not watched: %s\n", input.toLocal8Bit().constData(),
+                 reason.toLocal8Bit().constData());
     std::fflush(stderr);
     Text3->setFocus(Qt::OtherFocusReason);
 }
@@ -262,8 +259,16 @@ void frmfilt::FilterArrival() {
     // No more than the last kOutputReplacingView bytes of an output can matter to a view.
     const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode,
                                           shownInFull ? 0 : kOutputReplacingView);
-    if (!out)
+    if (!out) {
+        if (filter.takeLimitNotice()) {
+            std::fprintf(stderr,
+                         "skimbrel: '%s': an arrival met the pattern's match limits and counts "
+                         "as no match (told once per watch)\n",
+                         Text3->text().toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
         return;
+    }
     appendToView(*Text2, *out);
     appendToView(*Text4, *out);
     emit arrivalShown(*out);

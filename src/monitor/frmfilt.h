@@ -68,7 +68,7 @@ public:
     void FilterArrival();
     void SetPressed();   // Command3D1
     void InputChanged(); // Text3 change
-    void RefuseWatch(const QString& input);
+    void RefuseWatch(const QString& input, const QString& reason);
     // While the link to the host is lost the caption says so; the caption
     // set meanwhile comes back whole once it is linked again.
     void setLinkLost(bool lost);

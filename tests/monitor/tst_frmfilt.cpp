@@ -453,7 +453,9 @@ void tst_frmfilt::callsignSet_data() {
     QTest::addRow("callsign") << "K1ZZ" << true;
     QTest::addRow("with SSID, lower case") << "k1zz-7" << true;
     QTest::addRow("node alias") << "QNODE" << true;
-    QTest::addRow("inner blank") << "K1 ZZ" << false;
+    // A list: any one of its callsigns; the caption shows it as typed.
+    QTest::addRow("list") << "K1ZZ W2AB-7, N0CALL" << true;
+    QTest::addRow("list with one bad entry") << "K1ZZ W2AB-77, N0CALL" << false;
     QTest::addRow("SSID 16") << "K1ZZ-16" << false;
     QTest::addRow("spaces") << "   " << false;
     QTest::addRow("ten characters") << "ABCDEFGHIJ" << false;

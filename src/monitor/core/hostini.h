@@ -36,7 +36,5 @@ QByteArray HostMonitorModeFrom(QByteArrayView content, const QByteArray& before)
 
 // The host's monitor item for a mode: "labMonDDE" for exactly "TRUE", else "txtDDE".
 const char* HostLinkItem(QByteArrayView monitorDdeMode);
-// The host's status item: the state of its source, one line.
-inline constexpr char kHostStatusItem[] = "statusDDE";
 
 } // namespace monitor

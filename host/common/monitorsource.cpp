@@ -1,4 +1,4 @@
-#include "packethost/monitorsource.h"
+#include "common/monitorsource.h"
 
 namespace packethost {
 

@@ -30,6 +30,11 @@ public:
 
     // Begins producing updates from the event loop.
     virtual void start() = 0;
+    // Every linked client has as much on its way as it may: a source that
+    // can wait (a file, a pipe) reads no further until resume(). A live
+    // source (a radio) does not wait, and keeps these as they are.
+    virtual void pause() {}
+    virtual void resume() {}
 
     // What the source is, for a person: "KISS localhost:8001".
     QString name() const { return name_; }

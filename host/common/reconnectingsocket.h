@@ -5,9 +5,9 @@
 // fixed one); each connection and loss has a status line, and so do the
 // failed attempts that the schedule tells, e.g.
 //   AGW: no TNC at 127.0.0.1:8000 (Connection refused); trying again in 2 s (attempt 1)
-#include "kiss/hostport.h"
-#include "packethost/monitorsource.h"
-#include "packethost/retryschedule.h"
+#include "common/hostport.h"
+#include "common/monitorsource.h"
+#include "common/retryschedule.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -20,8 +20,7 @@ class ReconnectingSocket : public QObject {
     Q_OBJECT
 public:
     // prefix starts each status line ("AGW"); peerNoun names the peer ("TNC").
-    ReconnectingSocket(kiss::HostPort peer, QString prefix, QString peerNoun,
-                       QObject* parent = nullptr);
+    ReconnectingSocket(HostPort peer, QString prefix, QString peerNoun, QObject* parent = nullptr);
     ~ReconnectingSocket() override;
 
     void start();
@@ -42,7 +41,7 @@ public:
 
     bool isConnected() const { return connected_; }
     QTcpSocket& socket() { return socket_; }
-    QString peerText() const { return kiss::hostPortText(peer_); }
+    QString peerText() const { return hostPortText(peer_); }
     // The prefix and the peer: "KISS localhost:8001".
     QString name() const { return prefix_ + u' ' + peerText(); }
 
@@ -67,7 +66,7 @@ private:
     void onConnectTimeout();
     void say(const QString& message);
 
-    kiss::HostPort peer_;
+    HostPort peer_;
     QString prefix_;
     QString peerNoun_;
     QTcpSocket socket_;
