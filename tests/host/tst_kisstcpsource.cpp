@@ -33,9 +33,7 @@ public:
     bool listen(quint16 port) { return server.listen(QHostAddress::LocalHost, port); }
     // Runs the event loop meanwhile, so that the source can try again.
     bool waitForClient() {
-        QDeadlineTimer deadline(kWaitMs);
-        while (!server.hasPendingConnections() && !deadline.hasExpired())
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([this] { return server.hasPendingConnections(); }, kWaitMs);
         client = server.nextPendingConnection();
         return client != nullptr;
     }
