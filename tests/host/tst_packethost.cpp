@@ -204,7 +204,8 @@ private slots:
         QVERIFY(host.process.waitForFinished(30000));
         QCOMPARE(host.process.exitCode(), 0);
         QTRY_COMPARE(link.texts.size(), 25);
-        QTest::qWait(100);
+        // Everything it sent comes before the client sees it leave the bus.
+        QTRY_VERIFY(!link.client.isLinked());
         QCOMPARE(link.texts.size(), 25);
     }
 
