@@ -2,8 +2,8 @@
 // Text1 and the watch filter into both views, and the host going away.
 #include "hostlinkfixture.h"
 #include "monitor/frmfilt.h"
-#include "platform/widgets/button3d.h"
 #include "platform/dde/ddewire.h"
+#include "platform/widgets/button3d.h"
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/textbox.h"
 #include "tests/platform/ddeserverthread.h"
@@ -11,11 +11,11 @@
 
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <unistd.h>
@@ -154,6 +154,8 @@ private slots:
         QVERIFY(host);
         frmfilt w;
         Arrivals got(w);
+        // The host's state comes on the same link, as updates of its own.
+        QSignalSpy states(w.Text1, &platform::LinkBox::hostStatus);
         QVERIFY(w.Load());
         watchFor(w, "Q0XYZ");
         QByteArray burst;
@@ -176,7 +178,9 @@ private slots:
 
         w.Text3->setText(edited);
         const qsizetype taken = got.texts.size();
-        QVERIFY2(quint64(taken) >= received, qPrintable(QString::number(taken)));
+        QVERIFY2(quint64(taken + states.size()) >= received,
+                 qPrintable(
+                     QStringLiteral("%1 + %2 of %3").arg(taken).arg(states.size()).arg(received)));
         const QByteArray shown = lines.mid(0, taken).join();
         QCOMPARE(w.Text2->text(), shown);
         QCOMPARE(w.windowTitle(), QStringLiteral("Skimbrel V1.02"));
@@ -338,7 +342,8 @@ private slots:
             QTRY_VERIFY(left > 0);
             QTRY_COMPARE(status.size(), 2);
             QVERIFY(status[1][0].toString().contains("could not be made again (Advise: "));
-            QTest::qWait(200);
+            // It has given up, with nothing on its way: no restore can follow.
+            QVERIFY(!w.Text1->isRelinking());
             QCOMPARE(restored.size(), 0);
             QVERIFY(!w.Text1->isLinked());
             QVERIFY(w.isVisible());

@@ -68,7 +68,7 @@ bool DdeClient::connectBus(const QString& application, const QString& topic, Cal
         bus_.reset();
         return false;
     }
-    *initiate = Call{name, path_, kInterfaceName, QStringLiteral("Initiate"), {}, {}, false};
+    *initiate = Call{name, path_, kInterfaceName, QLatin1String(kMethodInitiate), {}, {}, false};
     // The bus may start an installed host for the name (its service file);
     // with none installed it answers ServiceUnknown at once. Later calls go
     // to the unique name, which no bus starts anything for.
@@ -77,7 +77,7 @@ bool DdeClient::connectBus(const QString& application, const QString& topic, Cal
 }
 
 bool DdeClient::takeAnswer(const Reply& reply, QString* error) {
-    if (!answered(reply, QStringLiteral("Initiate"), error))
+    if (!answered(reply, QLatin1String(kMethodInitiate), error))
         return false;
     server_ = reply.sender;
     if (!server_.startsWith(QLatin1Char(':')))
@@ -99,7 +99,7 @@ bool DdeClient::startHost(const QString& name, QString* error) {
         return true;
     Call start = busMessage(QStringLiteral("StartServiceByName"), name);
     start.number = 0u;
-    return answered(bus_->callAndWait(start, kHostStartTimeoutMs), QStringLiteral("Initiate"),
+    return answered(bus_->callAndWait(start, kHostStartTimeoutMs), QLatin1String(kMethodInitiate),
                     error);
 }
 
@@ -125,13 +125,41 @@ bool DdeClient::advise(const QString& item, QString* error) {
     // The loop exists before the call: its first update may be handled as
     // soon as the server has answered.
     loops_.insert(item, UpdateSequencer());
-    if (answered(bus_->callAndWait(message(QStringLiteral("Advise"),
+    if (answered(bus_->callAndWait(message(QLatin1String(kMethodAdvise),
                                            {item, QString::fromLatin1(kFormatText)}),
                                    kCallTimeoutMs),
-                 QStringLiteral("Advise"), error))
+                 QLatin1String(kMethodAdvise), error))
         return true;
     loops_.remove(item);
     return false;
+}
+
+void DdeClient::adviseLater(const QString& item) {
+    if (!isLinked() || loops_.contains(item)) {
+        const bool ok = isLinked();
+        QMetaObject::invokeMethod(
+            this, [this, item, ok] { emit adviseAnswered(item, ok, QString()); },
+            Qt::QueuedConnection);
+        return;
+    }
+    // As in advise(): the loop exists before the server can answer.
+    loops_.insert(item, UpdateSequencer());
+    QPointer<DdeClient> self(this);
+    bus_->call(message(QLatin1String(kMethodAdvise), {item, QString::fromLatin1(kFormatText)}),
+               kCallTimeoutMs, [self, item](const Reply& reply) {
+                   QMetaObject::invokeMethod(
+                       self.data(),
+                       [self, item, reply] {
+                           if (!self)
+                               return;
+                           QString why;
+                           const bool ok = answered(reply, QLatin1String(kMethodAdvise), &why);
+                           if (!ok)
+                               self->loops_.remove(item);
+                           emit self->adviseAnswered(item, ok, why);
+                       },
+                       Qt::QueuedConnection);
+               });
 }
 
 void DdeClient::open(const QString& application, const QString& topic, const QString& item) {
@@ -180,13 +208,13 @@ void DdeClient::openServerChecked(const Reply& reply) {
     }
     linked_ = true;
     loops_.insert(openItem_, UpdateSequencer());
-    await(message(QStringLiteral("Advise"), {openItem_, QString::fromLatin1(kFormatText)}),
+    await(message(QLatin1String(kMethodAdvise), {openItem_, QString::fromLatin1(kFormatText)}),
           &DdeClient::openAdvised);
 }
 
 void DdeClient::openAdvised(const Reply& reply) {
     QString why;
-    if (!answered(reply, QStringLiteral("Advise"), &why)) {
+    if (!answered(reply, QLatin1String(kMethodAdvise), &why)) {
         loops_.remove(openItem_);
         openFail(why);
         return;
@@ -213,7 +241,7 @@ void DdeClient::terminate() {
         return;
     // A courtesy: the server forgets us anyway when the connection closes.
     if (bus_)
-        bus_->send(message(QStringLiteral("Terminate")));
+        bus_->send(message(QLatin1String(kMethodTerminate)));
 }
 
 bool DdeClient::event(QEvent* e) {
