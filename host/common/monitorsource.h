@@ -20,6 +20,9 @@ public:
 
     // Begins producing updates from the event loop.
     virtual void start() = 0;
+    // The radio port (from 0, as the TNC numbers it) of the update being
+    // sent, while update() is emitted; -1 for a source without ports.
+    int updatePort() const { return updatePort_; }
 
 signals:
     // One update of the monitor text; lines end in CR.
@@ -28,6 +31,16 @@ signals:
     void finished();
     // A line for the operator's terminal (stderr), such as a TNC's state.
     void status(const QString& message);
+
+protected:
+    void sendUpdate(const QByteArray& monitorText, int port) {
+        updatePort_ = port;
+        emit update(monitorText);
+        updatePort_ = -1;
+    }
+
+private:
+    int updatePort_ = -1;
 };
 
 } // namespace packethost

@@ -34,11 +34,11 @@ bool MonitorServer::start(QString* error) {
     return server_.start(error);
 }
 
-void MonitorServer::publish(const QByteArray& monitorText) {
+void MonitorServer::publish(const QByteArray& monitorText, char portChar) {
     const QString topic = QLatin1String(kTopic);
     server_.publish(topic, QLatin1String(kTextItem), monitorText);
     server_.publish(topic, QLatin1String(kPortItem),
-                    [monitorText] { return kPortChar + monitorText; });
+                    [monitorText, portChar] { return portChar + monitorText; });
 }
 
 } // namespace packethost

@@ -22,7 +22,8 @@ public:
 
     // Fails when there is no session bus or another host owns the name.
     bool start(QString* error);
-    void publish(const QByteArray& monitorText);
+    // portChar goes in front of the update on labMonDDE.
+    void publish(const QByteArray& monitorText, char portChar = kPortChar);
     void flush(int timeoutMs = -1) { server_.flush(timeoutMs); }
     QString busName() const { return server_.busName(); }
 
