@@ -16,8 +16,16 @@ void describe(QCommandLineParser& parser) {
         "application \"Packet\", topic \"TolvDDE\", on the session bus (bus name\n"
         "org.skimbrel.dde.Packet), with the monitor items \"txtDDE\" (each update as it\n"
         "is) and \"labMonDDE\" (the same update after one port character). It runs until\n"
-        "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
-        "start while another host owns the name."));
+        "its last source ends, --count is reached, or it is stopped (Ctrl+C), and\n"
+        "refuses to start while another host owns the name.\n"
+        "\n"
+        "Sources may be given together, each source option more than once (--demo and\n"
+        "--stdin once, nine sources at the most); a source's own options follow it.\n"
+        "RF through Dire Wolf's KISS port plus APRS-IS with a filter:\n"
+        "  packet-host --kiss localhost:8001 --aprs-is rotate.aprs2.net:14580 \\\n"
+        "      --login YOURCALL --filter \"r/49.1/-72.0/50\"\n"
+        "The port character on labMonDDE is then the source's place, 1 to 9; with one\n"
+        "source it is the TNC's port (KISS port 0 and AGW Port1 are 1), otherwise 1."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const HostOption& o : hostOptionTable()) {
         const QStringList names =
