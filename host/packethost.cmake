@@ -22,6 +22,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/serialranges.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/serialranges.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.cpp
@@ -35,7 +37,7 @@ add_library(packethost_core STATIC ${PACKETHOST_SOURCES})
 target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 # The host builds its sources from host/kiss.cmake, host/agw.cmake and
 # host/aprsis.cmake; they share host/common.cmake and know nothing of it.
-target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_platform
+target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_dde skimbrel_files
                                              packethost_common packethost_kiss packethost_agw
                                              packethost_aprsis)
 # The version, for --version and the APRS-IS login line.

@@ -23,6 +23,11 @@ public:
     // The radio port (from 0, as the TNC numbers it) of the update being
     // sent, while update() is emitted; -1 for a source without ports.
     int updatePort() const { return updatePort_; }
+    // Every linked client has as much on its way as it may: a source that
+    // can wait (a file, a pipe) reads no further until resume(). A live
+    // source (a radio) does not wait, and keeps these as they are.
+    virtual void pause() {}
+    virtual void resume() {}
 
 signals:
     // One update of the monitor text; lines end in CR.

@@ -233,9 +233,12 @@ QString hostHelpText() {
     QCommandLineParser parser;
     describe(parser);
     // QCommandLineParser writes every value as required; this one may be left
-    // out (withTimeStampValue), so the help writes it the usual way.
-    return parser.helpText().replace(QStringLiteral("--timestamps <utc|local>"),
-                                     QStringLiteral("--timestamps [utc|local]"));
+    // out (withTimeStampValue), so the help writes it the usual way. Its usage
+    // line names the executable as started (./packet-host, a full path): name
+    // the program instead.
+    QString text = parser.helpText().replace(QStringLiteral("--timestamps <utc|local>"),
+                                             QStringLiteral("--timestamps [utc|local]"));
+    return QStringLiteral("Usage: packet-host [options]") + text.mid(text.indexOf(u'\n'));
 }
 
 } // namespace packethost

@@ -5,6 +5,7 @@
 #include "packethost/hostconfig.h"
 #include "packethost/stopsignals.h"
 #include "packethost/timestamp.h"
+#include "platform/dde/ddewire.h"
 #include "platform/files/programdir.h"
 
 #include <QCoreApplication>
@@ -49,10 +50,10 @@ int MonitorHost::start(const QString& configPath, bool serviceDefault) {
         return 2;
     }
     if (!server_.start(&error)) {
-        say(QStringLiteral("cannot serve Packet|TolvDDE: ") + error);
+        say(QStringLiteral("cannot serve %1: %2").arg(platform::dde::hostLinkTopic(), error));
         return 1;
     }
-    say(QStringLiteral("serving Packet|TolvDDE as %1").arg(server_.busName()));
+    say(QStringLiteral("serving %1 as %2").arg(platform::dde::hostLinkTopic(), server_.busName()));
     // A host outlives no session: started by the bus, nothing else ends it.
     busGone_ = std::make_unique<BusGone>(QDBusConnection::sessionBus());
     connect(busGone_.get(), &BusGone::gone, this, [] {
@@ -96,6 +97,9 @@ void MonitorHost::connectSource(Running& running) {
     connect(source, &MonitorSource::update, this,
             [this, n](const QByteArray& text) { publish(sources_[n], text); });
     connect(source, &MonitorSource::finished, this, [this, n] { sourceEnded(sources_[n]); });
+    // A source that can wait does, while no client has room for more.
+    connect(&server_, &MonitorServer::holdChanged, source,
+            [source](bool hold) { hold ? source->pause() : source->resume(); });
     connect(source, &MonitorSource::status, this, [label = running.label](const QString& line) {
         say(label.isEmpty() ? line : label + QStringLiteral(": ") + line);
     });
@@ -140,19 +144,26 @@ void MonitorHost::sourceEnded(Running& running) {
 }
 
 // The bus gets a bounded moment for what is queued, the recording is closed.
+// Also while the end waits for slow clients.
 void MonitorHost::stopOn(int signal) {
-    if (ending_)
+    if (stopped_)
         return;
-    ending_ = true;
+    stopped_ = ending_ = true;
     say(QStringLiteral("stopping on ") + StopSignals::nameOf(signal));
+    server_.tellLosses();
     server_.flush(1000);
     recorder_.close();
     QCoreApplication::exit(0);
 }
 
 void MonitorHost::finish() {
-    server_.flush();
-    QCoreApplication::exit(0);
+    // Clients that are merely behind get a few seconds to take what is on
+    // its way.
+    constexpr int kEndWaitMs = 5000;
+    server_.finish(kEndWaitMs, [this] {
+        server_.flush();
+        QCoreApplication::exit(0);
+    });
 }
 
 int runPacketHost(const QStringList& arguments) {

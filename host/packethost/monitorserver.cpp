@@ -1,12 +1,19 @@
 #include "packethost/monitorserver.h"
 
+#include "packethost/serialranges.h"
 #include "platform/dde/ddewire.h"
 
 namespace packethost {
 
+using platform::dde::kHostApplication;
+using platform::dde::kHostPortItem;
+using platform::dde::kHostTextItem;
+using platform::dde::kHostTopic;
+
 MonitorServer::MonitorServer(QObject* parent)
-    : QObject(parent), server_(QLatin1String(kApplication)) {
-    server_.addTopic(QLatin1String(kTopic), {QLatin1String(kTextItem), QLatin1String(kPortItem)});
+    : QObject(parent), server_(QLatin1String(kHostApplication)) {
+    server_.addTopic(QLatin1String(kHostTopic),
+                     {QLatin1String(kHostTextItem), QLatin1String(kHostPortItem)});
     connect(&server_, &platform::dde::DdeServer::advised, this, &MonitorServer::clientAdvised);
     connect(&server_, &platform::dde::DdeServer::cut, this,
             [this](const QString&, const QString& item, qsizetype size) {
@@ -28,6 +35,31 @@ MonitorServer::MonitorServer(QObject* parent)
                                 .arg(client)
                                 .arg(missed));
             });
+    connect(&server_, &platform::dde::DdeServer::lost, this,
+            [this](const QString& client, const QString& item, quint64 count,
+                   const platform::dde::DdeServer::Serials& serials) {
+                emit status(QStringLiteral("client %1 never got %2 update(s) of %3: serials %4")
+                                .arg(client)
+                                .arg(count)
+                                .arg(item, serialRanges(serials)));
+            });
+    connect(&server_, &platform::dde::DdeServer::holdChanged, this, &MonitorServer::holdChanged);
+}
+
+void MonitorServer::finish(int waitMs, const std::function<void()>& done) {
+    server_.tellLosses();
+    connect(
+        &server_, &platform::dde::DdeServer::drained, this,
+        [this, done] {
+            for (const auto& [client, count] : server_.untaken())
+                emit status(QStringLiteral("client %1 had not taken its last %2 update(s) when "
+                                           "the host ended; it may not get them")
+                                .arg(client)
+                                .arg(count));
+            done();
+        },
+        Qt::SingleShotConnection);
+    server_.drain(waitMs);
 }
 
 bool MonitorServer::start(QString* error) {
@@ -35,9 +67,9 @@ bool MonitorServer::start(QString* error) {
 }
 
 void MonitorServer::publish(const QByteArray& monitorText, char portChar) {
-    const QString topic = QLatin1String(kTopic);
-    server_.publish(topic, QLatin1String(kTextItem), monitorText);
-    server_.publish(topic, QLatin1String(kPortItem),
+    const QString topic = QLatin1String(kHostTopic);
+    server_.publish(topic, QLatin1String(kHostTextItem), monitorText);
+    server_.publish(topic, QLatin1String(kHostPortItem),
                     [monitorText, portChar] { return portChar + monitorText; });
 }
 

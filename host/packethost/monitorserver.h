@@ -1,18 +1,15 @@
 #pragma once
-// packet-host's DDE face: application "Packet", topic "TolvDDE", and the two
-// monitor items. "txtDDE" carries each update as it is; "labMonDDE" carries
-// the same update with the port character in front, made only when a
-// client is advised on it (or asks for it).
+// packet-host's DDE face: the host link's application, topic and two
+// monitor items (platform/dde/ddewire.h). The port item's text, the update
+// with the port character in front, is made only when a client is advised
+// on it (or asks for it).
 #include "platform/dde/ddeserver.h"
 
 #include <QObject>
+#include <functional>
 
 namespace packethost {
 
-inline constexpr char kApplication[] = "Packet";
-inline constexpr char kTopic[] = "TolvDDE";
-inline constexpr char kTextItem[] = "txtDDE";
-inline constexpr char kPortItem[] = "labMonDDE";
 inline constexpr char kPortChar = '1';
 
 class MonitorServer : public QObject {
@@ -25,11 +22,20 @@ public:
     // portChar goes in front of the update on labMonDDE.
     void publish(const QByteArray& monitorText, char portChar = kPortChar);
     void flush(int timeoutMs = -1) { server_.flush(timeoutMs); }
+    // The end of serving: tells what each client that is cut off has
+    // missed, waits up to waitMs for the others to take what is on its way
+    // to them, tells what some have not, and then calls done.
+    void finish(int waitMs, const std::function<void()>& done);
+    // Tells what each client that is cut off has missed, at once.
+    void tellLosses() { server_.tellLosses(); }
     QString busName() const { return server_.busName(); }
 
 signals:
     // A client began a hot loop on one of the items.
     void clientAdvised();
+    // No client has room for more: a source that can wait should (true),
+    // until one has again (false).
+    void holdChanged(bool hold);
     // A line for the operator's terminal.
     void status(const QString& line);
 
