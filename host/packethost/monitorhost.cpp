@@ -3,6 +3,7 @@
 #include "common/monitorsource.h"
 #include "packethost/busgone.h"
 #include "packethost/hostconfig.h"
+#include "packethost/hoststatus.h"
 #include "packethost/stopsignals.h"
 #include "packethost/timestamp.h"
 #include "platform/dde/ddewire.h"
@@ -49,7 +50,12 @@ int MonitorHost::start(const QString& configPath, bool serviceDefault) {
         say(error);
         return 2;
     }
-    if (!server_.start(&error)) {
+    server_.setStatus(statusLine());
+    server_.setSourceReport([this] { return report(); });
+    for (const Running& running : std::as_const(sources_))
+        connect(running.source, &MonitorSource::stateChanged, this,
+                [this] { server_.setStatus(statusLine()); });
+    if (!server_.start(options_.replace, &error)) {
         say(QStringLiteral("cannot serve %1: %2").arg(platform::dde::hostLinkTopic(), error));
         return 1;
     }
@@ -63,6 +69,7 @@ int MonitorHost::start(const QString& configPath, bool serviceDefault) {
     // TERM, INT, HUP: the record being written is whole by now.
     stopSignals_ = std::make_unique<StopSignals>();
     connect(stopSignals_.get(), &StopSignals::received, this, &MonitorHost::stopOn);
+    connect(&server_, &MonitorServer::replaced, this, &MonitorHost::replaced);
     connect(&server_, &MonitorServer::status, this, say);
     for (Running& running : sources_)
         connectSource(running);
@@ -73,6 +80,39 @@ char MonitorHost::portCharacter(int port) {
     // 1 to 9, then A to Z: one character for each port up to 35.
     const int n = port + 1;
     return n < 1 ? '1' : n <= 9 ? char('0' + n) : n <= 35 ? char('A' + n - 10) : '?';
+}
+
+// One source: its own line. Several: up while any is up, and each told.
+QString MonitorHost::statusLine() const {
+    if (sources_.size() == 1)
+        return sources_.first().source->statusLine();
+    qsizetype up = 0;
+    SourceState best = SourceState::Ended;
+    QStringList each;
+    for (const Running& r : sources_) {
+        const SourceState state = r.source->state();
+        up += state == SourceState::Up;
+        // The word of the whole: up, else connecting, else lost, else ended.
+        if (state == SourceState::Up ||
+            (state == SourceState::Connecting && best != SourceState::Up) ||
+            (state == SourceState::Lost && best == SourceState::Ended))
+            best = state;
+        each << QStringLiteral("source %1, %2")
+                    .arg(&r - sources_.data() + 1)
+                    .arg(r.source->statusLine());
+    }
+    return QStringLiteral("%1 %2 of %3 sources up; %4")
+        .arg(QLatin1String(stateWord(best)))
+        .arg(up)
+        .arg(sources_.size())
+        .arg(each.join(QStringLiteral("; ")));
+}
+
+QStringList MonitorHost::report() const {
+    QStringList lines;
+    for (const Running& r : sources_)
+        lines << sourceReport(*r.source);
+    return lines;
 }
 
 bool MonitorHost::buildSources(QString* error) {
@@ -156,6 +196,20 @@ void MonitorHost::stopOn(int signal) {
     QCoreApplication::exit(0);
 }
 
+// Another host took the name (--replace): this one has nothing more to do,
+// and ends as one that was stopped, so that no service manager brings it
+// back.
+void MonitorHost::replaced() {
+    if (stopped_)
+        return;
+    stopped_ = ending_ = true;
+    say(QStringLiteral("another host has taken %1 (--replace); ending").arg(server_.busName()));
+    server_.tellLosses();
+    server_.flush(1000);
+    recorder_.close();
+    QCoreApplication::exit(0);
+}
+
 void MonitorHost::finish() {
     // Clients that are merely behind get a few seconds to take what is on
     // its way.
@@ -186,6 +240,11 @@ int runPacketHost(const QStringList& arguments) {
     if (options.version) {
         QTextStream(stdout) << "packet-host " SKIMBREL_VERSION "\n";
         return 0;
+    }
+    if (options.status) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return printHostStatus(out, err);
     }
     MonitorHost host(options);
     if (const int code = host.start(configPath, serviceDefault))

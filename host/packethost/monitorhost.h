@@ -41,10 +41,14 @@ private:
         bool ended = false;
     };
     bool buildSources(QString* error);
+    // The status item's line and --status's report, of every source.
+    QString statusLine() const;
+    QStringList report() const;
     void connectSource(Running& running);
     void publish(const Running& from, QByteArray text);
     void sourceEnded(Running& running);
     void stopOn(int signal);
+    void replaced();
     // Everything published is handed to the bus before the program leaves it.
     void finish();
 
