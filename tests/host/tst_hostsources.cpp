@@ -8,6 +8,7 @@
 #include "tests/host/kisstestframes.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,29 @@ QList<QByteArray> withPort(const QList<QByteArray>& received, char port) {
             texts.append(r.mid(1));
     }
     return texts;
+}
+
+// The host's status item, as a client linked to it has it.
+struct StatusLink {
+    StatusLink() {
+        QObject::connect(&client, &platform::dde::DdeClient::data,
+                         [this](const QString&, const QByteArray& line) { lines << line; });
+        ok = client.initiate("Packet", "TolvDDE") && client.advise("statusDDE");
+    }
+    bool saw(const QByteArray& start, const QByteArray& part) const {
+        return !lines.isEmpty() && lines.last().startsWith(start) && lines.last().contains(part);
+    }
+    platform::dde::DdeClient client;
+    QList<QByteArray> lines;
+    bool ok = false;
+};
+
+// What packet-host --status prints of the host that runs.
+QByteArray hostStatus() {
+    QProcess p;
+    p.start(QStringLiteral(PACKET_HOST), {"--status"});
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput();
 }
 
 QByteArray info(char source, int n) {
@@ -86,12 +110,32 @@ private slots:
         };
         QVERIFY2(waitFor(allCame, kWaitMs), host.log());
         QCOMPARE(host.received().size(), a.size() + b.size() + c.size());
+        // The status item and --status tell each source.
+        StatusLink status;
+        QVERIFY(status.ok);
+        const QByteArray secondName = "KISS " + local(secondPort).toLatin1();
+        QVERIFY2(waitFor(
+                     [&] {
+                         return status.saw("up 3 of 3 sources up; source 1, up KISS ",
+                                           "source 2, up " + secondName);
+                     },
+                     kWaitMs),
+                 status.lines.join('\n'));
+        const QByteArray report = hostStatus();
+        QVERIFY2(report.contains("source: KISS " + local(firstPort).toLatin1()) &&
+                     report.contains("source: " + secondName) && report.contains("source: APRS-IS"),
+                 report);
 
         // The second TNC goes: the others keep coming, the lines name it.
         second.goAway();
         const QByteArray gone = "source 2, --kiss " + local(secondPort).toLatin1() +
                                 ": KISS: lost the TNC at " + local(secondPort).toLatin1();
         QVERIFY2(waitFor([&] { return host.log().contains(gone); }, kWaitMs), host.log());
+        QVERIFY2(
+            waitFor(
+                [&] { return status.saw("up 2 of 3 sources up;", "source 2, lost " + secondName); },
+                kWaitMs),
+            status.lines.join('\n'));
         for (int n = 5; n < 8; ++n)
             sendAll(n, false);
         QVERIFY2(waitFor(allCame, kWaitMs), host.log());
@@ -105,6 +149,8 @@ private slots:
         again.send(kiss(ui("Q2BBB", info('b', 99)), 3));
         b << monitored("Q2BBB", info('b', 99));
         QVERIFY2(waitFor(allCame, kWaitMs), host.log());
+        QVERIFY2(waitFor([&] { return status.saw("up 3 of 3 sources up;", ""); }, kWaitMs),
+                 status.lines.join('\n'));
         QVERIFY(host.running());
     }
 
