@@ -271,8 +271,13 @@ void frmfilt::FilterArrival() {
         }
         return;
     }
-    appendToView(*Text2, *out);
-    appendToView(*Text4, *out);
+    if (filter.highlight()) {
+        appendMarkedToView(*Text2, *out, filter.highlights());
+        appendMarkedToView(*Text4, *out, filter.highlights());
+    } else {
+        appendToView(*Text2, *out);
+        appendToView(*Text4, *out);
+    }
     emit arrivalShown(*out);
 }
 
@@ -285,6 +290,31 @@ void frmfilt::appendToView(platform::TextBox& view, const QByteArray& out) {
         return;
     }
     view.appendLater(out);
+}
+
+namespace {
+platform::TextBox::Marks toMarks(const QList<ByteRange>& places) {
+    platform::TextBox::Marks marks;
+    marks.reserve(places.size());
+    for (const ByteRange& r : places)
+        marks.append({int(r.start), int(r.length)});
+    return marks;
+}
+} // namespace
+
+void frmfilt::appendMarkedToView(platform::TextBox& view, const QByteArray& out,
+                                 const QList<ByteRange>& places) {
+    if (!ExceedsCap(view.length() + out.size())) {
+        view.appendLater(out, toMarks(places));
+        return;
+    }
+    const QByteArray capped = AppendCapped(view.text(), out);
+    QList<ByteRange> shown;
+    for (const platform::TextBox::Mark& m : view.marks())
+        shown.append({m.start, m.length});
+    view.replaceLater(capped, toMarks(AppendCappedRanges(shown, view.length(), places,
+                                                         view.length() + out.size() -
+                                                             capped.size())));
 }
 
 } // namespace monitor

@@ -91,6 +91,9 @@ protected:
 private:
     bool previewKey(QWidget* target, class QKeyEvent* event);
     void appendToView(platform::TextBox& view, const QByteArray& out);
+    // The same with the places of the matches in out, for --highlight.
+    void appendMarkedToView(platform::TextBox& view, const QByteArray& out,
+                            const QList<ByteRange>& places);
     void setCaption(const QString& caption);
 
     // Holds the outer geometry asked for until the window manager has framed

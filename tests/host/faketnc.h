@@ -1,7 +1,6 @@
 #pragma once
 // The TNC side of a KISS-over-TCP link, for the tests: listens on
 // 127.0.0.1 and keeps its one client; it can go away and come back.
-#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -24,9 +23,7 @@ public:
     bool listen(quint16 port) { return server.listen(QHostAddress::LocalHost, port); }
     // Runs the event loop meanwhile, so that the source can try again.
     bool waitForClient() {
-        QDeadlineTimer deadline(waitMs_);
-        while (!server.hasPendingConnections() && !deadline.hasExpired())
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([this] { return server.hasPendingConnections(); }, waitMs_);
         client = server.nextPendingConnection();
         return client != nullptr;
     }
