@@ -6,6 +6,7 @@
 #include "monitor/core/layout.h"
 #include "monitor/core/viewcap.h"
 #include "monitor/hostlink.h"
+#include "monitor/outergeometry.h"
 #include "monitor/settingsfile.h"
 #include "platform/system/ansi.h"
 #include "platform/widgets/button3d.h"
@@ -113,6 +114,7 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
 
     keyPreview_ = new platform::KeyPreview(
         this, [this](QWidget* target, QKeyEvent* event) { return previewKey(target, event); });
+    outer_ = new OuterGeometry(this);
 }
 
 frmfilt::~frmfilt() = default;
@@ -269,8 +271,13 @@ void frmfilt::FilterArrival() {
         }
         return;
     }
-    appendToView(*Text2, *out);
-    appendToView(*Text4, *out);
+    if (filter.highlight()) {
+        appendMarkedToView(*Text2, *out, filter.highlights());
+        appendMarkedToView(*Text4, *out, filter.highlights());
+    } else {
+        appendToView(*Text2, *out);
+        appendToView(*Text4, *out);
+    }
     emit arrivalShown(*out);
 }
 
@@ -283,6 +290,31 @@ void frmfilt::appendToView(platform::TextBox& view, const QByteArray& out) {
         return;
     }
     view.appendLater(out);
+}
+
+namespace {
+platform::TextBox::Marks toMarks(const QList<ByteRange>& places) {
+    platform::TextBox::Marks marks;
+    marks.reserve(places.size());
+    for (const ByteRange& r : places)
+        marks.append({int(r.start), int(r.length)});
+    return marks;
+}
+} // namespace
+
+void frmfilt::appendMarkedToView(platform::TextBox& view, const QByteArray& out,
+                                 const QList<ByteRange>& places) {
+    if (!ExceedsCap(view.length() + out.size())) {
+        view.appendLater(out, toMarks(places));
+        return;
+    }
+    const QByteArray capped = AppendCapped(view.text(), out);
+    QList<ByteRange> shown;
+    for (const platform::TextBox::Mark& m : view.marks())
+        shown.append({m.start, m.length});
+    view.replaceLater(capped, toMarks(AppendCappedRanges(shown, view.length(), places,
+                                                         view.length() + out.size() -
+                                                             capped.size())));
 }
 
 } // namespace monitor

@@ -91,12 +91,14 @@ protected:
 private:
     bool previewKey(QWidget* target, class QKeyEvent* event);
     void appendToView(platform::TextBox& view, const QByteArray& out);
+    // The same with the places of the matches in out, for --highlight.
+    void appendMarkedToView(platform::TextBox& view, const QByteArray& out,
+                            const QList<ByteRange>& places);
     void setCaption(const QString& caption);
 
     // Holds the outer geometry asked for until the window manager has framed
-    // the window (frmfilt_geometry.cpp).
+    // the window (outergeometry.h); a child of the window.
     class OuterGeometry* outer_ = nullptr;
-    OuterGeometry& outer() const;
     bool applyingOuterGeometry() const;
 
     platform::KeyPreview* keyPreview_ = nullptr;

@@ -38,16 +38,15 @@ struct Host {
     explicit Host(const QStringList& args) {
         process.start(hostPath(), args);
         process.waitForStarted(10000);
-        for (int i = 0; i < 1000 && !nameOwned() && process.state() == QProcess::Running; ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([this] { return nameOwned() || process.state() != QProcess::Running; },
+                        10000);
     }
     ~Host() {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished(10000);
         }
-        for (int i = 0; i < 1000 && nameOwned(); ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([] { return !nameOwned(); }, 10000);
     }
     QProcess process;
 };
@@ -390,7 +389,8 @@ private slots:
         QVERIFY(host.process.waitForFinished(30000));
         QCOMPARE(host.process.exitCode(), 0);
         QTRY_COMPARE(link.texts.size(), 25);
-        QTest::qWait(100);
+        // Everything it sent comes before the client sees it leave the bus.
+        QTRY_VERIFY(!link.client.isLinked());
         QCOMPARE(link.texts.size(), 25);
     }
 
