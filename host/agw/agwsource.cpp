@@ -10,7 +10,7 @@ QByteArray request(char kind) {
 }
 } // namespace
 
-AgwSource::AgwSource(kiss::HostPort tnc, std::optional<int> port, QObject* parent)
+AgwSource::AgwSource(HostPort tnc, std::optional<int> port, QObject* parent)
     : MonitorSource(parent), link_(std::move(tnc), QStringLiteral("AGW"), QStringLiteral("TNC")),
       port_(port) {
     link_.setParent(this);

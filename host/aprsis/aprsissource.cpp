@@ -10,7 +10,7 @@ constexpr int kMaxRetryMs = 60000;
 constexpr qsizetype kMaxLine = kMaxLineBytes;
 } // namespace
 
-AprsIsSource::AprsIsSource(kiss::HostPort server, QByteArray login, QByteArray filter,
+AprsIsSource::AprsIsSource(HostPort server, QByteArray login, QByteArray filter,
                            QObject* parent)
     : MonitorSource(parent),
       link_(std::move(server), QStringLiteral("APRS-IS"), QStringLiteral("server")),

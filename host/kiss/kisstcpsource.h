@@ -1,9 +1,9 @@
 #pragma once
 // A KISS-over-TCP TNC, such as Dire Wolf's KISS port. Keeps trying until the
 // TNC listens, and connects again whenever it drops the connection.
-#include "kiss/hostport.h"
+#include "common/hostport.h"
+#include "common/reconnectingsocket.h"
 #include "kiss/kisssource.h"
-#include "packethost/reconnectingsocket.h"
 
 namespace packethost::kiss {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Monitor text from lines: a replayed log file, or standard input. Each line
 // is one update, sent with a CR line end as a host's monitor text has it.
-#include "packethost/linesplitter.h"
+#include "common/linesplitter.h"
+#include "common/monitorsource.h"
 #include "packethost/logreader.h"
-#include "packethost/monitorsource.h"
 
 #include <QList>
 #include <optional>

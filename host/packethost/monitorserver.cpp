@@ -5,9 +5,15 @@
 
 namespace packethost {
 
+using platform::dde::kHostApplication;
+using platform::dde::kHostPortItem;
+using platform::dde::kHostTextItem;
+using platform::dde::kHostTopic;
+
 MonitorServer::MonitorServer(QObject* parent)
-    : QObject(parent), server_(QLatin1String(kApplication)) {
-    server_.addTopic(QLatin1String(kTopic), {QLatin1String(kTextItem), QLatin1String(kPortItem)});
+    : QObject(parent), server_(QLatin1String(kHostApplication)) {
+    server_.addTopic(QLatin1String(kHostTopic),
+                     {QLatin1String(kHostTextItem), QLatin1String(kHostPortItem)});
     connect(&server_, &platform::dde::DdeServer::advised, this, &MonitorServer::clientAdvised);
     connect(&server_, &platform::dde::DdeServer::cut, this,
             [this](const QString&, const QString& item, qsizetype size) {
@@ -61,9 +67,9 @@ bool MonitorServer::start(QString* error) {
 }
 
 void MonitorServer::publish(const QByteArray& monitorText) {
-    const QString topic = QLatin1String(kTopic);
-    server_.publish(topic, QLatin1String(kTextItem), monitorText);
-    server_.publish(topic, QLatin1String(kPortItem),
+    const QString topic = QLatin1String(kHostTopic);
+    server_.publish(topic, QLatin1String(kHostTextItem), monitorText);
+    server_.publish(topic, QLatin1String(kHostPortItem),
                     [monitorText] { return kPortChar + monitorText; });
 }
 

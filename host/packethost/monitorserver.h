@@ -1,8 +1,8 @@
 #pragma once
-// packet-host's DDE face: application "Packet", topic "TolvDDE", and the two
-// monitor items. "txtDDE" carries each update as it is; "labMonDDE" carries
-// the same update with the port character in front, made only when a
-// client is advised on it (or asks for it).
+// packet-host's DDE face: the host link's application, topic and two
+// monitor items (platform/dde/ddewire.h). The port item's text, the update
+// with the port character in front, is made only when a client is advised
+// on it (or asks for it).
 #include "platform/dde/ddeserver.h"
 
 #include <QObject>
@@ -10,10 +10,6 @@
 
 namespace packethost {
 
-inline constexpr char kApplication[] = "Packet";
-inline constexpr char kTopic[] = "TolvDDE";
-inline constexpr char kTextItem[] = "txtDDE";
-inline constexpr char kPortItem[] = "labMonDDE";
 inline constexpr char kPortChar = '1';
 
 class MonitorServer : public QObject {

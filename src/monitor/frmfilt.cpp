@@ -6,6 +6,7 @@
 #include "monitor/core/layout.h"
 #include "monitor/core/viewcap.h"
 #include "monitor/hostlink.h"
+#include "monitor/outergeometry.h"
 #include "monitor/settingsfile.h"
 #include "platform/system/ansi.h"
 #include "platform/widgets/button3d.h"
@@ -107,6 +108,7 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
 
     keyPreview_ = new platform::KeyPreview(
         this, [this](QWidget* target, QKeyEvent* event) { return previewKey(target, event); });
+    outer_ = new OuterGeometry(this);
 }
 
 frmfilt::~frmfilt() = default;
@@ -203,8 +205,8 @@ void frmfilt::SetPressed() {
         return;
     }
     const QByteArray watch = platform::unicodeToAnsi(input);
-    if (filter.match() == WatchMatch::Callsign && !IsCallsignForm(watch)) {
-        RefuseWatch(input);
+    if (const QString refusal = filter.prepareWatch(watch); !refusal.isEmpty()) {
+        RefuseWatch(input, refusal);
         return;
     }
     state.WatchText = watch;
@@ -214,13 +216,10 @@ void frmfilt::SetPressed() {
 }
 
 // Left unset, as before any Set, with the reason on standard error.
-void frmfilt::RefuseWatch(const QString& input) {
+void frmfilt::RefuseWatch(const QString& input, const QString& reason) {
     InputChanged();
-    std::fprintf(stderr,
-                 "skimbrel: '%s' is not watched: --match callsign takes a callsign or node alias, "
-                 "1 to 9 letters and digits with an optional -N (N from 0 to 15), such as K1ZZ "
-                 "or K1ZZ-7\n",
-                 input.toLocal8Bit().constData());
+    std::fprintf(stderr, "skimbrel: '%s' is not watched: %s\n", input.toLocal8Bit().constData(),
+                 reason.toLocal8Bit().constData());
     std::fflush(stderr);
     Text3->setFocus(Qt::OtherFocusReason);
 }
@@ -247,8 +246,16 @@ void frmfilt::FilterArrival() {
     // No more than the last kOutputReplacingView bytes of an output can matter to a view.
     const auto out = filter.FilterArrival(Text1->text(), state.WatchText, state.MonitorDdeMode,
                                           shownInFull ? 0 : kOutputReplacingView);
-    if (!out)
+    if (!out) {
+        if (filter.takeLimitNotice()) {
+            std::fprintf(stderr,
+                         "skimbrel: '%s': an arrival met the pattern's match limits and counts "
+                         "as no match (told once per watch)\n",
+                         Text3->text().toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
         return;
+    }
     appendToView(*Text2, *out);
     appendToView(*Text4, *out);
     emit arrivalShown(*out);

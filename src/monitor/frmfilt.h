@@ -65,7 +65,7 @@ public:
     void FilterArrival();
     void SetPressed();   // Command3D1
     void InputChanged(); // Text3 change
-    void RefuseWatch(const QString& input);
+    void RefuseWatch(const QString& input, const QString& reason);
     // While the link to the host is lost the caption says so; the caption
     // set meanwhile comes back whole once it is linked again.
     void setLinkLost(bool lost);
@@ -88,9 +88,8 @@ private:
     void setCaption(const QString& caption);
 
     // Holds the outer geometry asked for until the window manager has framed
-    // the window (frmfilt_geometry.cpp).
+    // the window (outergeometry.h); a child of the window.
     class OuterGeometry* outer_ = nullptr;
-    OuterGeometry& outer() const;
     bool applyingOuterGeometry() const;
 
     platform::KeyPreview* keyPreview_ = nullptr;

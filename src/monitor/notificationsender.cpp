@@ -60,6 +60,11 @@ NotificationSender::NotificationSender(const QDBusConnection& bus, const QImage&
                  SLOT(onNotificationClosed(uint, uint)));
 }
 
+void NotificationSender::setHitSound(const QString& soundName, bool soundedHere) {
+    hitSound_ = soundName;
+    soundedHere_ = soundedHere;
+}
+
 void NotificationSender::checkService() {
     QDBusConnectionInterface* daemon = bus_.isConnected() ? bus_.interface() : nullptr;
     if (!daemon) {
@@ -130,6 +135,12 @@ void NotificationSender::send(const Request& request) {
     QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("org.skimbrel.Skimbrel")}};
     if (imageData_.isValid())
         hints.insert(QStringLiteral("image-data"), imageData_);
+    if (request.kind == Hit && !hitSound_.isEmpty()) {
+        if (!request.replace)
+            hints.insert(QStringLiteral("sound-name"), hitSound_);
+        if (request.replace || soundedHere_)
+            hints.insert(QStringLiteral("suppress-sound"), true);
+    }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Skimbrel") << uint(request.replace ? current_[request.kind] : 0)

@@ -20,6 +20,10 @@ class NotificationSender : public QObject {
 public:
     NotificationSender(const QDBusConnection& bus, const QImage& icon, QObject* parent = nullptr);
 
+    // A new hit's notification asks the server to play the sound theme's
+    // event soundName; with soundedHere (the program plays it itself), and on
+    // every update, it asks the server for no sound.
+    void setHitSound(const QString& soundName, bool soundedHere);
     // Says so (status) when the service is neither running nor activatable.
     void checkService();
     // A new notification, or (replace) the last one sent again with new text.
@@ -64,6 +68,8 @@ private:
     uint tokenFor_ = 0; // the notification that token_ came with
     QString token_;
     bool reported_ = false;
+    QString hitSound_;
+    bool soundedHere_ = false;
 };
 
 } // namespace monitor

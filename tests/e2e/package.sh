@@ -82,6 +82,12 @@ dpkg-deb -f "$DEB" Depends | grep -q libqt6widgets6 || fail "no Depends from the
 # The X11 platform plugin comes with libqt6gui6; the Wayland one is recommended.
 dpkg-deb -f "$DEB" Depends | grep -q 'libqt6gui6' || fail "no Depends on the X11 platform plugin's package"
 dpkg-deb -f "$DEB" Recommends | grep -q 'qt6-wayland' || fail "qt6-wayland is not recommended"
+# --bell's and --speak's libraries, loaded when asked.
+for p in libcanberra-pulse sound-theme-freedesktop speech-dispatcher; do
+    dpkg-deb -f "$DEB" Recommends | grep -q "$p" || fail "$p is not recommended"
+    ! dpkg-deb -f "$DEB" Depends | grep -q "$p" || fail "$p is a dependency"
+done
+! dpkg-deb -f "$DEB" Depends | grep -Eq 'libcanberra|libspeechd' || fail "a sound library is a dependency"
 
 # lintian: errors fail the test; the rest is shown.
 lintian --tag-display-limit 0 "$DEB" >"$TMP/lintian.log" 2>&1 || true

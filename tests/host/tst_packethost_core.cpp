@@ -1,8 +1,8 @@
 // packet-host's pieces: cutting lines, the demo traffic, the command line.
-#include "kiss/monitortext.h"
+#include "common/linesplitter.h"
+#include "common/monitortext.h"
 #include "packethost/demotraffic.h"
 #include "packethost/hostoptions.h"
-#include "packethost/linesplitter.h"
 #include "packethost/pacer.h"
 #include "packethost/timestamp.h"
 #include "tests/host/kisstestframes.h"
@@ -13,7 +13,6 @@
 #include <QTest>
 
 using namespace packethost;
-using namespace packethost::kiss;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // bounded pieces, reading a file, a growing file and a FIFO, and the
 // recorder's handling of files it must not touch and of failed writes.
 #include "packethost/linesources.h"
-#include "packethost/linesplitter.h"
+#include "common/linesplitter.h"
 #include "packethost/logreader.h"
 #include "packethost/recorder.h"
 #include "packethost/recordform.h"

@@ -117,13 +117,13 @@ bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
     const QString member = msg.member();
     const QVariantList args = msg.arguments();
 
-    if (member == QLatin1String("Initiate") || member == QLatin1String("Terminate")) {
+    if (member == QLatin1String(kMethodInitiate) || member == QLatin1String(kMethodTerminate)) {
         if (!args.isEmpty()) {
             replyError(msg, "org.freedesktop.DBus.Error.InvalidArgs",
                        QStringLiteral("no arguments"));
             return true;
         }
-        if (member == QLatin1String("Initiate")) {
+        if (member == QLatin1String(kMethodInitiate)) {
             topic.clients.insert(client);
             watchClient(client);
         } else {
@@ -133,8 +133,9 @@ bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
         return true;
     }
 
-    const bool itemCall = member == QLatin1String("Advise") ||
-                          member == QLatin1String("Unadvise") || member == QLatin1String("Request");
+    const bool itemCall = member == QLatin1String(kMethodAdvise) ||
+                          member == QLatin1String(kMethodUnadvise) ||
+                          member == QLatin1String(kMethodRequest);
     if (!itemCall) {
         replyError(msg, "org.freedesktop.DBus.Error.UnknownMethod",
                    QStringLiteral("no method %1 in %2").arg(member, kInterfaceName));
@@ -160,13 +161,13 @@ bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
         return true;
     }
 
-    if (member == QLatin1String("Request")) {
+    if (member == QLatin1String(kMethodRequest)) {
         if (auto unmade = topic.unmade.find(item); unmade != topic.unmade.end()) {
             topic.values.insert(item, fit(topicName, item, (*unmade)()));
             topic.unmade.erase(unmade);
         }
         bus_.send(msg.createReply(QVariant::fromValue(topic.values.value(item))));
-    } else if (member == QLatin1String("Advise")) {
+    } else if (member == QLatin1String(kMethodAdvise)) {
         auto& loops = topic.loops[item];
         if (!loops.contains(client))
             loops.insert(client, 0);

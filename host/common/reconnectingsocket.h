@@ -5,8 +5,8 @@
 // fixed one); each connection and loss has a status line, and so do the
 // failed attempts that the schedule tells, e.g.
 //   AGW: no TNC at 127.0.0.1:8000 (Connection refused); trying again in 2 s (attempt 1)
-#include "kiss/hostport.h"
-#include "packethost/retryschedule.h"
+#include "common/hostport.h"
+#include "common/retryschedule.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -19,8 +19,7 @@ class ReconnectingSocket : public QObject {
     Q_OBJECT
 public:
     // prefix starts each status line ("AGW"); peerNoun names the peer ("TNC").
-    ReconnectingSocket(kiss::HostPort peer, QString prefix, QString peerNoun,
-                       QObject* parent = nullptr);
+    ReconnectingSocket(HostPort peer, QString prefix, QString peerNoun, QObject* parent = nullptr);
     ~ReconnectingSocket() override;
 
     void start();
@@ -41,7 +40,7 @@ public:
 
     bool isConnected() const { return connected_; }
     QTcpSocket& socket() { return socket_; }
-    QString peerText() const { return kiss::hostPortText(peer_); }
+    QString peerText() const { return hostPortText(peer_); }
 
 signals:
     void connected();
@@ -59,7 +58,7 @@ private:
     void onConnectTimeout();
     void say(const QString& message);
 
-    kiss::HostPort peer_;
+    HostPort peer_;
     QString prefix_;
     QString peerNoun_;
     QTcpSocket socket_;

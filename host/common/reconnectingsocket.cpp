@@ -1,4 +1,4 @@
-#include "packethost/reconnectingsocket.h"
+#include "common/reconnectingsocket.h"
 
 namespace packethost {
 namespace {
@@ -7,7 +7,7 @@ QString waitText(qint64 ms) {
 }
 } // namespace
 
-ReconnectingSocket::ReconnectingSocket(kiss::HostPort peer, QString prefix, QString peerNoun,
+ReconnectingSocket::ReconnectingSocket(HostPort peer, QString prefix, QString peerNoun,
                                        QObject* parent)
     : QObject(parent), peer_(std::move(peer)), prefix_(std::move(prefix)),
       peerNoun_(std::move(peerNoun)) {
