@@ -13,8 +13,8 @@ namespace bench {
 
 inline const QByteArray kWatch("Q0XYZ");
 // Eight callsigns, kWatch among them; the others are not in the mixes, and
-// several share their first letters with the mixes' callsigns.
-inline const QByteArray kWatchList("Q0XYZ K1ZZ, W2AB-7 Q1ABD Q5BBT-3 N0CALL Q3NOE QNODF");
+// five share their first letter (two their first two) with the mixes'.
+inline const QByteArray kWatchList("Q0XYZ K1ZZ, W2AB-7 Q7RST Q8UVW-9 N0CALL Q5KLM QNMAIL");
 
 // Arrivals of a few hundred bytes: monitor header lines and their text with
 // CR, LF and CR LF line ends mixed; one in hitEvery holds the watched text,
