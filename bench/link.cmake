@@ -5,7 +5,7 @@ add_executable(bench_feed ${CMAKE_CURRENT_LIST_DIR}/feed.cpp)
 target_link_libraries(bench_feed PRIVATE Qt6::Core)
 
 add_executable(bench_bareclient ${CMAKE_CURRENT_LIST_DIR}/bareclient.cpp)
-target_link_libraries(bench_bareclient PRIVATE skimbrel_platform Qt6::DBus)
+target_link_libraries(bench_bareclient PRIVATE skimbrel_dde)
 
 add_executable(bench_window ${CMAKE_CURRENT_LIST_DIR}/windowclient.cpp)
 target_link_libraries(bench_window PRIVATE skimbrel_monitor)

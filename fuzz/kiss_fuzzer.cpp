@@ -2,11 +2,12 @@
 // chooses: the frames and problems are the same as from the stream fed at
 // once, and every frame decodes to a defined result whose monitor text has
 // the form a viewer expects.
+#include "common/ax25frame.h"
+#include "common/monitortext.h"
 #include "fuzz/fuzzcheck.h"
-#include "kiss/ax25frame.h"
 #include "kiss/kissdeframer.h"
-#include "kiss/monitortext.h"
 
+using namespace packethost;
 using namespace packethost::kiss;
 
 namespace {

@@ -6,7 +6,7 @@
 // this target a larger -max_len).
 #include "fuzz/fuzzcheck.h"
 #include "fuzz/linereference.h"
-#include "packethost/linesplitter.h"
+#include "common/linesplitter.h"
 
 #include <QByteArrayView>
 #include <algorithm>

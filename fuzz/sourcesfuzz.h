@@ -6,7 +6,7 @@
 #include "agw/agwframe.h"
 #include "agw/agwmonitor.h"
 #include "aprsis/tnc2line.h"
-#include "packethost/linesplitter.h"
+#include "common/linesplitter.h"
 
 #include <QByteArrayView>
 #include <algorithm>

@@ -2,9 +2,9 @@
 // Each must give a defined result and keep its promises; none may crash
 // (run under a sanitizer to see reads past a buffer). A fixed seed, so a
 // failure repeats.
-#include "kiss/ax25frame.h"
+#include "common/ax25frame.h"
+#include "common/monitortext.h"
 #include "kiss/kissdeframer.h"
-#include "kiss/monitortext.h"
 #include "monitor/core/hostini.h"
 #include "monitor/core/settingsreader.h"
 #include "monitor/core/watchfilter.h"
@@ -130,6 +130,7 @@ void tst_InputRobustness::linkArrivals() {
 }
 
 void tst_InputRobustness::kissStream() {
+    using namespace packethost;
     using namespace packethost::kiss;
     QRandomGenerator rng(4);
     // One good UI frame, fm N0CALL-7 to APRS via WIDE1-1*, to damage.

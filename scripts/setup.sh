@@ -28,11 +28,15 @@ PACKAGES="$PACKAGES systemd"  # systemd-analyze verify: packet-host's user unit 
 PACKAGES="$PACKAGES at-spi2-core gir1.2-atspi-2.0"  # the AT-SPI bus and its Python client, for the accessible-views end-to-end test
 PACKAGES="$PACKAGES qt6-wayland libwayland-dev wayland-protocols"  # Qt's Wayland plugin; the xdg-activation client code
 PACKAGES="$PACKAGES sway weston grim wtype mako-notifier"  # the Wayland end-to-end tests
+PACKAGES="$PACKAGES libcanberra-dev libspeechd-dev"  # --bell's event sound, --speak (loaded when asked)
+PACKAGES="$PACKAGES libcanberra-pulse sound-theme-freedesktop speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"  # what they play and speak through
+PACKAGES="$PACKAGES pulseaudio pulseaudio-utils sox"  # the sound tests: a null sink, parec, its level
 
 if [ "$CROSS" = arm64 ]; then
     PACKAGES="$PACKAGES crossbuild-essential-arm64"  # the cross compiler
     PACKAGES="$PACKAGES qt6-base-dev:arm64 libfreetype-dev:arm64 libbenchmark-dev:arm64 libpcre2-dev:arm64"  # arm64 libraries
     PACKAGES="$PACKAGES libwayland-dev:arm64 qt6-wayland:arm64"  # xdg-activation; the Wayland tests
+    PACKAGES="$PACKAGES libcanberra-dev:arm64 libspeechd-dev:arm64 libcanberra-pulse:arm64"  # --bell, --speak, heard under qemu
     PACKAGES="$PACKAGES qemu-user/bookworm-backports"  # runs the arm64 suite; 7.2 fails QProcess children
     dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
     if ! grep -rqs bookworm-backports /etc/apt/sources.list /etc/apt/sources.list.d; then

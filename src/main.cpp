@@ -55,6 +55,6 @@ int main(int argc, char* argv[]) {
         log.follow(window);
     if (!window.Load())
         return 0;
-    monitor::Notifier notifier(window, command.notify, command.bell);
+    monitor::Notifier notifier(window, {command.notify, command.bell, command.speak});
     return app.exec();
 }

@@ -1,7 +1,7 @@
 #include "agw/agwmonitor.h"
 
-#include "kiss/ax25frame.h"
-#include "kiss/monitortext.h"
+#include "common/ax25frame.h"
+#include "common/monitortext.h"
 
 #include <QtEndian>
 
@@ -54,10 +54,10 @@ RawMonitor monitorRawFrame(const AgwFrame& frame) {
     // The low nibble of the first byte is the KISS command; 0 is data.
     if ((frame.data[0] & 0x0f) != 0)
         return {};
-    const kiss::DecodeResult result = kiss::decodeAx25(frame.data.mid(1));
+    const DecodeResult result = decodeAx25(frame.data.mid(1));
     if (!result.frame)
-        return {std::nullopt, kiss::describe(result.error)};
-    return {kiss::monitorText(*result.frame), nullptr};
+        return {std::nullopt, describe(result.error)};
+    return {monitorText(*result.frame), nullptr};
 }
 
 } // namespace packethost::agw

@@ -7,8 +7,8 @@
 // the information field and leaves out the digipeaters' repeated marks.
 #include "agw/agwframe.h"
 #include "agw/agwmonitor.h"
-#include "packethost/monitorsource.h"
-#include "packethost/reconnectingsocket.h"
+#include "common/monitorsource.h"
+#include "common/reconnectingsocket.h"
 
 #include <optional>
 
@@ -19,7 +19,7 @@ class AgwSource : public MonitorSource {
 public:
     // port: the one radio port to monitor, numbered as the port list does
     // ("Port1" is 1); nullopt for every port.
-    AgwSource(kiss::HostPort tnc, std::optional<int> port, QObject* parent = nullptr);
+    AgwSource(HostPort tnc, std::optional<int> port, QObject* parent = nullptr);
 
     void start() override;
     ReconnectingSocket& link() { return link_; }

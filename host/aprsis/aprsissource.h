@@ -6,9 +6,9 @@
 // servers send a # line every 20 s or so) counts as lost. Attempts back
 // off from 2 s, doubling to 60 s, and start again at 2 s after a login.
 #include "aprsis/tnc2line.h"
-#include "packethost/linesplitter.h"
-#include "packethost/monitorsource.h"
-#include "packethost/reconnectingsocket.h"
+#include "common/linesplitter.h"
+#include "common/monitorsource.h"
+#include "common/reconnectingsocket.h"
 
 #include <QTimer>
 
@@ -17,8 +17,7 @@ namespace packethost::aprsis {
 class AprsIsSource : public MonitorSource {
     Q_OBJECT
 public:
-    AprsIsSource(kiss::HostPort server, QByteArray login, QByteArray filter,
-                 QObject* parent = nullptr);
+    AprsIsSource(HostPort server, QByteArray login, QByteArray filter, QObject* parent = nullptr);
 
     void start() override;
     ReconnectingSocket& link() { return link_; }

@@ -4,8 +4,8 @@
 // stty). A device that is missing or goes away is opened again later, on a
 // RetrySchedule (2 s doubling to 60 s); one that the user may not open says
 // so once, naming the group that may.
+#include "common/retryschedule.h"
 #include "kiss/kisssource.h"
-#include "packethost/retryschedule.h"
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -31,7 +31,8 @@ private:
     void attempt();
     // Reports the message as a status line when the schedule tells it, and
     // opens the device again after its wait.
-    void retryLater(const RetrySchedule::Next& next, const QString& message);
+    void retryLater(const RetrySchedule::Next& next, const QString& message,
+                    const QString& stateText);
     void readAvailable();
     void closeDevice();
 

@@ -1,7 +1,7 @@
 #include "kiss/kisssource.h"
 
-#include "kiss/ax25frame.h"
-#include "kiss/monitortext.h"
+#include "common/ax25frame.h"
+#include "common/monitortext.h"
 
 namespace packethost::kiss {
 

@@ -2,8 +2,8 @@
 // Monitor text from a KISS TNC: every data frame becomes one update in the
 // monitor form. The transports (TCP, a serial device) derive from this and
 // hand over the bytes they read; each tries a failed transport again.
+#include "common/monitorsource.h"
 #include "kiss/kissdeframer.h"
-#include "packethost/monitorsource.h"
 
 namespace packethost::kiss {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A KISS-over-TCP TNC, such as Dire Wolf's KISS port. Keeps trying until the
 // TNC listens, and connects again whenever it drops the connection.
-#include "kiss/hostport.h"
+#include "common/hostport.h"
+#include "common/reconnectingsocket.h"
 #include "kiss/kisssource.h"
-#include "packethost/reconnectingsocket.h"
 
 namespace packethost::kiss {
 
@@ -20,6 +20,7 @@ public:
     // The longest wait for one attempt to connect (default 10 s).
     void setConnectTimeout(int ms) { link_.setConnectTimeout(ms); }
     bool isConnected() const { return link_.isConnected(); }
+    const ReconnectingSocket& link() const { return link_; }
 
 private:
     ReconnectingSocket link_;

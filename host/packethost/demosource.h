@@ -1,7 +1,7 @@
 #pragma once
 // The built-in demo traffic as a source: at a human pace, or at a fixed rate.
+#include "common/monitorsource.h"
 #include "packethost/demotraffic.h"
-#include "packethost/monitorsource.h"
 
 namespace packethost {
 

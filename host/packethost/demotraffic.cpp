@@ -1,6 +1,6 @@
 #include "packethost/demotraffic.h"
 
-#include "kiss/monitortext.h"
+#include "common/monitortext.h"
 
 #include <cmath>
 
@@ -63,10 +63,6 @@ QByteArray padded(const QByteArray& call) {
     return call.leftJustified(9, ' ');
 }
 
-using kiss::Ax25Address;
-using kiss::Ax25Frame;
-namespace ctl = kiss::ctl;
-
 // "Q0XYZ-9", or "Q4DIG-1*" for a digipeater that has repeated the frame.
 Ax25Address address(QByteArray text) {
     Ax25Address a;
@@ -107,7 +103,7 @@ Ax25Frame response(const QByteArray& from, const QByteArray& to, quint8 control)
 }
 
 Ax25Frame withText(Ax25Frame f, const QByteArray& info) {
-    f.pid = kiss::kPidNoLayer3;
+    f.pid = kPidNoLayer3;
     f.info = info;
     return f;
 }
@@ -283,7 +279,7 @@ DemoTraffic::Frame DemoTraffic::next() {
             via = "WIDE2-1"; // a digipeater does not repeat itself
         frame.digipeaters = path(via);
     }
-    QByteArray text = kiss::monitorText(frame);
+    QByteArray text = monitorText(frame);
     // A session's frames follow each other closely; beacons come and go.
     const int pause = queue_.isEmpty() ? between(900, 3800) : between(250, 1100);
     return {std::move(frame), std::move(text), pause};

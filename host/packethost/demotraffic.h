@@ -5,7 +5,7 @@
 // recurring (fictional) stations. Each frame is a real AX.25 frame, and
 // one update in the KISS bridge's monitor form: a header line and the
 // information field, lines ending in CR.
-#include "kiss/ax25frame.h"
+#include "common/ax25frame.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,7 +16,7 @@ namespace packethost {
 class DemoTraffic {
 public:
     struct Frame {
-        kiss::Ax25Frame frame;
+        Ax25Frame frame;
         QByteArray text; // the frame's monitor text
         int pauseMs;     // a human pace: how long until the next frame
     };
@@ -35,7 +35,7 @@ private:
     QByteArray position(int station);
 
     std::mt19937 rng_;
-    QList<kiss::Ax25Frame> queue_; // digipeaters are picked as each is sent
+    QList<Ax25Frame> queue_; // digipeaters are picked as each is sent
     int messageNumber_ = 1;
     double drift_[8][2] = {};
 };

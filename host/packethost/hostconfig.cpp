@@ -1,5 +1,7 @@
 #include "packethost/hostconfig.h"
 
+#include "packethost/optiontable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,29 +9,86 @@
 namespace packethost {
 namespace {
 
-// A source option and the options that only make sense with some source:
-// a source on the command line replaces all of these from the file.
-const QStringList kSourceOptions{"demo", "replay",  "stdin",    "kiss",  "kiss-device",
-                                 "agw",  "aprs-is", "agw-port", "login", "filter",
-                                 "loop", "follow",  "rate"};
-const QStringList kSources{"demo", "replay", "stdin", "kiss", "kiss-device", "agw", "aprs-is"};
-// A service starts in a folder of the bus's choosing: no relative paths.
-const QStringList kPathOptions{"replay", "record", "kiss-device"};
+using Role = HostOption::Role;
 
-bool namesSource(const QStringList& given) {
-    for (const QString& name : given) {
-        if (kSources.contains(name))
+// One line's option, checked against the table. Fails with the reason.
+bool readEntry(const QString& line, const QString& home, HostConfigEntry* entry, QString* why) {
+    auto fail = [why](const QString& reason) {
+        *why = reason;
+        return false;
+    };
+    const qsizetype equals = line.indexOf(u'=');
+    const QString name = (equals < 0 ? line : line.left(equals)).trimmed();
+    QString value = equals < 0 ? QString() : line.mid(equals + 1).trimmed();
+    if (name.startsWith(QLatin1String("--")))
+        return fail(QStringLiteral("write the option without dashes: \"%1\"").arg(name.mid(2)));
+    if (name.isEmpty())
+        return fail(QStringLiteral("a value without an option name"));
+    const HostOption* option = findHostOption(name);
+    if (!option)
+        return fail(QStringLiteral("unknown option \"%1\"").arg(name));
+    if (option->commandLineOnly)
+        return fail(QStringLiteral("\"%1\" belongs on the command line").arg(name));
+    const bool flag = option->valueName.isEmpty();
+    if (flag && equals >= 0)
+        return fail(QStringLiteral("\"%1\" takes no value").arg(name));
+    if (!flag && !option->optionalValue && value.isEmpty())
+        return fail(QStringLiteral("\"%1\" needs a value: %1 = ...").arg(name));
+    if (option->optionalValue && equals >= 0 && value.isEmpty())
+        return fail(QStringLiteral("\"%1\" needs a value after =").arg(name));
+    // A service starts in a folder of the bus's choosing: no relative paths.
+    if (option->path) {
+        if (value.startsWith(QLatin1String("~/")))
+            value = home + value.mid(1);
+        else if (!value.startsWith(u'/'))
+            return fail(QStringLiteral("\"%1\" takes a full path, from / or ~/").arg(name));
+    }
+    entry->name = name;
+    entry->option = option;
+    entry->value = value;
+    entry->argument =
+        equals < 0 ? QStringLiteral("--") + name : QStringLiteral("--%1=%2").arg(name, value);
+    return true;
+}
+
+bool names(const QList<GivenOption>& given, const QString& name) {
+    for (const GivenOption& g : given) {
+        if (g.option->name == name)
             return true;
     }
     return false;
 }
 
-QStringList argumentsOf(const QString& program, const QList<HostConfigEntry>& entries,
-                        qsizetype count, const QStringList& after) {
-    QStringList arguments{program};
-    for (qsizetype i = 0; i < count; ++i)
-        arguments << entries[i].argument;
-    return arguments + after;
+bool namesSource(const QList<GivenOption>& given) {
+    for (const GivenOption& g : given) {
+        if (g.option->role == Role::Source)
+            return true;
+    }
+    return false;
+}
+
+// The file's options under the command line's, entry by entry: an option
+// on the command line drops the file's; a source there drops the file's
+// sources and the settings that go with them.
+QList<GivenOption> merged(const QList<HostConfigEntry>& entries,
+                          const QList<GivenOption>& commandLine) {
+    const bool sourceOnCommandLine = namesSource(commandLine);
+    QList<GivenOption> all;
+    for (const HostConfigEntry& e : entries) {
+        if (names(commandLine, e.name) || (sourceOnCommandLine && e.option->role != Role::Host))
+            continue;
+        all.append({e.option, e.value, e.line});
+    }
+    return all + commandLine;
+}
+
+// The file's line to name with a fault: the last of the file's options
+// that bring it; none when the command line brings it alone.
+int faultLine(const QList<GivenOption>& given, const OptionFault& fault) {
+    int line = 0;
+    for (qsizetype i : fault.given)
+        line = qMax(line, given[i].line);
+    return line;
 }
 
 } // namespace
@@ -41,43 +100,20 @@ bool readHostConfig(const QByteArray& text, const QString& home, QList<HostConfi
     QStringList seen;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int number = int(i + 1);
-        auto fail = [&](const QString& why) {
-            *error = QStringLiteral("%1: %2").arg(number).arg(why);
-            return false;
-        };
         const QString line = QString::fromUtf8(lines[i]).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        const qsizetype equals = line.indexOf(u'=');
-        QString name = (equals < 0 ? line : line.left(equals)).trimmed();
-        QString value = equals < 0 ? QString() : line.mid(equals + 1).trimmed();
-        if (name.startsWith(QLatin1String("--")))
-            return fail(QStringLiteral("write the option without dashes: \"%1\"").arg(name.mid(2)));
-        if (name.isEmpty())
-            return fail(QStringLiteral("a value without an option name"));
-        const HostOptionKind kind = hostOptionKind(name);
-        if (kind == HostOptionKind::Unknown)
-            return fail(QStringLiteral("unknown option \"%1\"").arg(name));
-        if (name == QLatin1String("help") || name == QLatin1String("version"))
-            return fail(QStringLiteral("\"%1\" belongs on the command line").arg(name));
-        if (kind == HostOptionKind::Flag && equals >= 0)
-            return fail(QStringLiteral("\"%1\" takes no value").arg(name));
-        if (kind == HostOptionKind::Value && value.isEmpty())
-            return fail(QStringLiteral("\"%1\" needs a value: %1 = ...").arg(name));
-        if (kind == HostOptionKind::OptionalValue && equals >= 0 && value.isEmpty())
-            return fail(QStringLiteral("\"%1\" needs a value after =").arg(name));
-        if (kPathOptions.contains(name)) {
-            if (value.startsWith(QLatin1String("~/")))
-                value = home + value.mid(1);
-            else if (!value.startsWith(u'/'))
-                return fail(QStringLiteral("\"%1\" takes a full path, from / or ~/").arg(name));
+        HostConfigEntry entry;
+        entry.line = number;
+        QString why;
+        if (readEntry(line, home, &entry, &why) && seen.contains(entry.name))
+            why = QStringLiteral("\"%1\" is set twice").arg(entry.name);
+        if (!why.isEmpty()) {
+            *error = QStringLiteral("%1: %2").arg(number).arg(why);
+            return false;
         }
-        if (seen.contains(name))
-            return fail(QStringLiteral("\"%1\" is set twice").arg(name));
-        seen << name;
-        entries->append({number, name,
-                         equals < 0 ? QStringLiteral("--") + name
-                                    : QStringLiteral("--%1=%2").arg(name, value)});
+        seen << entry.name;
+        entries->append(entry);
     }
     return true;
 }
@@ -89,57 +125,35 @@ bool parseHostOptions(const QStringList& arguments, const QString& configPath,
         *serviceDefault = false;
     // A command line that does not parse, or asks for help or the version,
     // is answered without the file.
-    QStringList given;
-    if (!givenHostOptions(arguments, &given, error))
+    QList<GivenOption> commandLine;
+    if (!readCommandLine(arguments, &commandLine, error))
         return false;
-    if (given.contains(QLatin1String("help")) || given.contains(QLatin1String("version")))
-        return parseHostOptions(arguments, options, error);
+    OptionFault fault;
+    if (names(commandLine, QStringLiteral("help")) ||
+        names(commandLine, QStringLiteral("version"))) {
+        if (applyOptions(commandLine, options, &fault))
+            return true;
+        *error = fault.why;
+        return false;
+    }
     QList<HostConfigEntry> entries;
     if (!readHostConfig(configText, home, &entries, error)) {
         *error = configPath + u':' + *error;
         return false;
     }
-    const bool sourceOnCommandLine = namesSource(given);
-    QList<HostConfigEntry> kept;
-    for (const HostConfigEntry& e : entries) {
-        if (given.contains(e.name) || (sourceOnCommandLine && kSourceOptions.contains(e.name)))
-            continue;
-        kept << e;
-    }
-    const QString program = arguments.value(0, QStringLiteral("packet-host"));
-    QStringList commandLine = arguments.mid(1);
-    const QStringList merged = argumentsOf(program, kept, kept.size(), commandLine);
-    QStringList mergedGiven;
-    givenHostOptions(merged, &mergedGiven, error);
-    const bool useDefault =
-        mergedGiven.contains(QLatin1String("service")) && !namesSource(mergedGiven);
+    QList<GivenOption> given = merged(entries, commandLine);
+    const bool useDefault = names(given, QStringLiteral("service")) && !namesSource(given);
     if (useDefault)
-        commandLine << QStringLiteral("--kiss=") + QLatin1String(kServiceDefaultTnc);
-    if (parseHostOptions(argumentsOf(program, kept, kept.size(), commandLine), options, error)) {
-        if (serviceDefault)
-            *serviceDefault = useDefault;
-        return true;
+        given.append({findHostOption(QStringLiteral("kiss")), QLatin1String(kServiceDefaultTnc)});
+    if (!applyOptions(given, options, &fault)) {
+        const int line = faultLine(given, fault);
+        *error =
+            line ? QStringLiteral("%1:%2: %3").arg(configPath).arg(line).arg(fault.why) : fault.why;
+        return false;
     }
-    // The file's line that brings the fault: the first one with which the
-    // same complaint appears; none when the command line makes it alone.
-    const QString complaint = *error;
-    HostOptions scratch;
-    QString again;
-    for (qsizetype n = 0; n <= kept.size(); ++n) {
-        if (n == 0) {
-            if (!parseHostOptions(argumentsOf(program, kept, 0, commandLine), scratch, &again) &&
-                again == complaint)
-                return false;
-            continue;
-        }
-        if (!parseHostOptions(argumentsOf(program, kept, n, commandLine), scratch, &again) &&
-            again == complaint) {
-            *error =
-                QStringLiteral("%1:%2: %3").arg(configPath).arg(kept[n - 1].line).arg(complaint);
-            return false;
-        }
-    }
-    return false;
+    if (serviceDefault)
+        *serviceDefault = useDefault;
+    return true;
 }
 
 QString hostConfigPath() {

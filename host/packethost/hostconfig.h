@@ -20,6 +20,8 @@ struct HostConfigEntry {
     int line = 0;
     QString name;
     QString argument; // as on the command line: "--name" or "--name=value"
+    const HostOption* option = nullptr;
+    QString value; // empty for a flag
 };
 
 // The file's options in their order. A path value starts with '/' or with

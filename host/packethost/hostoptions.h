@@ -1,41 +1,41 @@
 #pragma once
-// packet-host's command line, and the source that it asks for. A new source
-// is one more option and one more branch in buildSource().
+// What packet-host is asked to do: its sources, each with the options that
+// go with it, and the host's own options. They are read from the command
+// line here, and from packet-host.conf under it (hostconfig.h), both
+// through the one table of options (optiontable.h).
+#include "common/hostport.h"
 #include "packethost/logreader.h"
 #include "packethost/timestamp.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QObject;
 
 namespace packethost {
 
 class MonitorSource;
+struct HostOption;
 
-struct HostOptions {
+// One source and the options that belong to it.
+struct SourceOptions {
     enum class Source { Demo, Replay, Stdin, Kiss, KissDevice, Agw, AprsIs };
     Source source = Source::Demo;
     QString replayFile;
-    QString kissTnc;    // HOST:PORT of a KISS-over-TCP TNC
-    QString kissDevice; // tty or pty of a serial KISS TNC
-    QString agwTnc;     // HOST:PORT of an AGW TNC
-    int agwPort = 0;    // the one AGW radio port to monitor, as its port list numbers it; 0 all
+    QString kissTnc;      // HOST:PORT of a KISS-over-TCP TNC
+    QString kissDevice;   // tty or pty of a serial KISS TNC
+    QString agwTnc;       // HOST:PORT of an AGW TNC
+    int agwPort = 0;      // the one AGW radio port to monitor, as its port list numbers it; 0 all
     QString aprsIsServer; // HOST:PORT of an APRS-IS server
-    QByteArray login;     // the callsign to log in with, receive only
-    QByteArray filter;    // the server-side filter, as the operator gives it
+    std::optional<HostPort> peer; // the HOST:PORT above, taken apart once
+    QByteArray login;             // the callsign to log in with, receive only
+    QByteArray filter;            // the server-side filter, as the operator gives it
     bool loop = false;
     bool follow = false;
-    QString recordFile; // --record: every update appended to this recording
-    TimeStamps timeStamps = TimeStamps::None;
     double rate = -1; // updates per second; 0 as fast as possible; below 0 the default
-    qint64 count = 0; // stop after this many updates; 0 never
-    bool waitForClient = false;
     quint32 seed = 0; // demo traffic; 0 picks one
-    bool help = false;
-    bool version = false;
-    bool service = false;     // --service: started by the bus or systemd
-    bool sourceGiven = false; // a source option was given, --demo included
 
     LogReader::Mode replayMode() const {
         return follow ? LogReader::Mode::Follow
@@ -44,18 +44,48 @@ struct HostOptions {
     }
 };
 
+// The host's options; the source and its options are those of the base.
+struct HostOptions : SourceOptions {
+    QString recordFile; // --record: every update appended to this recording
+    TimeStamps timeStamps = TimeStamps::None;
+    qint64 count = 0; // stop after this many updates; 0 never
+    bool waitForClient = false;
+    bool help = false;
+    bool version = false;
+    bool service = false;     // --service: started by the bus or systemd
+    bool replace = false;     // --replace: take the bus name from a running host
+    bool status = false;      // --status: ask the running host, then exit
+    bool sourceGiven = false; // a source option was given, --demo included
+};
+
+// One option as given: on the command line (line 0) or on a line of
+// packet-host.conf.
+struct GivenOption {
+    const HostOption* option = nullptr;
+    QString value; // empty for a flag
+    int line = 0;
+};
+
+// The options of the command line in their order (the program name first).
+// Fails with the parser's reason (an unknown option, a missing value, a
+// stray argument).
+bool readCommandLine(const QStringList& arguments, QList<GivenOption>* given, QString* error);
+
+// Why the given options do not go together, and the options (by index)
+// that bring the fault together.
+struct OptionFault {
+    QString why;
+    QList<qsizetype> given;
+};
+
+// The options as given, in their order, into options.
+bool applyOptions(const QList<GivenOption>& given, HostOptions& options, OptionFault* fault);
+
 // Parses the arguments (the program name first). Fails with a reason.
 bool parseHostOptions(const QStringList& arguments, HostOptions& options, QString* error);
 QString hostHelpText();
 
-// What a long option name (without dashes) takes; Unknown for no option.
-enum class HostOptionKind { Unknown, Flag, Value, OptionalValue };
-HostOptionKind hostOptionKind(const QString& name);
-// The long names of the options that the arguments set. Fails with the
-// parser's reason (an unknown option, a missing value).
-bool givenHostOptions(const QStringList& arguments, QStringList* given, QString* error);
-
 // The source the options ask for, or nullptr with a reason.
-MonitorSource* buildSource(const HostOptions& options, QObject* parent, QString* error);
+MonitorSource* buildSource(const SourceOptions& options, QObject* parent, QString* error);
 
 } // namespace packethost

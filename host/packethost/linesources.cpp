@@ -18,6 +18,8 @@ ReplaySource::ReplaySource(LogReader* reader, double rate, QObject* parent)
     connect(pacer_, &Pacer::done, this, [this] {
         if (!reader_->error().isEmpty())
             emit status(reader_->error());
+        setState(SourceState::Ended, reader_->error().isEmpty() ? QStringLiteral("the log has ended")
+                                                                : reader_->error());
         emit finished();
     });
     connect(reader_, &LogReader::moreToRead, pacer_, &Pacer::resume);
@@ -30,11 +32,22 @@ ReplaySource* ReplaySource::fromFile(const QString& path, double rate, LogReader
         delete reader;
         return nullptr;
     }
-    return new ReplaySource(reader, rate, parent);
+    auto* source = new ReplaySource(reader, rate, parent);
+    source->setName(QStringLiteral("replay of ") + path);
+    return source;
 }
 
 void ReplaySource::start() {
+    setState(SourceState::Up, QStringLiteral("replaying"));
     pacer_->start();
+}
+
+void ReplaySource::pause() {
+    pacer_->setHeld(true);
+}
+
+void ReplaySource::resume() {
+    pacer_->setHeld(false);
 }
 
 namespace {
@@ -95,16 +108,32 @@ void ReplaySource::reportDamaged() {
 
 // A line and its CR make one update, so a line may be one byte shorter.
 StdinSource::StdinSource(QObject* parent)
-    : MonitorSource(parent), splitter_(kMaxUpdateBytes - 1) {}
+    : MonitorSource(parent), splitter_(kMaxUpdateBytes - 1) {
+    setName(QStringLiteral("standard input"));
+}
 
 void StdinSource::start() {
+    setState(SourceState::Up, QStringLiteral("reading"));
     if (::fcntl(STDIN_FILENO, F_GETFD) == -1) {
         // No standard input at all.
         QMetaObject::invokeMethod(this, &StdinSource::end, Qt::QueuedConnection);
         return;
     }
     notifier_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    notifier_->setEnabled(!paused_);
     connect(notifier_, &QSocketNotifier::activated, this, &StdinSource::readSome);
+}
+
+void StdinSource::pause() {
+    paused_ = true;
+    if (notifier_)
+        notifier_->setEnabled(false);
+}
+
+void StdinSource::resume() {
+    paused_ = false;
+    if (notifier_)
+        notifier_->setEnabled(true);
 }
 
 void StdinSource::readSome() {
@@ -128,6 +157,7 @@ void StdinSource::end() {
     }
     for (const QByteArray& line : splitter_.finish())
         emit update(line + '\r');
+    setState(SourceState::Ended, QStringLiteral("the input has ended"));
     emit finished();
 }
 

@@ -1,6 +1,6 @@
 #include "packethost/logreader.h"
 
-#include "packethost/monitorsource.h"
+#include "common/monitorsource.h"
 
 #include <QFile>
 #include <QSocketNotifier>

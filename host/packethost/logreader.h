@@ -2,7 +2,7 @@
 // Reads a monitor log line by line as it is sent, in bounded memory: a
 // regular file, a file that is still growing, or a FIFO. Only one chunk of
 // the file is held at a time, so a writer to a FIFO waits for the reader.
-#include "packethost/linesplitter.h"
+#include "common/linesplitter.h"
 
 #include <QList>
 #include <QObject>

@@ -6,6 +6,7 @@
 #include "monitor/core/layout.h"
 #include "monitor/core/viewcap.h"
 #include "monitor/hostlink.h"
+#include "monitor/outergeometry.h"
 #include "monitor/settingsfile.h"
 #include "platform/system/ansi.h"
 #include "platform/widgets/button3d.h"
@@ -30,6 +31,7 @@ namespace {
 const QString kCaption = QStringLiteral("Skimbrel V1.02");
 const QString kWatchedSuffix = QStringLiteral("  -:Is Being Watched For By Skimbrel V1.02");
 const QString kNoLinkSuffix = QStringLiteral(" (no link)");
+const QString kNoSourceSuffix = QStringLiteral(" (no source)");
 constexpr std::uint32_t kRed = 0x000000FF;
 constexpr std::uint32_t kBlue = 0x00FF0000;
 constexpr std::uint32_t kDarkGrey = 0x00404040;
@@ -94,7 +96,12 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     Text3->setFocus();
 
     connect(Text1, &platform::LinkBox::changed, this, &frmfilt::FilterArrival);
-    connect(Text1, &platform::LinkBox::linkClosed, this, [this] { setLinkLost(true); });
+    connect(Text1, &platform::LinkBox::linkClosed, this, [this] {
+        sourceWatch.linkClosed();
+        setLinkLost(true);
+    });
+    connect(Text1, &platform::LinkBox::hostStatus, &sourceWatch, &SourceWatch::statusArrived);
+    connect(&sourceWatch, &SourceWatch::downChanged, this, &frmfilt::setSourceLost);
     connect(Text1, &platform::LinkBox::linkRestored, this, [this] { setLinkLost(false); });
     connect(Text3, &QLineEdit::textChanged, this, &frmfilt::InputChanged);
     connect(Command3D1, &QPushButton::clicked, this, &frmfilt::SetPressed);
@@ -107,6 +114,7 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
 
     keyPreview_ = new platform::KeyPreview(
         this, [this](QWidget* target, QKeyEvent* event) { return previewKey(target, event); });
+    outer_ = new OuterGeometry(this);
 }
 
 frmfilt::~frmfilt() = default;
@@ -230,13 +238,22 @@ void frmfilt::InputChanged() {
 
 void frmfilt::setCaption(const QString& caption) {
     caption_ = caption;
-    setWindowTitle(linkLost_ ? caption_ + kNoLinkSuffix : caption_);
+    setWindowTitle(linkLost_     ? caption_ + kNoLinkSuffix
+                   : sourceLost_ ? caption_ + kNoSourceSuffix
+                                 : caption_);
 }
 
 void frmfilt::setLinkLost(bool lost) {
     if (caption_.isNull())
         caption_ = windowTitle();
     linkLost_ = lost;
+    setCaption(caption_);
+}
+
+void frmfilt::setSourceLost(bool lost) {
+    if (caption_.isNull())
+        caption_ = windowTitle();
+    sourceLost_ = lost;
     setCaption(caption_);
 }
 

@@ -2,13 +2,14 @@
 
 #include "monitor/core/hostini.h"
 #include "monitor/frmfilt.h"
+#include "platform/dde/ddewire.h"
+#include "platform/files/programdir.h"
+#include "platform/files/regularfile.h"
 #include "platform/system/ansi.h"
 #include "platform/system/doevents.h"
 #include "platform/system/endprogram.h"
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/messagebox.h"
-#include "platform/files/programdir.h"
-#include "platform/files/regularfile.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -65,9 +66,10 @@ bool OpenHostLink(frmfilt& w) {
     QObject::connect(w.Text1, &platform::LinkBox::status, &w, [](const QString& line) {
         QTextStream(stderr) << "skimbrel: " << line << Qt::endl;
     });
-    w.Text1->setLinkTopic(QStringLiteral("Packet|TolvDDE"));
+    w.Text1->setLinkTopic(platform::dde::hostLinkTopic());
     w.Text1->setLinkItem(
         QLatin1String(HostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));
+    w.Text1->setStatusItem(QLatin1String(platform::dde::kHostStatusItem));
     if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic))
         return true;
     platform::ShowMessage(&w, kLinkFailed, QStringLiteral("SKIMBREL"));

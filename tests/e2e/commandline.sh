@@ -45,6 +45,7 @@ check skimbrel --bogus 2 '' "^skimbrel: Unknown option 'bogus'\. \(see --help\)$
 check skimbrel "--bell stray" 2 '' "^skimbrel: Unexpected argument 'stray'"
 check packet-host --version 0 '^packet-host [0-9]+\.[0-9]+$' ''
 check packet-host --help 0 '--version' ''
+check packet-host --help 0 '^Usage: packet-host \[options\]$' ''
 check packet-host --bogus 2 '' "^packet-host: .*bogus"
 
 # Both name the same version.

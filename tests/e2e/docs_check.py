@@ -164,6 +164,124 @@ def man_options(page):
     return options
 
 
+def man_exit_codes(page):
+    """The codes tagged in the manual page's EXIT STATUS."""
+    with open(page, encoding="utf-8") as f:
+        lines = f.readlines()
+    codes, in_status, tag_next = set(), False, False
+    for line in lines:
+        if line.startswith(".SH"):
+            in_status = line[3:].strip().strip("\"") == "EXIT STATUS"
+            continue
+        if in_status and line.startswith(".TP"):
+            tag_next = True
+        elif in_status and tag_next:
+            tag_next = False
+            codes.add(roff_text(line))
+    return codes
+
+
+def doc_exit_codes(text):
+    """The codes of the page's exit-code table: | Code | When |."""
+    codes, in_table = set(), False
+    for _, line in prose_lines(text):
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if re.match(r"^\|\s*Code\s*\|", line):
+            in_table = True
+        elif in_table and line.startswith("|"):
+            if not re.match(r"^[-: ]+$", cells[0]):
+                codes.add(cells[0])
+        else:
+            in_table = False
+    return codes
+
+
+def check_exit_codes(page, doc, text):
+    man, where = os.path.basename(page), "/".join(doc.split(os.sep)[-2:])
+    documented, listed = doc_exit_codes(text), man_exit_codes(page)
+    if not documented:
+        return ["%s: no exit-code table (| Code | When |)" % where]
+    if not listed:
+        return ["%s: no code in EXIT STATUS" % man]
+    faults = ["%s: exit code %s of %s is not in EXIT STATUS" % (man, c, where)
+              for c in sorted(documented - listed)]
+    faults += ["%s: exit code %s of EXIT STATUS is not in %s" % (where, c, man)
+               for c in sorted(listed - documented)]
+    return faults
+
+
+# A shell word that ends a command: what follows is another command or a comment.
+COMMAND_END = re.compile(r"^(?:&&?|\|\|?|;|#.*|\)|>.*|<.*|2>.*)$")
+
+
+def code_blocks(text):
+    """(line number, logical line) of the fenced code blocks, a line that ends
+    in a backslash joined with the next."""
+    fenced, held, start = False, "", 0
+    for number, line in enumerate(text.splitlines(), 1):
+        if FENCE.match(line):
+            fenced, held = not fenced, ""
+            continue
+        if not fenced:
+            continue
+        if not held:
+            start = number
+        if line.endswith("\\"):
+            held += line[:-1] + " "
+            continue
+        yield start, held + line
+        held = ""
+
+
+def command_options(line, name):
+    """The options each command named NAME is given on a line: a word that is
+    NAME or ends in /NAME (./packet-host, Exec=/usr/bin/packet-host), then
+    its words up to the end of that command."""
+    found = []
+    words = re.findall(r"\"[^\"]*\"|'[^']*'|\S+", line)
+    for i, word in enumerate(words):
+        if word != name and not word.endswith("/" + name):
+            continue
+        for arg in words[i + 1:]:
+            if COMMAND_END.match(arg) or arg.endswith(("&", ";")):
+                if arg.endswith(("&", ";")) and arg not in ("&", ";", "&&"):
+                    found += OPTION.findall(arg.rstrip("&;"))
+                break
+            if arg == "--":
+                break
+            if arg.startswith("-"):
+                found += [arg.split("=", 1)[0]]
+            elif arg.startswith("["):  # a synopsis: [--rate N] [--demo | --replay FILE]
+                found += OPTION.findall(arg)
+    return found
+
+
+# Qt's own options, which skimbrel passes on to Qt.
+QT_OPTIONS = {"-platform", "-display", "-style", "-geometry", "-reverse", "-qwindowtitle"}
+
+
+def check_examples(root, programs):
+    pages = [os.path.join(root, "README.md")]
+    docs = os.path.join(root, "docs")
+    pages += sorted(os.path.join(docs, n) for n in os.listdir(docs) if n.endswith(".md"))
+    helped = {os.path.basename(p): help_options(p) for p in programs}
+    faults, uses = [], 0
+    for page in pages:
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        where = os.path.relpath(page, root)
+        for number, line in code_blocks(text):
+            for name, options in helped.items():
+                for option in command_options(line, name):
+                    uses += 1
+                    if option not in options and not (name == "skimbrel" and option in QT_OPTIONS):
+                        faults.append("%s:%d: %s is given %s, which %s --help does not print"
+                                      % (where, number, name, option, name))
+    if uses == 0:
+        faults.append("no option found in a code block: the pages were not read")
+    return faults
+
+
 def check_options(program, page, doc):
     faults = []
     name = os.path.basename(program)
@@ -197,12 +315,14 @@ def check_options(program, page, doc):
         if not re.search(pattern, text):
             faults.append("%s: does not describe %s%s of %s --help"
                           % (where, option, " " + argument if argument else "", name))
-    return faults
+    return faults + check_exit_codes(page, doc, text)
 
 
 def main(argv):
     if len(argv) == 3 and argv[1] == "links":
         faults = check_links(argv[2])
+    elif len(argv) >= 4 and argv[1] == "examples":
+        faults = check_examples(argv[2], argv[3:])
     elif len(argv) >= 5 and argv[1] == "options" and (len(argv) - 2) % 3 == 0:
         faults = []
         for i in range(2, len(argv), 3):

@@ -79,6 +79,12 @@ dpkg-deb -f "$DEB" Depends | grep -q libqt6widgets6 || fail "no Depends from the
 # The X11 platform plugin comes with libqt6gui6; the Wayland one is recommended.
 dpkg-deb -f "$DEB" Depends | grep -q 'libqt6gui6' || fail "no Depends on the X11 platform plugin's package"
 dpkg-deb -f "$DEB" Recommends | grep -q 'qt6-wayland' || fail "qt6-wayland is not recommended"
+# --bell's and --speak's libraries, loaded when asked.
+for p in libcanberra-pulse sound-theme-freedesktop speech-dispatcher; do
+    dpkg-deb -f "$DEB" Recommends | grep -q "$p" || fail "$p is not recommended"
+    ! dpkg-deb -f "$DEB" Depends | grep -q "$p" || fail "$p is a dependency"
+done
+! dpkg-deb -f "$DEB" Depends | grep -Eq 'libcanberra|libspeechd' || fail "a sound library is a dependency"
 
 # lintian: errors fail the test; the rest is shown.
 lintian --tag-display-limit 0 "$DEB" >"$TMP/lintian.log" 2>&1 || true
@@ -185,10 +191,12 @@ host_pid() {
 # skimbrel, linked: its window and no message. The bus starts a service
 # through a short-lived child of its own, so the host's parent tells nothing;
 # the bus's log line for skimbrel's link does (the Nth start of the run).
+# The caption may say that the host has no source: no Dire Wolf runs here.
+MAIN='Skimbrel V1.02( \(no source\))?'
 linked_skimbrel() {
     skimbrel >>"$TMP/skimbrel.log" 2>&1 &
     SK=$!
-    wait_for 20 has_window "Skimbrel V1.02" || fail "no main window ($(cat "$TMP/skimbrel.log"))"
+    wait_for 20 has_window "$MAIN" || fail "no main window ($(cat "$TMP/skimbrel.log"))"
     sleep 1
     ! has_window SKIMBREL || fail "a message instead of the link ($(cat "$TMP/skimbrel.log"))"
     host_on_bus || fail "no host on the bus"
@@ -203,7 +211,7 @@ linked_skimbrel() {
         "$TMP/bus.log")" = "$1" ] || fail "the bus did not start the host for skimbrel"
 }
 close_skimbrel() {
-    xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmodifiers Escape
+    xdotool windowactivate --sync "$(visible_window "$MAIN")" key --clearmodifiers Escape
     wait_exit "$SK" 20 || fail "skimbrel did not end on ESC"
 }
 stop_host() {

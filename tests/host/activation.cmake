@@ -25,7 +25,7 @@ string(REPLACE "<type>session</type>"
 file(GENERATE OUTPUT ${act}/slowbus.conf CONTENT "${text}")
 
 add_executable(tst_hostactivation ${CMAKE_CURRENT_LIST_DIR}/tst_hostactivation.cpp)
-target_link_libraries(tst_hostactivation PRIVATE Qt6::Test Qt6::DBus skimbrel_platform)
+target_link_libraries(tst_hostactivation PRIVATE Qt6::Test Qt6::DBus skimbrel_dde)
 target_include_directories(tst_hostactivation PRIVATE ${CMAKE_SOURCE_DIR}/src)
 add_dependencies(tst_hostactivation packet-host)
 add_test(NAME tst_hostactivation

@@ -15,7 +15,7 @@ skimbrel_add_test(tst_kissdirewolf SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kissdir
 target_compile_definitions(tst_kissdirewolf PRIVATE PACKET_HOST="$<TARGET_FILE:packet-host>")
 add_dependencies(tst_kissdirewolf packet-host)
 skimbrel_add_test(tst_kisshostport SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_kisshostport.cpp
-                  LIBS packethost_kiss)
+                  LIBS packethost_core)
 skimbrel_add_test(tst_kisspackethostdevice SOURCES
                   ${CMAKE_CURRENT_LIST_DIR}/tst_kisspackethostdevice.cpp LIBS packethost_kiss BUS)
 target_compile_definitions(tst_kisspackethostdevice PRIVATE PACKET_HOST="$<TARGET_FILE:packet-host>")

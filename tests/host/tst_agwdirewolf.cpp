@@ -69,7 +69,7 @@ private slots:
         auto direwolf = agwDireWolf(dir_.path(), port);
         QVERIFY2(direwolf->start(), direwolf->log().constData());
 
-        const kiss::HostPort tnc{QStringLiteral("127.0.0.1"), port};
+        const HostPort tnc{QStringLiteral("127.0.0.1"), port};
         agw::AgwSource all(tnc, std::nullopt), one(tnc, 1), two(tnc, 2);
         QSignalSpy allUpdates(&all, &MonitorSource::update);
         QSignalSpy oneUpdates(&one, &MonitorSource::update);

@@ -1,11 +1,11 @@
 // AX.25 frames built by hand, decoded into monitor text.
-#include "kiss/ax25frame.h"
-#include "kiss/monitortext.h"
+#include "common/ax25frame.h"
+#include "common/monitortext.h"
 #include "tests/host/kisstestframes.h"
 
 #include <QTest>
 
-using namespace packethost::kiss;
+using namespace packethost;
 using kisstest::addr;
 
 namespace {

@@ -114,6 +114,9 @@ private slots:
             << QStringList{"--agw", "127.0.0.1:8000"}
             << QByteArray("replay = /a.log\nloop\nrate = 3\nagw-port = 2\n") << agw
             << "127.0.0.1:8000" << false << -1.0 << false;
+        QTest::addRow("a source on the command line drops the file's demo seed")
+            << QStringList{"--kiss", "a:1"} << QByteArray("demo\nseed = 4\n") << kiss << "a:1"
+            << false << -1.0 << false;
         QTest::addRow("--demo on the command line over the file's source")
             << QStringList{"--demo"} << QByteArray("kiss = tnc:8001\n") << demo << "" << false
             << -1.0 << false;

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace packethost;
 using namespace packethost::kiss;
 using kisstest::Packet;
 using kisstest::packets;

@@ -1,10 +1,10 @@
 // HOST:PORT as --kiss takes it, and packet-host's two KISS options.
-#include "kiss/hostport.h"
+#include "common/hostport.h"
 #include "packethost/hostoptions.h"
 
 #include <QTest>
 
-using namespace packethost::kiss;
+using namespace packethost;
 
 class TestKissHostPort : public QObject {
     Q_OBJECT

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -36,16 +38,15 @@ struct Host {
     explicit Host(const QStringList& args) {
         process.start(hostPath(), args);
         process.waitForStarted(10000);
-        for (int i = 0; i < 1000 && !nameOwned() && process.state() == QProcess::Running; ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([this] { return nameOwned() || process.state() != QProcess::Running; },
+                        10000);
     }
     ~Host() {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished(10000);
         }
-        for (int i = 0; i < 1000 && nameOwned(); ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([] { return !nameOwned(); }, 10000);
     }
     QProcess process;
 };
@@ -77,6 +78,26 @@ struct Link {
     QList<QByteArray> texts;
     bool ok = false;
 };
+
+// packet-host --status against whatever runs now.
+struct StatusAnswer {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+StatusAnswer askStatus() {
+    QProcess p;
+    p.start(hostPath(), {"--status"});
+    p.waitForFinished(10000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// A port that nothing listens on now: the kernel's choice, given back.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 } // namespace
 
@@ -160,6 +181,169 @@ private slots:
         QCOMPARE(first.process.state(), QProcess::Running);
     }
 
+    // The status item: the state word and a sentence, on each change of the
+    // state only; an advised client starts with the current line, and
+    // Request gives it too.
+    void statusItemFollowsTheTnc() {
+        QTcpServer tnc;
+        const quint16 port = closedPort();
+        const QString where = QStringLiteral("KISS 127.0.0.1:%1: ").arg(port);
+        Host host({"--kiss", QStringLiteral("127.0.0.1:%1").arg(port)});
+        QVERIFY(nameOwned());
+        Link status("statusDDE");
+        QVERIFY(status.ok);
+        // The first line may be "connecting" or already the refusal.
+        QTRY_VERIFY_WITH_TIMEOUT(!status.texts.isEmpty() && status.texts.last().startsWith("lost "),
+                                 10000);
+        const QByteArray lost = status.texts.last();
+        QVERIFY2(lost.startsWith("lost " + where.toLatin1() + "no TNC (Connection refused); "
+                                 "trying again in 2 s"),
+                 lost.constData());
+        for (const QByteArray& line : status.texts)
+            QVERIFY2(line.startsWith("connecting " + where.toLatin1()) || line == lost,
+                     line.constData());
+
+        // Request answers with the same line, on a conversation of its own.
+        auto conversationCall = [&](const char* method, const QVariantList& args) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                status.client.serverName(), "/org/skimbrel/dde/TolvDDE",
+                "org.skimbrel.dde.Conversation", method);
+            call.setArguments(args);
+            return QDBusConnection::sessionBus().call(call);
+        };
+        QCOMPARE(conversationCall("Initiate", {}).type(), QDBusMessage::ReplyMessage);
+        const QDBusMessage requested =
+            conversationCall("Request", {QStringLiteral("statusDDE"), QStringLiteral("CF_TEXT")});
+        QCOMPARE(requested.arguments().value(0).toByteArray(), lost);
+        conversationCall("Terminate", {});
+
+        // The TNC comes: up; it goes: lost again. Nothing in between.
+        QVERIFY(tnc.listen(QHostAddress::LocalHost, port));
+        QTRY_VERIFY_WITH_TIMEOUT(tnc.hasPendingConnections() || tnc.waitForNewConnection(100),
+                                 30000);
+        QTcpSocket* peer = tnc.nextPendingConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(status.texts.last(), "up " + where.toLatin1() + "connected",
+                                  10000);
+        const qsizetype before = status.texts.size();
+        peer->write(QByteArray("\xc0\x00\xc0", 3)); // an empty frame: no state change
+        peer->flush();
+        QTest::qWait(200);
+        QCOMPARE(status.texts.size(), before);
+        delete peer;
+        tnc.close();
+        QTRY_VERIFY_WITH_TIMEOUT(status.texts.last().startsWith("lost " + where.toLatin1() +
+                                                                 "lost the TNC ("),
+                                 10000);
+
+        // A new loop starts with the line as it is now.
+        Link late("statusDDE");
+        QVERIFY(late.ok);
+        QTRY_COMPARE(late.texts, QList<QByteArray>{status.texts.last()});
+    }
+
+    // A replay that ends says so before the host goes.
+    void statusItemTellsTheEnd() {
+        QTemporaryDir dir;
+        QFile log(dir.filePath("monitor.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("Fm Q0XYZ To APRS\r\n");
+        log.close();
+        Host host({"--replay", log.fileName(), "--rate", "0", "--wait-client"});
+        Link status("statusDDE");
+        QVERIFY(status.ok);
+        QVERIFY(host.process.waitForFinished(30000));
+        QCOMPARE(host.process.exitCode(), 0);
+        const QByteArray end = "ended replay of " + QFile::encodeName(log.fileName()) +
+                               ": the log has ended";
+        QTRY_COMPARE(status.texts.value(status.texts.size() - 1), end);
+        // Held back until this client came, then up.
+        QCOMPARE(status.texts.first(),
+                 "connecting replay of " + QFile::encodeName(log.fileName()) + ": not started yet");
+        QVERIFY(status.texts.contains("up replay of " + QFile::encodeName(log.fileName()) +
+                                      ": replaying"));
+    }
+
+    // --replace takes the name from a host started as the bus or systemd
+    // starts it, which ends with 0; without it the second host names the
+    // two ways to take over.
+    void replaceTakesTheNameAndTheOldHostEndsCleanly_data() {
+        QTest::addColumn<QStringList>("first");
+        QTest::addRow("started as a service") << QStringList{"--service", "--demo"};
+        QTest::addRow("started by hand") << QStringList{"--stdin"};
+    }
+    void replaceTakesTheNameAndTheOldHostEndsCleanly() {
+        QFETCH(QStringList, first);
+        Host old(first);
+        QVERIFY(nameOwned());
+        QProcess refused;
+        refused.start(hostPath(), {"--demo"});
+        QVERIFY(refused.waitForFinished(10000));
+        QCOMPARE(refused.exitCode(), 1);
+        const QByteArray why = refused.readAllStandardError();
+        QVERIFY2(why.contains("--replace") && why.contains("systemctl --user restart packet-host") &&
+                     why.contains("packet-host.conf"),
+                 why.constData());
+        QCOMPARE(old.process.state(), QProcess::Running);
+
+        Link before("txtDDE");
+        QVERIFY(before.ok);
+        const QString oldServer = before.client.serverName();
+        Host taker({"--replace", "--demo", "--rate", "50"});
+        QVERIFY(old.process.waitForFinished(10000));
+        QCOMPARE(old.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(old.process.exitCode(), 0);
+        QVERIFY(old.process.readAllStandardError().contains("another host has taken"));
+        QCOMPARE(taker.process.state(), QProcess::Running);
+        Link after("txtDDE");
+        QVERIFY(after.ok);
+        QVERIFY(after.client.serverName() != oldServer);
+        QTRY_VERIFY(!after.texts.isEmpty());
+    }
+
+    // --status: 4 with no host, 3 while the source is not up, 0 while it is;
+    // the report names the source, its state and the clients.
+    void statusAsksTheRunningHost() {
+        const StatusAnswer none = askStatus();
+        QCOMPARE(none.code, 4);
+        QVERIFY2(none.err.contains("no host runs"), none.err.constData());
+        QVERIFY(!nameOwned()); // nothing was started for the question
+        {
+            const quint16 port = closedPort();
+            Host deaf({"--kiss", QStringLiteral("127.0.0.1:%1").arg(port)});
+            Link status("statusDDE");
+            QVERIFY(status.ok);
+            QTRY_VERIFY_WITH_TIMEOUT(!status.texts.isEmpty() &&
+                                         status.texts.last().startsWith("lost "),
+                                     10000);
+            const StatusAnswer lost = askStatus();
+            QCOMPARE(lost.code, 3);
+            QVERIFY2(lost.out.contains(QStringLiteral("source: KISS 127.0.0.1:%1\n").arg(port).toUtf8()),
+                     lost.out.constData());
+            QVERIFY2(QRegularExpression("state: lost since \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                        "UTC: no TNC \\(Connection refused\\)")
+                         .match(QString::fromUtf8(lost.out))
+                         .hasMatch(),
+                     lost.out.constData());
+            QVERIFY2(lost.out.contains("frames passed: 0\n"), lost.out.constData());
+            QVERIFY2(lost.out.contains("clients linked: 1\n") &&
+                         lost.out.contains(status.client.clientName().toUtf8() + " tst_packethost") &&
+                         lost.out.contains("statusDDE\n"),
+                     lost.out.constData());
+        }
+        QVERIFY(!nameOwned());
+        Host demo({"--demo", "--rate", "100"});
+        Link text("txtDDE");
+        QVERIFY(text.ok);
+        QTRY_VERIFY(text.texts.size() >= 3);
+        const StatusAnswer up = askStatus();
+        QCOMPARE(up.code, 0);
+        QVERIFY2(up.out.contains("source: demo traffic\nstate: up since "), up.out.constData());
+        QVERIFY2(QRegularExpression("frames passed: ([3-9]|\\d\\d+)\n")
+                     .match(QString::fromUtf8(up.out))
+                     .hasMatch(),
+                 up.out.constData());
+    }
+
     // Each line one update with a CR end; labMonDDE carries it after the port character.
     void stdinLinesOnBothItems() {
         Host host({"--stdin"});
@@ -205,7 +389,8 @@ private slots:
         QVERIFY(host.process.waitForFinished(30000));
         QCOMPARE(host.process.exitCode(), 0);
         QTRY_COMPARE(link.texts.size(), 25);
-        QTest::qWait(100);
+        // Everything it sent comes before the client sees it leave the bus.
+        QTRY_VERIFY(!link.client.isLinked());
         QCOMPARE(link.texts.size(), 25);
     }
 
@@ -313,8 +498,9 @@ private slots:
         QVERIFY(fast.initiate("Packet", "TolvDDE") && fast.advise("txtDDE"));
 
         QProcess stalled;
-        stalled.start(QStringLiteral("/usr/bin/python3"),
-                      {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py"});
+        stalled.start(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py"});
         QVERIFY(stalled.waitForStarted(10000));
         // The window's thread keeps taking updates all along: no blocking waits.
         QTRY_VERIFY_WITH_TIMEOUT(stalled.canReadLine() || stalled.state() != QProcess::Running,
@@ -330,8 +516,8 @@ private slots:
         QCOMPARE(err.count("has caught up"), 0);
 
         stalled.write("go\n");
-        QTRY_VERIFY_WITH_TIMEOUT((err += host.process.readAllStandardError()).contains("has caught up"),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (err += host.process.readAllStandardError()).contains("has caught up"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), QProcess::NotRunning, 30000);
         const QByteArray out = stalled.readAllStandardOutput().trimmed();
         QVERIFY2(out.startsWith("ranges 1-"), out.constData());
@@ -351,10 +537,154 @@ private slots:
         qInfo("%lld updates of %lld KiB; peak RSS: packet-host %lld MiB, bus daemon %lld MiB; "
               "the stalled client got %s",
               received, qlonglong(kSize / 1024), hostPeak / 1024, busPeak / 1024, out.constData());
-        QVERIFY2(hostPeak > 0 && hostPeak * 1024 < bound + bound / 2, qPrintable(QString::number(hostPeak)));
+        QVERIFY2(hostPeak > 0 && hostPeak * 1024 < bound + bound / 2,
+                 qPrintable(QString::number(hostPeak)));
         // The daemon holds a window for each client at most.
         QVERIFY2(busPeak > 0 && busPeak * 1024 < 2 * bound + bound / 2,
                  qPrintable(QString::number(busPeak)));
+    }
+
+    // One client a little slower than the host, over a file or a pipe of
+    // large updates, more than the bound in all: the host waits for it, so
+    // it gets every update in order, and at the end the host waits for it
+    // to take the last ones. packet-host holds little more than the bound.
+    void aSlowReaderGetsEveryUpdate_data() {
+        QTest::addColumn<bool>("stdinSource");
+        QTest::addRow("replay") << false;
+        QTest::addRow("stdin") << true;
+    }
+    void aSlowReaderGetsEveryUpdate() {
+        QFETCH(bool, stdinSource);
+        constexpr int kUpdates = 200;
+        constexpr qsizetype kSize = 1024 * 1024;
+        const qint64 bound = qint64(platform::dde::DeliveryWindow::kMaxInFlight);
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", asan); });
+        if (!asan.isEmpty())
+            qputenv("ASAN_OPTIONS", asan + ":quarantine_size_mb=0");
+        QTemporaryDir dir;
+        QFile log(dir.filePath("big.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QStringList heads;
+        for (int i = 0; i < kUpdates; ++i) {
+            const QByteArray head = QByteArray::number(i).rightJustified(4, '0');
+            heads << QString::fromLatin1(head);
+            log.write(head + ' ' + QByteArray(kSize - 7, char('a' + i % 26)) + "\r\n");
+        }
+        log.close();
+        QStringList args{"--wait-client"};
+        args << (stdinSource ? QStringList{"--stdin"}
+                             : QStringList{"--replay", log.fileName(), "--rate", "0"});
+        QProcess hostProcess;
+        if (stdinSource)
+            hostProcess.setStandardInputFile(log.fileName());
+        hostProcess.start(hostPath(), args);
+        QVERIFY(hostProcess.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(nameOwned() || hostProcess.state() != QProcess::Running, 10000);
+        QVERIFY(nameOwned());
+
+        QProcess client;
+        client.start(QStringLiteral("/usr/bin/python3"),
+                     {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/slowclient.py",
+                      "0.01", QString::number(kUpdates)});
+        QVERIFY(client.waitForStarted(10000));
+        // Sampled while it runs: the most it has held.
+        qint64 hostPeak = 0;
+        const qint64 hostPid = hostProcess.processId();
+        QTRY_VERIFY_WITH_TIMEOUT((hostPeak = std::max(hostPeak, peakRssKb(hostPid)),
+                                  hostProcess.state() == QProcess::NotRunning),
+                                 240000);
+        QCOMPARE(hostProcess.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QProcess::NotRunning, 30000);
+        const QList<QByteArray> out = client.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(out.size(), 3);
+        QCOMPARE(out.at(1), "ranges 1-" + QByteArray::number(kUpdates));
+        QCOMPARE(QString::fromLatin1(out.at(2)), "heads " + heads.join(' '));
+        const QByteArray err = hostProcess.readAllStandardError();
+        QVERIFY2(!err.contains("behind") && !err.contains("never got") &&
+                     !err.contains("had not taken"),
+                 err.constData());
+        qInfo("peak RSS of packet-host: %lld MiB", hostPeak / 1024);
+        QVERIFY2(hostPeak > 0 && hostPeak * 1024 < bound + bound / 2,
+                 qPrintable(QString::number(hostPeak)));
+    }
+
+    // A client cut off (it stops reading) while another keeps up: when the
+    // source ends, or when it unlinks, the host tells how many updates it
+    // never got, and which; the fast one gets them all. The stalled one
+    // links first: alone, it holds the replay up until the other links.
+    void aLossIsToldAtTheEnd_data() {
+        QTest::addColumn<bool>("unlink");
+        QTest::addRow("the source ends") << false;
+        QTest::addRow("the client unlinks") << true;
+    }
+    void aLossIsToldAtTheEnd() {
+        QFETCH(bool, unlink);
+        constexpr qsizetype kSize = 256 * 1024;
+        const qint64 bound = qint64(platform::dde::DeliveryWindow::kMaxInFlight);
+        const int updates = int(3 * bound / kSize);
+        QTemporaryDir dir;
+        QFile log(dir.filePath("flood.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        for (int i = 0; i < updates; ++i)
+            log.write(QByteArray::number(i).rightJustified(4, '0') + ' ' +
+                      QByteArray(kSize - 7, char('a' + i % 26)) + "\r\n");
+        log.close();
+        QStringList args{"--replay", log.fileName(), "--rate", "0", "--wait-client"};
+        if (unlink)
+            args << "--loop";
+        Host host(args);
+        QVERIFY(nameOwned());
+        QProcess stalled;
+        stalled.start(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py", "1"});
+        QVERIFY(stalled.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.canReadLine() || stalled.state() != QProcess::Running,
+                                 20000);
+        QVERIFY2(stalled.readLine().startsWith("advised"),
+                 stalled.readAllStandardError().constData());
+        DdeClient fast;
+        QList<int> heads;
+        QObject::connect(&fast, &DdeClient::data, [&](const QString&, const QByteArray& t) {
+            heads.append(t.left(4).toInt());
+        });
+        QVERIFY(fast.initiate("Packet", "TolvDDE") && fast.advise("txtDDE"));
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += host.process.readAllStandardError()).contains("behind"),
+                                 120000);
+        const QRegularExpression told(QStringLiteral(
+            "client (\\S+) never got (\\d+) update\\(s\\) of txtDDE: serials (\\d+)-(\\d+)\n"));
+        if (unlink) {
+            stalled.kill();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (err += host.process.readAllStandardError()).contains("never got"), 30000);
+            const auto m = told.match(QString::fromLatin1(err));
+            QVERIFY2(m.hasMatch(), err.constData());
+            QCOMPARE(m.captured(2).toLongLong(),
+                     m.captured(4).toLongLong() - m.captured(3).toLongLong() + 1);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(host.process.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(host.process.exitCode(), 0);
+        err += host.process.readAllStandardError();
+        // The fast one, from where it linked, to the end, in order.
+        QTRY_VERIFY_WITH_TIMEOUT(!heads.isEmpty() && heads.last() == updates - 1, 30000);
+        for (qsizetype i = 1; i < heads.size(); ++i)
+            QCOMPARE(heads[i], heads[i - 1] + 1);
+        // What the stalled client got, once it reads again.
+        stalled.write("go\n");
+        QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), QProcess::NotRunning, 30000);
+        const QByteArray out = stalled.readAllStandardOutput().trimmed();
+        QVERIFY2(out.startsWith("ranges 1-") && out.indexOf(' ', 7) < 0, out.constData());
+        const qint64 got = out.mid(9).toLongLong();
+        const auto m = told.match(QString::fromLatin1(err));
+        QVERIFY2(m.hasMatch(), err.constData());
+        QCOMPARE(err.count("never got"), 1);
+        QCOMPARE(m.captured(3).toLongLong(), got + 1);
+        QCOMPARE(m.captured(4).toLongLong(), qint64(updates));
+        QCOMPARE(m.captured(2).toLongLong(), updates - got);
+        QCOMPARE(err.count("has caught up"), 0);
     }
 
     // A stop signal while large updates are recorded: the host finishes
@@ -392,8 +722,8 @@ private slots:
         QVERIFY(host.process.waitForFinished(20000));
         QCOMPARE(host.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(host.process.exitCode(), 0);
-        QVERIFY(host.process.readAllStandardError().contains(
-            "stopping on SIG" + QByteArray(QTest::currentDataTag())));
+        QVERIFY(host.process.readAllStandardError().contains("stopping on SIG" +
+                                                             QByteArray(QTest::currentDataTag())));
 
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));

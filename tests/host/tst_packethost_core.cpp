@@ -1,8 +1,8 @@
 // packet-host's pieces: cutting lines, the demo traffic, the command line.
-#include "kiss/monitortext.h"
+#include "common/linesplitter.h"
+#include "common/monitortext.h"
 #include "packethost/demotraffic.h"
 #include "packethost/hostoptions.h"
-#include "packethost/linesplitter.h"
 #include "packethost/pacer.h"
 #include "packethost/timestamp.h"
 #include "tests/host/kisstestframes.h"
@@ -13,7 +13,6 @@
 #include <QTest>
 
 using namespace packethost;
-using namespace packethost::kiss;
 
 namespace {
 
@@ -173,6 +172,10 @@ private slots:
             << QStringList{"--stdin", "--replay", "x"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("rate with stdin")
             << QStringList{"--stdin", "--rate", "3"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("seed with the demo")
+            << QStringList{"--seed", "7"} << true << demo << -1.0 << qint64(0);
+        QTest::addRow("seed with replay")
+            << QStringList{"--replay", "x.log", "--seed", "7"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("negative rate")
             << QStringList{"--rate", "-1"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("rate not a number")

@@ -1,6 +1,6 @@
 // The reconnect back-off of the KISS, serial KISS and AGW sources, on a clock
 // that the test moves: waits, their start over, and which events are told.
-#include "packethost/retryschedule.h"
+#include "common/retryschedule.h"
 
 #include <QTest>
 

@@ -39,7 +39,13 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                                     QStringLiteral("show a desktop notification when the watched "
                                                    "text is heard while the window is not active"));
     const QCommandLineOption bell(QStringLiteral("bell"),
-                                  QStringLiteral("ring the bell at the same moments"));
+                                  QStringLiteral("play the desktop's new-message sound at the same "
+                                                 "moments (the X bell where no sound server "
+                                                 "answers)"));
+    const QCommandLineOption speak(
+        QStringLiteral("speak"),
+        QStringLiteral("say the watched text followed by \"heard\" at the same moments, "
+                       "a callsign spelled out (speech-dispatcher)"));
     const QCommandLineOption match(
         QStringLiteral("match"),
         QStringLiteral("how the watched text is matched: exact (the default: anywhere, "
@@ -57,7 +63,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                                                 "after a line with the time; a relative name "
                                                 "is taken in the station's text/ folder"),
                                  QStringLiteral("FILE"));
-    parser.addOptions({help, versionOption, notify, bell, match, highlight, log});
+    parser.addOptions({help, versionOption, notify, bell, speak, match, highlight, log});
     for (const char* name : kQtValueOptions)
         parser.addOption(hidden(
             QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value"))));
@@ -135,6 +141,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
     result.notify = parser.isSet(notify);
     result.bell = parser.isSet(bell);
     result.highlight = parser.isSet(highlight);
+    result.speak = parser.isSet(speak);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "monitor/core/hostini.h"
 
+#include "platform/dde/ddewire.h"
+
 namespace monitor {
 namespace {
 constexpr QByteArrayView kKey = "MON_DDE_ENABLED=";
@@ -62,7 +64,8 @@ QByteArray HostMonitorModeFrom(QByteArrayView content, const QByteArray& before)
 }
 
 const char* HostLinkItem(QByteArrayView monitorDdeMode) {
-    return monitorDdeMode == QByteArrayView("TRUE") ? "labMonDDE" : "txtDDE";
+    return monitorDdeMode == QByteArrayView("TRUE") ? platform::dde::kHostPortItem
+                                                    : platform::dde::kHostTextItem;
 }
 
 } // namespace monitor

@@ -109,7 +109,7 @@ bool DdeClient::connectBus(const QString& application, const QString& topic,
     bus_.interface()->setTimeout(kCallTimeoutMs);
     limitLiveReceived(bus_);
     *initiate =
-        QDBusMessage::createMethodCall(name, path_, kInterfaceName, QStringLiteral("Initiate"));
+        QDBusMessage::createMethodCall(name, path_, kInterfaceName, QLatin1String(kMethodInitiate));
     // The bus may start an installed host for the name (its service file);
     // with none installed it answers ServiceUnknown at once. Later calls go
     // to the unique name, which no bus starts anything for.
@@ -118,7 +118,7 @@ bool DdeClient::connectBus(const QString& application, const QString& topic,
 }
 
 bool DdeClient::takeAnswer(const QDBusMessage& reply, QString* error) {
-    if (!answered(reply, QStringLiteral("Initiate"), error))
+    if (!answered(reply, QLatin1String(kMethodInitiate), error))
         return false;
     server_ = reply.service();
     if (!server_.startsWith(QLatin1Char(':')))
@@ -152,7 +152,7 @@ bool DdeClient::startHost(const QString& name, QString* error) {
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"));
     start << name << 0u;
     return answered(bus_.call(start, QDBus::Block, kHostStartTimeoutMs),
-                    QStringLiteral("Initiate"), error);
+                    QLatin1String(kMethodInitiate), error);
 }
 
 bool DdeClient::initiate(const QString& application, const QString& topic, QString* error) {
@@ -175,7 +175,7 @@ bool DdeClient::advise(const QString& item, QString* error) {
     // The loop exists before the call: its first update may be handled as
     // soon as the server has answered.
     loops_.insert(item, UpdateSequencer());
-    if (call(QStringLiteral("Advise"), {item, QString::fromLatin1(kFormatText)}, error))
+    if (call(QLatin1String(kMethodAdvise), {item, QString::fromLatin1(kFormatText)}, error))
         return true;
     loops_.remove(item);
     return false;
@@ -193,6 +193,30 @@ void DdeClient::open(const QString& application, const QString& topic, const QSt
     openItem_ = item;
     holding_ = true;
     await(bus_.asyncCall(msg, kCallTimeoutMs), &DdeClient::openInitiated);
+}
+
+void DdeClient::adviseLater(const QString& item) {
+    if (!isLinked() || loops_.contains(item)) {
+        const bool ok = isLinked();
+        QMetaObject::invokeMethod(
+            this, [this, item, ok] { emit adviseAnswered(item, ok, QString()); },
+            Qt::QueuedConnection);
+        return;
+    }
+    // As in advise(): the loop exists before the server can answer.
+    loops_.insert(item, UpdateSequencer());
+    const QDBusMessage msg =
+        message(QStringLiteral("Advise"), {item, QString::fromLatin1(kFormatText)});
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, item](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                QString why;
+                const bool ok = answered(w->reply(), QStringLiteral("Advise"), &why);
+                if (!ok)
+                    loops_.remove(item);
+                emit adviseAnswered(item, ok, why);
+            });
 }
 
 void DdeClient::await(const QDBusPendingCall& call,
@@ -223,15 +247,15 @@ void DdeClient::openServerChecked(const QDBusMessage& reply) {
     }
     linked_ = true;
     loops_.insert(openItem_, UpdateSequencer());
-    await(bus_.asyncCall(message(QStringLiteral("Advise"),
-                                 {openItem_, QString::fromLatin1(kFormatText)}),
-                         kCallTimeoutMs),
+    await(bus_.asyncCall(
+              message(QLatin1String(kMethodAdvise), {openItem_, QString::fromLatin1(kFormatText)}),
+              kCallTimeoutMs),
           &DdeClient::openAdvised);
 }
 
 void DdeClient::openAdvised(const QDBusMessage& reply) {
     QString why;
-    if (!answered(reply, QStringLiteral("Advise"), &why)) {
+    if (!answered(reply, QLatin1String(kMethodAdvise), &why)) {
         loops_.remove(openItem_);
         openFail(why);
         return;
@@ -257,8 +281,8 @@ void DdeClient::terminate() {
     if (serverGone_)
         return;
     // A courtesy: the server forgets us anyway when the connection closes.
-    QDBusMessage msg =
-        QDBusMessage::createMethodCall(server_, path_, kInterfaceName, QStringLiteral("Terminate"));
+    QDBusMessage msg = QDBusMessage::createMethodCall(server_, path_, kInterfaceName,
+                                                      QLatin1String(kMethodTerminate));
     msg.setAutoStartService(false);
     bus_.call(msg, QDBus::NoBlock);
 }

@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QTimer>
 #include <atomic>
 
 namespace platform::dde {
@@ -49,7 +50,7 @@ void DdeServer::addTopic(const QString& topic, const QStringList& items) {
     topics_[topic].items = items;
 }
 
-bool DdeServer::start(QString* error) {
+bool DdeServer::start(NameRequest request, QString* error) {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -80,15 +81,27 @@ bool DdeServer::start(QString* error) {
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &DdeServer::forgetClient);
 
+    bus_.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameLost"), this,
+                 SLOT(onNameLost(QString)));
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        bus_.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
-                                          QDBusConnectionInterface::DontAllowReplacement);
+        bus_.interface()->registerService(
+            name,
+            request.replaceExisting ? QDBusConnectionInterface::ReplaceExistingService
+                                    : QDBusConnectionInterface::DontQueueService,
+            request.allowReplacement ? QDBusConnectionInterface::AllowReplacement
+                                     : QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid())
         return fail(
             QStringLiteral("cannot take the bus name %1: %2").arg(name, reply.error().message()));
     if (reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return fail(QStringLiteral("the bus name %1 is owned by another program").arg(name));
     return true;
+}
+
+void DdeServer::onNameLost(const QString& name) {
+    if (name == busNameFor(application_))
+        emit nameLost();
 }
 
 QString DdeServer::busName() const {
@@ -116,13 +129,13 @@ bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
     const QString member = msg.member();
     const QVariantList args = msg.arguments();
 
-    if (member == QLatin1String("Initiate") || member == QLatin1String("Terminate")) {
+    if (member == QLatin1String(kMethodInitiate) || member == QLatin1String(kMethodTerminate)) {
         if (!args.isEmpty()) {
             replyError(msg, "org.freedesktop.DBus.Error.InvalidArgs",
                        QStringLiteral("no arguments"));
             return true;
         }
-        if (member == QLatin1String("Initiate")) {
+        if (member == QLatin1String(kMethodInitiate)) {
             topic.clients.insert(client);
             watchClient(client);
         } else {
@@ -132,8 +145,9 @@ bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
         return true;
     }
 
-    const bool itemCall = member == QLatin1String("Advise") ||
-                          member == QLatin1String("Unadvise") || member == QLatin1String("Request");
+    const bool itemCall = member == QLatin1String(kMethodAdvise) ||
+                          member == QLatin1String(kMethodUnadvise) ||
+                          member == QLatin1String(kMethodRequest);
     if (!itemCall) {
         replyError(msg, "org.freedesktop.DBus.Error.UnknownMethod",
                    QStringLiteral("no method %1 in %2").arg(member, kInterfaceName));
@@ -159,23 +173,27 @@ bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
         return true;
     }
 
-    if (member == QLatin1String("Request")) {
+    if (member == QLatin1String(kMethodRequest)) {
         if (auto unmade = topic.unmade.find(item); unmade != topic.unmade.end()) {
             topic.values.insert(item, fit(topicName, item, (*unmade)()));
             topic.unmade.erase(unmade);
         }
         bus_.send(msg.createReply(QVariant::fromValue(topic.values.value(item))));
-    } else if (member == QLatin1String("Advise")) {
+    } else if (member == QLatin1String(kMethodAdvise)) {
         auto& loops = topic.loops[item];
         if (!loops.contains(client))
             loops.insert(client, 0);
         bus_.send(msg.createReply());
         emit advised(client, topicName, item);
+        checkHold();
     } else {
-        if (topic.loops[item].remove(client) == 0)
+        if (topic.loops[item].remove(client) == 0) {
             replyError(msg, kErrorNotAdvised, QStringLiteral("no advise loop on \"%1\"").arg(item));
-        else
+        } else {
             bus_.send(msg.createReply());
+            tellLoss(client, item);
+            checkHold();
+        }
     }
     return true;
 }
@@ -233,10 +251,91 @@ void DdeServer::send(const QString& topicName, const QString& item, const QByteA
             bus_.send(signal);
             sent += cost;
         }
+        else
+            noteMissed(client, item, sequence);
         if (step.ping)
             ping(client);
     }
     paceToBus(sent);
+    checkHold();
+}
+
+void DdeServer::noteMissed(const QString& client, const QString& item, quint64 sequence) {
+    Serials& serials = missed_[client][item];
+    if (!serials.isEmpty() && serials.last().second + 1 == sequence)
+        serials.last().second = sequence;
+    else
+        serials.append({sequence, sequence});
+}
+
+void DdeServer::tellLoss(const QString& client, const QString& item) {
+    auto found = missed_.find(client);
+    if (found == missed_.end())
+        return;
+    const Serials serials = found->take(item);
+    if (found->isEmpty())
+        missed_.erase(found);
+    quint64 count = 0;
+    for (const auto& [first, last] : serials)
+        count += last - first + 1;
+    if (count > 0)
+        emit lost(client, item, count, serials);
+}
+
+void DdeServer::tellLosses() {
+    const QStringList clients = missed_.keys();
+    for (const QString& client : clients)
+        for (const QString& item : missed_.value(client).keys())
+            tellLoss(client, item);
+}
+
+void DdeServer::checkHold() {
+    bool anyLoop = false;
+    bool room = false;
+    for (const Topic& topic : std::as_const(topics_))
+        for (const auto& loops : topic.loops)
+            for (auto it = loops.cbegin(); it != loops.cend() && !room; ++it) {
+                anyLoop = true;
+                auto window = windows_.constFind(it.key());
+                room = window == windows_.cend() || window->hasRoom();
+            }
+    const bool hold = anyLoop && !room;
+    if (hold != hold_) {
+        hold_ = hold;
+        emit holdChanged(hold);
+    }
+}
+
+void DdeServer::drain(int timeoutMs) {
+    draining_ = true;
+    for (auto it = windows_.begin(); it != windows_.end(); ++it)
+        if (it->inFlight() > 0 && !it->pinged())
+            ping(it.key());
+    QTimer::singleShot(timeoutMs, this, [this] {
+        if (!draining_)
+            return;
+        draining_ = false;
+        emit drained();
+    });
+    QMetaObject::invokeMethod(this, &DdeServer::checkDrained, Qt::QueuedConnection);
+}
+
+void DdeServer::checkDrained() {
+    if (!draining_)
+        return;
+    for (const DeliveryWindow& window : std::as_const(windows_))
+        if (!window.behind() && window.inFlight() > 0)
+            return;
+    draining_ = false;
+    emit drained();
+}
+
+QList<std::pair<QString, quint64>> DdeServer::untaken() const {
+    QList<std::pair<QString, quint64>> result;
+    for (auto it = windows_.cbegin(); it != windows_.cend(); ++it)
+        if (!it->behind() && it->unconfirmed() > 0)
+            result.append({it.key(), it->unconfirmed()});
+    return result;
 }
 
 void DdeServer::ping(const QString& client) {
@@ -264,8 +363,12 @@ void DdeServer::pingAnswered(const QString& client, quint64 mark, bool lost) {
         if (found->unanswered())
             ping(client);
     } else if (found->answered(mark)) {
-        emit caughtUp(client, found->missed());
+        // What it missed is told here, unless tellLosses() told it already.
+        if (missed_.remove(client) > 0)
+            emit caughtUp(client, found->missed());
     }
+    checkHold();
+    checkDrained();
 }
 
 void DdeServer::paceToBus(quint64 bytes) {
@@ -301,6 +404,41 @@ void DdeServer::flush(int timeoutMs) {
     bus_.call(msg, QDBus::Block, timeoutMs < 0 ? kCallTimeoutMs : timeoutMs);
 }
 
+void DdeServer::sendCurrent(const QString& client, const QString& topicName,
+                            const QString& item) {
+    auto found = topics_.find(topicName);
+    if (found == topics_.end() || !started_)
+        return;
+    auto loops = found->loops.find(item);
+    if (loops == found->loops.end())
+        return;
+    auto loop = loops->find(client);
+    if (loop == loops->end())
+        return;
+    if (auto unmade = found->unmade.find(item); unmade != found->unmade.end()) {
+        found->values.insert(item, fit(topicName, item, (*unmade)()));
+        found->unmade.erase(unmade);
+    }
+    QMap<QString, quint64> one{{client, loop.value()}};
+    send(topicName, item, found->values.value(item), one);
+    loop.value() = one.first();
+}
+
+QStringList DdeServer::clients() const {
+    return watcher_ ? watcher_->watchedServices() : QStringList();
+}
+
+QStringList DdeServer::advisedItems(const QString& client, const QString& topic) const {
+    QStringList items;
+    auto found = topics_.find(topic);
+    if (found == topics_.end())
+        return items;
+    for (const QString& item : found->items)
+        if (found->loops.value(item).contains(client))
+            items.append(item);
+    return items;
+}
+
 int DdeServer::adviseCount(const QString& topic, const QString& item) const {
     auto found = topics_.find(topic);
     return found == topics_.end() ? 0 : int(found->loops.value(item).size());
@@ -321,8 +459,10 @@ void DdeServer::watchClient(const QString& client) {
 
 void DdeServer::terminate(Topic& topic, const QString& client) {
     topic.clients.remove(client);
-    for (auto& loops : topic.loops)
-        loops.remove(client);
+    for (auto loops = topic.loops.begin(); loops != topic.loops.end(); ++loops)
+        if (loops->remove(client) > 0)
+            tellLoss(client, loops.key());
+    checkHold();
 }
 
 void DdeServer::forgetClient(const QString& client) {
@@ -331,7 +471,10 @@ void DdeServer::forgetClient(const QString& client) {
     for (Topic& topic : topics_)
         terminate(topic, client);
     windows_.remove(client);
+    missed_.remove(client);
     emit clientLeft(client);
+    checkHold();
+    checkDrained();
 }
 
 } // namespace platform::dde

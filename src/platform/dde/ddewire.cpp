@@ -39,6 +39,10 @@ QString objectPathFor(const QString& topic) {
     return QStringLiteral("/org/skimbrel/dde/") + escapeElement(topic);
 }
 
+QString hostLinkTopic() {
+    return QLatin1String(kHostApplication) + QLatin1Char('|') + QLatin1String(kHostTopic);
+}
+
 QString interfaceXml() {
     // The <interface> element of the description file, as introspection
     // shows it inside the server's <node>.

@@ -8,6 +8,11 @@ namespace platform::dde {
 
 // Every conversation call uses this interface at the topic's object path.
 inline constexpr char kInterface[] = "org.skimbrel.dde.Conversation";
+inline constexpr char kMethodInitiate[] = "Initiate";
+inline constexpr char kMethodAdvise[] = "Advise";
+inline constexpr char kMethodUnadvise[] = "Unadvise";
+inline constexpr char kMethodRequest[] = "Request";
+inline constexpr char kMethodTerminate[] = "Terminate";
 inline constexpr char kDataSignal[] = "Data";
 // The one data format: plain text, Windows-1252 bytes.
 inline constexpr char kFormatText[] = "CF_TEXT";
@@ -16,6 +21,19 @@ inline constexpr char kErrorNotInitiated[] = "org.skimbrel.dde.Error.NotInitiate
 inline constexpr char kErrorUnknownItem[] = "org.skimbrel.dde.Error.UnknownItem";
 inline constexpr char kErrorUnknownFormat[] = "org.skimbrel.dde.Error.UnknownFormat";
 inline constexpr char kErrorNotAdvised[] = "org.skimbrel.dde.Error.NotAdvised";
+
+// The host link: Skimbrel takes the host's monitor text from this
+// application and topic. "txtDDE" carries each update as the host has it;
+// "labMonDDE" the same update with the port character in front;
+// "statusDDE" the state of the host's source, one line ("up ...",
+// "lost ..."), on each change of it.
+inline constexpr char kHostApplication[] = "Packet";
+inline constexpr char kHostTopic[] = "TolvDDE";
+inline constexpr char kHostTextItem[] = "txtDDE";
+inline constexpr char kHostPortItem[] = "labMonDDE";
+inline constexpr char kHostStatusItem[] = "statusDDE";
+// "Packet|TolvDDE": the application before the bar, the topic after it.
+QString hostLinkTopic();
 
 // The longest text one update carries: D-Bus arrays end at 64 MiB. A server
 // sends the last kMaxDataBytes of a longer text.

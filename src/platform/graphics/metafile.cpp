@@ -1,6 +1,6 @@
 #include "platform/graphics/metafile.h"
 
-#include "platform/widgets/colors.h"
+#include "platform/graphics/vbcolor.h"
 
 #include <QBrush>
 #include <QPainter>

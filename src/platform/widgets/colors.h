@@ -1,15 +1,12 @@
 #pragma once
-// Windows colour values (&H00BBGGRR&; &H80000000& and up name system colours).
-#include <QColor>
+// A widget's text and back colours, given as Windows colour values.
+#include "platform/graphics/vbcolor.h"
+
 #include <QPalette>
 #include <cstdint>
 
 namespace platform {
 
-constexpr std::uint32_t kColorWindowText = 0x80000008u;
-constexpr std::uint32_t kColorWindowBackground = 0x80000005u;
-
-QColor vbColor(std::uint32_t value);
 // Sets the text (and optionally base) colour of a widget's palette.
 void setTextColor(class QWidget* widget, std::uint32_t value);
 void setBackColor(class QWidget* widget, std::uint32_t value);

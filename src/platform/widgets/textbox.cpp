@@ -127,7 +127,7 @@ int TextBox::byteOffset(int docPos) const {
 }
 
 int TextBox::caretPosition() const {
-    return byteOffset(textCursor().position());
+    return byteOffset(pictureCursor().position());
 }
 
 void TextBox::setCaretPosition(int bytePos) {
@@ -229,17 +229,17 @@ void TextBox::setCovered(bool covered) {
         catchUp();
 }
 
-QTextDocument* TextBox::document() const {
+QTextDocument* TextBox::pictureDocument() const {
     const_cast<TextBox*>(this)->catchUp();
     return QPlainTextEdit::document();
 }
 
-QTextCursor TextBox::textCursor() const {
+QTextCursor TextBox::pictureCursor() const {
     const_cast<TextBox*>(this)->catchUp();
     return QPlainTextEdit::textCursor();
 }
 
-QString TextBox::toPlainText() const {
+QString TextBox::pictureText() const {
     const_cast<TextBox*>(this)->catchUp();
     return QPlainTextEdit::toPlainText();
 }

@@ -11,10 +11,11 @@
 // but the picture only once per frame: laying out and drawing a document per
 // arrival costs far more than the arrival itself. A box that is hidden or
 // covered draws nothing, so its picture catches up only when it is shown or
-// uncovered, when its picture is read (document, cursor, plain text, caret),
-// or before user input reaches it. While an assistive technology is active
-// (a screen reader, a braille display), a covered box's picture follows per
-// frame as a shown one's does: the technology reads it through the picture.
+// uncovered, when its picture is read (pictureDocument, pictureCursor,
+// pictureText, the caret), or before user input reaches it. While an
+// assistive technology is active (a screen reader, a braille display), a
+// covered box's picture follows per frame as a shown one's does: the
+// technology reads it through the picture.
 #include <QAccessible>
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -75,10 +76,11 @@ public:
 
     void setVisible(bool visible) override;
 
-    // Reading the picture brings it up to date first.
-    QTextDocument* document() const;
-    QTextCursor textCursor() const;
-    QString toPlainText() const;
+    // The document, the cursor and the plain text of the picture, brought up
+    // to date first (QPlainTextEdit's own give the picture as it stands).
+    QTextDocument* pictureDocument() const;
+    QTextCursor pictureCursor() const;
+    QString pictureText() const;
 
     // Number of document characters that the bytes [0, bytePos) stand for.
     static int documentPosition(const QByteArray& bytes, int bytePos);

@@ -5,7 +5,7 @@
 #include <QList>
 #include <optional>
 
-namespace packethost::kiss {
+namespace packethost {
 
 // Largest information field accepted: AX.25 2.2's largest N1.
 inline constexpr qsizetype kMaxInfoLength = 2048;
@@ -82,4 +82,4 @@ DecodeResult decodeAx25(const QByteArray& bytes);
 // A few words for an operator's status line, e.g. "too short".
 const char* describe(DecodeError error);
 
-} // namespace packethost::kiss
+} // namespace packethost

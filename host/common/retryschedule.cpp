@@ -1,4 +1,4 @@
-#include "packethost/retryschedule.h"
+#include "common/retryschedule.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "kiss/monitortext.h"
+#include "common/monitortext.h"
 
-namespace packethost::kiss {
+namespace packethost {
 
 namespace {
 
@@ -103,4 +103,4 @@ QByteArray monitorText(const Ax25Frame& frame) {
     return text;
 }
 
-} // namespace packethost::kiss
+} // namespace packethost

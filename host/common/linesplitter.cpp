@@ -1,4 +1,4 @@
-#include "packethost/linesplitter.h"
+#include "common/linesplitter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "kiss/ax25frame.h"
+#include "common/ax25frame.h"
 
-namespace packethost::kiss {
+namespace packethost {
 
 namespace {
 
@@ -112,4 +112,4 @@ const char* describe(DecodeError error) {
     return "unknown error";
 }
 
-} // namespace packethost::kiss
+} // namespace packethost

@@ -1,6 +1,6 @@
-#include "kiss/hostport.h"
+#include "common/hostport.h"
 
-namespace packethost::kiss {
+namespace packethost {
 
 std::optional<HostPort> parseHostPort(const QString& text) {
     const qsizetype colon = text.lastIndexOf(u':');
@@ -26,4 +26,4 @@ QString hostPortText(const HostPort& hostPort) {
     return host + u':' + QString::number(hostPort.port);
 }
 
-} // namespace packethost::kiss
+} // namespace packethost

@@ -5,8 +5,9 @@
 // fixed one); each connection and loss has a status line, and so do the
 // failed attempts that the schedule tells, e.g.
 //   AGW: no TNC at 127.0.0.1:8000 (Connection refused); trying again in 2 s (attempt 1)
-#include "kiss/hostport.h"
-#include "packethost/retryschedule.h"
+#include "common/hostport.h"
+#include "common/monitorsource.h"
+#include "common/retryschedule.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -19,8 +20,7 @@ class ReconnectingSocket : public QObject {
     Q_OBJECT
 public:
     // prefix starts each status line ("AGW"); peerNoun names the peer ("TNC").
-    ReconnectingSocket(kiss::HostPort peer, QString prefix, QString peerNoun,
-                       QObject* parent = nullptr);
+    ReconnectingSocket(HostPort peer, QString prefix, QString peerNoun, QObject* parent = nullptr);
     ~ReconnectingSocket() override;
 
     void start();
@@ -41,7 +41,9 @@ public:
 
     bool isConnected() const { return connected_; }
     QTcpSocket& socket() { return socket_; }
-    QString peerText() const { return kiss::hostPortText(peer_); }
+    QString peerText() const { return hostPortText(peer_); }
+    // The prefix and the peer: "KISS localhost:8001".
+    QString name() const { return prefix_ + u' ' + peerText(); }
 
 signals:
     void connected();
@@ -49,17 +51,22 @@ signals:
     // The connection is gone (a new attempt is due).
     void lost();
     void status(const QString& message);
+    // The peer's state for the source's status (MonitorSource::setState):
+    // connecting at start, up, lost at each loss and each failed attempt
+    // that has its status line.
+    void stateChanged(SourceState state, const QString& text);
 
 private:
     void attempt();
-    void retryLater(const RetrySchedule::Next& next, const QString& message);
+    void retryLater(const RetrySchedule::Next& next, const QString& message,
+                    const QString& stateText);
     void onConnected();
     void onError();
     void onDisconnected();
     void onConnectTimeout();
     void say(const QString& message);
 
-    kiss::HostPort peer_;
+    HostPort peer_;
     QString prefix_;
     QString peerNoun_;
     QTcpSocket socket_;

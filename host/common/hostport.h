@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace packethost::kiss {
+namespace packethost {
 
 struct HostPort {
     QString host;
@@ -15,4 +15,4 @@ std::optional<HostPort> parseHostPort(const QString& text);
 // The same form back, brackets around an IPv6 address.
 QString hostPortText(const HostPort& hostPort);
 
-} // namespace packethost::kiss
+} // namespace packethost
