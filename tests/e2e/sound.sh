@@ -7,6 +7,8 @@
 #       of a hit; libcanberra loaded only then, and never linked.
 #   sound.sh BUILD_DIR wayland    the same on headless sway, with Qt's Wayland
 #       plugin.
+#   sound.sh BUILD_DIR fallback   --bell under Xvfb with a sound theme that has
+#       a bell and no message sound: the bell is heard.
 #   sound.sh BUILD_DIR speak      --speak under Xvfb, speech-dispatcher and
 #       espeak-ng into the same sink: nothing for an arrival without the
 #       watched text, speech within a few seconds of a hit and longer than
@@ -20,7 +22,7 @@ set -eu
 BUILD=$(cd "$1" && pwd)
 MODE=$2
 # The window system: X11 (Xvfb and openbox) or Wayland (sway).
-case $MODE in x11 | speak | noserver-x11) WS=x11 ;; *) WS=wayland ;; esac
+case $MODE in x11 | fallback | speak | noserver-x11) WS=x11 ;; *) WS=wayland ;; esac
 NOSERVER=""
 case $MODE in noserver*) NOSERVER=1 ;; esac
 skip() { echo "skip: $*"; exit 77; }
@@ -156,9 +158,29 @@ exec 3>"$TMP/feed"
 wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
 feed() { printf '%s\n' "$1" >&3; }
 shown() { grep -q "$1" "$STATION/text/heard.txt"; }
+if [ "$MODE" = fallback ]; then
+    # The only sound theme there is: a freedesktop theme with its bell alone
+    # (no message sound under any of the names message-new-instant falls
+    # back to).
+    THEME=$TMP/share/sounds/freedesktop
+    mkdir -p "$THEME/stereo" "$TMP/data-home"
+    cp /usr/share/sounds/freedesktop/index.theme "$THEME/"
+    cp /usr/share/sounds/freedesktop/stereo/bell.oga "$THEME/stereo/"
+fi
+# start_skimbrel ARGS...: the program in the background, its stderr in
+# skimbrel.log; with the fallback theme as the only data it finds.
+start_skimbrel() {
+    (
+        cd "$STATION"
+        [ "$MODE" != fallback ] || export XDG_DATA_DIRS="$TMP/share" XDG_DATA_HOME="$TMP/data-home"
+        exec ./skimbrel "$@" --log heard.txt
+    ) >"$TMP/skimbrel.log" 2>&1 &
+    SKIMBREL=$!
+    PIDS="$PIDS $SKIMBREL"
+}
 
 case $MODE in
-x11) set -- --bell ;;
+x11 | fallback) set -- --bell ;;
 wayland) set -- --bell ;;
 speak) set -- --speak ;;
 noserver*) set -- --bell --speak ;;
@@ -177,9 +199,7 @@ if [ "$WS" = x11 ]; then
     PIDS="$PIDS $!"
     wait_for 20 has_window other || fail "no other window"
     OTHER=$(visible_window other)
-    (cd "$STATION" && exec ./skimbrel "$@" --log heard.txt) >"$TMP/skimbrel.log" 2>&1 &
-    SKIMBREL=$!
-    PIDS="$PIDS $SKIMBREL"
+    start_skimbrel "$@"
     wait_for 20 has_window "Skimbrel V1.02" || fail "main window not shown ($(cat "$TMP/skimbrel.log"))"
     WIN=$(visible_window "Skimbrel V1.02")
     activate "$WIN"
@@ -209,9 +229,7 @@ print(json.dumps(hit))' "$1"
     has_window() { window_json "$1" >/dev/null; }
     focused() { [ "$(field "$1" 'n["focused"]')" = True ]; }
     caption_is() { [ "$(field "$SKIMBREL" 'n["name"]')" = "$1" ]; }
-    (cd "$STATION" && exec ./skimbrel "$@" --log heard.txt) >"$TMP/skimbrel.log" 2>&1 &
-    SKIMBREL=$!
-    PIDS="$PIDS $SKIMBREL"
+    start_skimbrel "$@"
     wait_for 20 has_window "$SKIMBREL" || fail "no window ($(cat "$TMP/skimbrel.log"))"
     wait_for 10 focused "$SKIMBREL" || fail "the new window has not the focus"
     sleep 1 # the keyboard focus reaches the input box once Qt has the window active
