@@ -50,6 +50,7 @@ int main(int argc, char* argv[]) {
         return 1; // it said why, before anything else was touched
     monitor::frmfilt window;
     window.filter.setMatch(command.match);
+    window.filter.setHighlight(command.highlight);
     if (log.isOpen())
         log.follow(window);
     if (!window.Load())

@@ -108,7 +108,7 @@ void tst_scaleddrawing::drawsDeviceBitmaps() {
     const QString fon = family.isEmpty() ? QStringLiteral(TOLVANE_FON) : QStringLiteral(ANSI_FON);
     QVERIFY(!fonbitmaps::render(fon, cellHeight, "M").isNull()); // a strike of the file
     QCOMPARE(fm.horizontalAdvance(QString::fromLatin1(kLine1)), cellWidth * int(kLine1.size()));
-    QTextCursor c(view.document());
+    QTextCursor c(view.pictureDocument());
     const QPointF line1 = view.viewport()->mapTo(&view, view.cursorRect(c).topLeft());
     c.movePosition(QTextCursor::NextBlock);
     const QPointF line2 = view.viewport()->mapTo(&view, view.cursorRect(c).topLeft());
@@ -181,7 +181,7 @@ void tst_scaleddrawing::selectionInverted() {
     text2.setPalette(pal);
     text2.setText(kLine1);
     text2.resize(760, 120);
-    QTextCursor c(text2.document());
+    QTextCursor c(text2.pictureDocument());
     c.setPosition(from);
     c.setPosition(to, QTextCursor::KeepAnchor);
     text2.setTextCursor(c);

@@ -111,8 +111,8 @@ void tst_frmhelp::textBox() {
     QCOMPARE(t->font().pointSizeF(), 8.25);
     QCOMPARE(QApplication::focusWidget(), t);
     // The document shows 35 lines; the long ones wrap in the box.
-    QCOMPARE(t->document()->blockCount(), 35);
-    QTextDocument* doc = t->document();
+    QCOMPARE(t->pictureDocument()->blockCount(), 35);
+    QTextDocument* doc = t->pictureDocument();
     const auto lineHeight = [doc](int block) {
         return doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(block)).height();
     };
@@ -159,7 +159,7 @@ void tst_frmhelp::typingIgnored() {
     w.Text1->setCaretPosition(10);
     QTest::keyClick(w.Text1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(w.Text1->text(), help::HelpText());
-    QCOMPARE(w.Text1->toPlainText(), platform::TextBox::displayText(help::HelpText()));
+    QCOMPARE(w.Text1->pictureText(), platform::TextBox::displayText(help::HelpText()));
     QVERIFY(w.isVisible());
 }
 

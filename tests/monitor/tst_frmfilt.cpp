@@ -89,7 +89,7 @@ void appendCapped(QByteArray& view, const QByteArray& out) {
 }
 
 bool caretAloneAtEnd(platform::TextBox& view) {
-    const QTextCursor c = view.textCursor();
+    const QTextCursor c = view.pictureCursor();
     return !c.hasSelection() && c.atEnd() && view.caretPosition() == view.length() &&
            view.viewport()->rect().contains(view.cursorRect());
 }
@@ -144,7 +144,7 @@ void tst_frmfilt::tooLowKeepsPositions() {
     auto w = shownWindow(400, 200);
     const QRect set = w->Command3D1->geometry();
     w->resize(600, 86); // 1290 twips: below the threshold
-    QTest::qWait(20);
+    QTRY_COMPARE(w->size(), QSize(600, 86)); // its resize event has run with it
     QCOMPARE(w->Command3D1->geometry(), set);
     QCOMPARE(w->Text2->width(), 400);
     w->resize(600, 300); // back up: laid out again
@@ -296,7 +296,8 @@ void tst_frmfilt::enterDoesNotPressSet() {
     w->Text3->setText("ABC");
     w->Text3->setFocus();
     QTest::keyClick(w->Text3, Qt::Key_Return);
-    QTest::qWait(150);
+    // The key is handled as it is sent; what it may have queued runs here.
+    QCoreApplication::processEvents();
     QVERIFY(w->state.WatchText.isEmpty());
 }
 
@@ -324,7 +325,7 @@ void tst_frmfilt::arrivalsReachBothViews() {
     QCOMPARE(w->Text2->text(), expected);
     QCOMPARE(w->Text4->text(), expected);
     QCOMPARE(w->Text2->caretPosition(), expected.size());
-    QCOMPARE(w->Text2->toPlainText(), QStringLiteral("xxABCxx\nABC yy\nABC yy\n"));
+    QCOMPARE(w->Text2->pictureText(), QStringLiteral("xxABCxx\nABC yy\nABC yy\n"));
 }
 
 void tst_frmfilt::capOnEachViewAlone() {
@@ -355,13 +356,13 @@ void tst_frmfilt::selectionReplacedByCaretAtEnd() {
     w->Text3->setText("Z");
     w->Command3D1->click();
     w->Text1->setText("Z one\r\n");
-    QTextCursor c = w->Text2->textCursor();
+    QTextCursor c = w->Text2->pictureCursor();
     c.setPosition(0);
     c.setPosition(3, QTextCursor::KeepAnchor);
     w->Text2->setTextCursor(c);
     w->Text1->setText("Z two\r\n");
     QCOMPARE(w->Text2->text(), QByteArray("Z one\r\nZ two\r\n"));
-    QVERIFY(!w->Text2->textCursor().hasSelection());
+    QVERIFY(!w->Text2->pictureCursor().hasSelection());
     QCOMPARE(w->Text2->caretPosition(), w->Text2->length());
 }
 
@@ -395,10 +396,10 @@ void tst_frmfilt::burstWithinOneFrame() {
     w->Text3->setText("Q0XYZ");
     w->Command3D1->click();
     w->Text1->setText("Q0XYZ first\r"); // its LF is added, and the next LF dropped
-    QVERIFY(w->Text2->toPlainText().startsWith("Q0XYZ"));
+    QVERIFY(w->Text2->pictureText().startsWith("Q0XYZ"));
     platform::TextBox* seen = wrapShown ? w->Text4 : w->Text2;
     platform::TextBox* unseen = wrapShown ? w->Text2 : w->Text4;
-    QTextCursor c = seen->textCursor();
+    QTextCursor c = seen->pictureCursor();
     c.setPosition(0);
     c.setPosition(5, QTextCursor::KeepAnchor);
     seen->setTextCursor(c);
@@ -419,7 +420,11 @@ void tst_frmfilt::burstWithinOneFrame() {
     QTRY_VERIFY(seen->pictureCurrent());
     QVERIFY(caretAloneAtEnd(*seen)); // the selection went with the arrivals
     QVERIFY(seen->verticalScrollBar()->value() > 0);
-    QTest::qWait(3 * platform::TextBox::kFrameMs);
+    // One more arrival, and the frame it waits for: a frame for the view
+    // nobody sees, due earlier, would have come by then.
+    w->Text1->setText("fm Q0XYZ-last to APRS\r");
+    QVERIFY(!seen->pictureCurrent());
+    QTRY_VERIFY(seen->pictureCurrent());
     QVERIFY(!unseen->pictureCurrent());
 
     QTest::keyClick(w->Text3, Qt::Key_W, Qt::AltModifier); // Wrap brings the other view up
@@ -427,7 +432,7 @@ void tst_frmfilt::burstWithinOneFrame() {
     QVERIFY(unseen->pictureCurrent());
     QCOMPARE(unseen->QPlainTextEdit::toPlainText(), platform::TextBox::displayText(unseen->text()));
     QVERIFY(caretAloneAtEnd(*unseen));
-    QCOMPARE(seen->toPlainText(), platform::TextBox::displayText(seen->text()));
+    QCOMPARE(seen->pictureText(), platform::TextBox::displayText(seen->text()));
 }
 
 void tst_frmfilt::arrivalShownOncePerShownArrival() {
@@ -453,7 +458,9 @@ void tst_frmfilt::callsignSet_data() {
     QTest::addRow("callsign") << "K1ZZ" << true;
     QTest::addRow("with SSID, lower case") << "k1zz-7" << true;
     QTest::addRow("node alias") << "QNODE" << true;
-    QTest::addRow("inner blank") << "K1 ZZ" << false;
+    // A list: any one of its callsigns; the caption shows it as typed.
+    QTest::addRow("list") << "K1ZZ W2AB-7, N0CALL" << true;
+    QTest::addRow("list with one bad entry") << "K1ZZ W2AB-77, N0CALL" << false;
     QTest::addRow("SSID 16") << "K1ZZ-16" << false;
     QTest::addRow("spaces") << "   " << false;
     QTest::addRow("ten characters") << "ABCDEFGHIJ" << false;

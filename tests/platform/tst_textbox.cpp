@@ -54,7 +54,7 @@ bool caretInView(TextBox& box) {
 }
 
 bool caretAtEndAlone(TextBox& box) {
-    const QTextCursor c = box.textCursor();
+    const QTextCursor c = box.pictureCursor();
     return !c.hasSelection() && c.atEnd() && box.caretPosition() == box.length();
 }
 
@@ -72,7 +72,7 @@ void tst_TextBox::everyByteRoundTrips() {
     box.setText(all);
     QCOMPARE(box.text(), all);
     QCOMPARE(box.length(), 253);
-    QCOMPARE(box.document()->characterCount() - 1, 253);
+    QCOMPARE(box.pictureDocument()->characterCount() - 1, 253);
 }
 
 void tst_TextBox::lineEndsKeepTheirBytes_data() {
@@ -91,10 +91,10 @@ void tst_TextBox::lineEndsKeepTheirBytes() {
     box.setText(bytes);
     QCOMPARE(box.text(), bytes);
     QCOMPARE(box.length(), bytes.size());
-    QCOMPARE(box.document()->characterCount() - 1, documentLength);
+    QCOMPARE(box.pictureDocument()->characterCount() - 1, documentLength);
     box.setCaretPosition(box.length());
     QCOMPARE(box.caretPosition(), bytes.size());
-    QCOMPARE(box.textCursor().position(), documentLength);
+    QCOMPARE(box.pictureCursor().position(), documentLength);
 }
 
 void tst_TextBox::insertAtCaret_data() {
@@ -124,7 +124,7 @@ void tst_TextBox::insertAtCaret() {
     box.insertAtCaret(inserted);
     QCOMPARE(box.text(), after);
     // The picture agrees with the bytes.
-    QCOMPARE(box.toPlainText(), TextBox::displayText(after));
+    QCOMPARE(box.pictureText(), TextBox::displayText(after));
 }
 
 void tst_TextBox::userDeleteFollowsBytes_data() {
@@ -198,10 +198,10 @@ void tst_TextBox::streamedTextPictured() {
         }
         QCOMPARE(box.text(), bytes);
         QCOMPARE(box.length(), bytes.size());
-        QCOMPARE(box.toPlainText(), TextBox::displayText(bytes));
+        QCOMPARE(box.pictureText(), TextBox::displayText(bytes));
         QVERIFY(box.pictureCurrent());
         QVERIFY(caretAtEndAlone(box));
-        QCOMPARE(box.document()->characterCount() - 1,
+        QCOMPARE(box.pictureDocument()->characterCount() - 1,
                  TextBox::documentPosition(bytes, int(bytes.size())));
     }
 }
@@ -223,7 +223,7 @@ void tst_TextBox::shownBoxCatchesUpOncePerFrame() {
     QCOMPARE(changes.size(), 0);
     QTRY_VERIFY(box.pictureCurrent()); // by itself, within a frame
     QCOMPARE(changes.size(), 1);       // the whole burst in one edit
-    QCOMPARE(box.toPlainText(), TextBox::displayText(expected));
+    QCOMPARE(box.pictureText(), TextBox::displayText(expected));
     QVERIFY(caretAtEndAlone(box));
 }
 
@@ -249,9 +249,15 @@ void tst_TextBox::hiddenOrCoveredBoxWaits() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QByteArray text = lines(200, "beacon ");
+    // A box in view, given the same text just after: once its frame has
+    // come, a frame for the other one, due first, would have come too.
+    TextBox witness(TextBox::ScrollBars::Both, &window);
+    witness.resize(200, 100);
+    witness.show();
     box.appendLater(text);
     insertAtEnd(reference, text);
-    QTest::qWait(5 * TextBox::kFrameMs);
+    witness.appendLater(text);
+    QTRY_VERIFY(witness.pictureCurrent());
     QVERIFY(!box.pictureCurrent()); // no frame is spent on a box nobody sees
     QCOMPARE(box.text(), text);
     for (TextBox* b : boxes) {
@@ -276,7 +282,7 @@ void tst_TextBox::burstDropsSelectionAndScrollsToEnd() {
         b->show();
         QVERIFY(QTest::qWaitForWindowExposed(b));
         b->setText(lines(100, "old "));
-        QTextCursor c = b->textCursor();
+        QTextCursor c = b->pictureCursor();
         c.setPosition(0);
         c.setPosition(5, QTextCursor::KeepAnchor);
         b->setTextCursor(c);
@@ -325,7 +331,7 @@ void tst_TextBox::editOnStalePicture() {
         c.deleteChar();
     }
     QCOMPARE(box.text(), after);
-    QCOMPARE(box.toPlainText(), TextBox::displayText(after));
+    QCOMPARE(box.pictureText(), TextBox::displayText(after));
 }
 
 QTEST_MAIN(tst_TextBox)

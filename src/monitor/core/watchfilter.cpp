@@ -1,5 +1,6 @@
 #include "monitor/core/watchfilter.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,12 +13,6 @@ constexpr char LF = '\n';
 
 bool isSpecial(char c) {
     return c == CR || c == LF || c == '\0';
-}
-
-bool contains(QByteArrayView text, const QByteArray& what) {
-    // glibc's memmem reads far faster than QByteArray::indexOf on Qt 6.4.
-    return memmem(text.data(), size_t(text.size()), what.constData(), size_t(what.size())) !=
-           nullptr;
 }
 
 #if defined(__SSE2__)
@@ -43,90 +38,104 @@ void setLastChar(LineEndState& st, char c) {
         st.LastChar = QByteArray(1, c);
 }
 
-// One pass, copying blocks of 32 or 16 bytes and stopping only at CR, LF and
-// NUL.
-// A CR is completed at once by looking past NULs at what follows it, so the
-// loop never carries a pending CR; out needs room for 2 * (end - p) + 1.
-// Returns the end of what it wrote.
-char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* out) {
-    const char* p = begin;
-    const char* droppedLf = nullptr;
-    if (st.SkipNextLf) {
-        p = skipNuls(p, end);
-        if (p != end) {
-            st.SkipNextLf = false;
-            if (*p == LF)
-                droppedLf = p++;
-        }
-    }
+// One pass over an arrival: where it reads and writes, and whether it ended
+// just after a CR (whose LF, if any, comes with the next arrival).
+struct Pass {
+    const char* p;
+    const char* end;
+    char* out;
     bool endsOnCr = false;
-    auto completeCr = [&] {
-        // Just after a CR: CR LF (NULs between) stays one pair, anything
-        // else gets an LF of its own, and so does a CR at the very end.
-        const char* q = skipNuls(p, end);
-        *out++ = LF;
-        if (q == end)
-            endsOnCr = true;
-        else if (*q == LF)
-            ++q;
-        p = q;
-    };
-    if (st.LastChar.size() == 1 && st.LastChar[0] == CR)
-        completeCr();
-    while (p != end) {
+};
+
+// Just after a CR: CR LF (NULs between) stays one pair, anything else gets an
+// LF of its own, and so does a CR at the very end.
+void completeCr(Pass& s) {
+    const char* q = skipNuls(s.p, s.end);
+    *s.out++ = LF;
+    if (q == s.end)
+        s.endsOnCr = true;
+    else if (*q == LF)
+        ++q;
+    s.p = q;
+}
+
+// Copies the bytes up to the next CR, LF or NUL (or the end), in blocks of
+// 32 or 16 bytes where it can.
+void copyToSpecial(Pass& s) {
 #if defined(__SSE2__)
-        if (end - p >= 32) {
+    for (;;) {
+        unsigned mask;
+        int n;
+        if (s.end - s.p >= 32) {
             // Two blocks a round: a typical line is over 16 bytes long.
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v1);
-            const unsigned mask = specials(v0) | (specials(v1) << 16);
-            const int n = mask ? __builtin_ctz(mask) : 32;
-            p += n;
-            out += n;
-            if (!mask)
-                continue;
-        } else if (end - p >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-            const unsigned mask = specials(v);
-            const int n = mask ? __builtin_ctz(mask) : 16;
-            p += n;
-            out += n;
-            if (!mask)
-                continue;
-        }
-#endif
-        while (p != end && !isSpecial(*p))
-            *out++ = *p++;
-        if (p == end)
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.p));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.p + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.out), v0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.out + 16), v1);
+            mask = specials(v0) | (specials(v1) << 16);
+            n = mask ? __builtin_ctz(mask) : 32;
+        } else if (s.end - s.p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.out), v);
+            mask = specials(v);
+            n = mask ? __builtin_ctz(mask) : 16;
+        } else {
             break;
-        // Every line end becomes CR LF; mixed CR, LF and CR LF are common, so
-        // this is kept free of branches that depend on which one it is.
-        const char c = *p;
-        if (c == '\0') {
-            ++p;
-            continue;
         }
-        const bool cr = c == CR;
-        const char next = end - p >= 2 ? p[1] : '\0';
-        if (cr & (next == '\0')) [[unlikely]] {
-            *out++ = CR;
-            ++p;
-            completeCr(); // NULs or the end follow
-            continue;
-        }
-        std::memcpy(out, "\r\n", 2);
-        out += 2;
-        p += 1 + int(cr & (next == LF));
+        s.p += n;
+        s.out += n;
+        if (mask)
+            return;
     }
+#endif
+    while (s.p != s.end && !isSpecial(*s.p))
+        *s.out++ = *s.p++;
+}
+
+// The CR, LF or NUL at s.p: a NUL is dropped and every line end becomes
+// CR LF. Mixed CR, LF and CR LF are common, so this is kept free of branches
+// that depend on which one it is.
+void takeSpecial(Pass& s) {
+    const char c = *s.p;
+    if (c == '\0') {
+        ++s.p;
+        return;
+    }
+    const bool cr = c == CR;
+    const char next = s.end - s.p >= 2 ? s.p[1] : '\0';
+    if (cr & (next == '\0')) [[unlikely]] {
+        *s.out++ = CR;
+        ++s.p;
+        completeCr(s); // NULs or the end follow
+        return;
+    }
+    std::memcpy(s.out, "\r\n", 2);
+    s.out += 2;
+    s.p += 1 + int(cr & (next == LF));
+}
+
+// The LF that completes a CR at the end of the previous arrival (NULs before
+// it) is dropped: returns where it was, or nullptr, and moves p past it.
+const char* dropPendingLf(const char*& p, const char* end, LineEndState& st) {
+    if (!st.SkipNextLf)
+        return nullptr;
+    p = skipNuls(p, end);
+    if (p == end)
+        return nullptr;
+    st.SkipNextLf = false;
+    return *p == LF ? p++ : nullptr;
+}
+
+// The state for the next arrival: after a CR at the very end, an LF that may
+// still come is to be dropped; otherwise the last character processed, if
+// any, NULs and the dropped LF not counting.
+void keepLineEndState(const char* begin, const char* end, const char* droppedLf, bool endsOnCr,
+                      LineEndState& st) {
     if (endsOnCr) {
         setLastChar(st, LF);
         st.SkipNextLf = true;
-        return out;
+        return;
     }
-    // Otherwise the state is the last character processed, if any.
     const char* last = end;
     while (last != begin && last[-1] == '\0')
         --last;
@@ -134,7 +143,25 @@ char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* 
         setLastChar(st, last[-1]);
         st.SkipNextLf = false;
     }
-    return out;
+}
+
+// One pass, copying blocks and stopping only at CR, LF and NUL. A CR is
+// completed at once by looking past NULs at what follows it, so the loop
+// never carries a pending CR; out needs room for 2 * (end - begin) + 1.
+// Returns the end of what it wrote.
+char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* out) {
+    Pass s{begin, end, out};
+    const char* droppedLf = dropPendingLf(s.p, end, st);
+    if (st.LastChar.size() == 1 && st.LastChar[0] == CR)
+        completeCr(s);
+    while (s.p != s.end) {
+        copyToSpecial(s);
+        if (s.p == s.end)
+            break;
+        takeSpecial(s);
+    }
+    keepLineEndState(begin, end, droppedLf, s.endsOnCr, st);
+    return s.out;
 }
 
 // Outputs up to this size are written into the filter's own buffer, which a
@@ -195,6 +222,48 @@ QByteArray normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNe
     return out;
 }
 
+// Where the matches found in text (before the pass) stand in the pass's
+// output, of which the caller keeps the last outSize bytes. The pass is run
+// again piece by piece from the state it started in: it gives the same bytes
+// in pieces as in one, and the pieces' lengths are the places.
+QList<ByteRange> outputRanges(QByteArrayView text, LineEndState st, const QList<ByteRange>& found,
+                              qsizetype outSize) {
+    QByteArray scratch(2 * text.size() + 1, Qt::Uninitialized);
+    const char* const begin = text.data();
+    const char* at = begin;
+    qsizetype outPos = 0;
+    auto passTo = [&](const char* to) {
+        if (to > at) {
+            outPos += normaliseInto(at, to, st, scratch.data()) - scratch.constData();
+            at = to;
+        }
+    };
+    QList<ByteRange> placed;
+    for (const ByteRange& r : found) {
+        const qsizetype from = std::clamp<qsizetype>(r.start, at - begin, text.size());
+        const qsizetype to = std::clamp(r.end(), from, text.size());
+        passTo(begin + from);
+        const qsizetype start = outPos;
+        passTo(begin + to);
+        if (outPos > start)
+            placed.append({start, outPos - start});
+    }
+    passTo(begin + text.size());
+    const qsizetype cut = outPos - outSize; // before the tail that was kept
+    QList<ByteRange> out;
+    for (ByteRange r : placed) {
+        r.start -= cut;
+        if (r.end() <= 0)
+            continue;
+        if (r.start < 0) {
+            r.length += r.start;
+            r.start = 0;
+        }
+        out.append(r);
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
@@ -205,29 +274,62 @@ QByteArray NormaliseLineEndsTail(QByteArrayView text, LineEndState& st, qsizetyp
     return normaliseTail(text, st, tailNeeded, nullptr);
 }
 
+QString WatchFilter::prepareWatch(const QByteArray& watchText) {
+    limitMet_ = false;
+    limitTold_ = false;
+    return matcher_.prepare(match_, watchText);
+}
+
+bool WatchFilter::takeLimitNotice() {
+    if (!limitMet_ || limitTold_)
+        return false;
+    limitTold_ = true;
+    return true;
+}
+
 std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
                                                      const QByteArray& watchText,
                                                      const QString& monitorDdeMode,
                                                      qsizetype tailNeeded) {
     if (watchText.isEmpty())
         return std::nullopt;
+    if (!matcher_.isFor(match_, watchText))
+        prepareWatch(watchText);
     // On the text as it arrived (before NULs go). The host's port character
     // is no part of the monitor text: a callsign right after it still stands
     // as a whole callsign.
     const bool dropFirst = monitorDdeMode == QLatin1String("TRUE");
-    const bool hit = match_ == WatchMatch::Callsign
-                         ? ContainsCallsign(QByteArrayView(arrival).sliced(
-                                                dropFirst && !arrival.isEmpty() ? 1 : 0),
-                                            watchText)
-                         : contains(arrival, watchText);
-    if (!hit)
+    const qsizetype searchFrom =
+        match_ == WatchMatch::Callsign && dropFirst && !arrival.isEmpty() ? 1 : 0;
+    const QByteArrayView searched = QByteArrayView(arrival).sliced(searchFrom);
+    QList<ByteRange> found;
+    const MatchResult result =
+        highlight_ ? matcher_.findAll(searched, found) : matcher_.find(searched);
+    highlights_.clear();
+    if (result == MatchResult::Limit)
+        limitMet_ = true;
+    if (result != MatchResult::Hit)
         return std::nullopt;
     QByteArrayView a(arrival);
     if (dropFirst)
         a = a.sliced(1); // the host's port character
     if (a.isEmpty())
         return std::nullopt;
-    return normaliseTail(a, state_, tailNeeded, &buffer_);
+    if (!highlight_)
+        return normaliseTail(a, state_, tailNeeded, &buffer_);
+    // Into the places of a: a match on the port character keeps no byte.
+    const qsizetype shift = searchFrom - (dropFirst ? 1 : 0);
+    for (ByteRange& r : found) {
+        r.start += shift;
+        if (r.start < 0) {
+            r.length += r.start;
+            r.start = 0;
+        }
+    }
+    const LineEndState before = state_;
+    QByteArray out = normaliseTail(a, state_, tailNeeded, &buffer_);
+    highlights_ = outputRanges(a, before, found, out.size());
+    return out;
 }
 
 } // namespace monitor

@@ -3,6 +3,7 @@
 // both fit, 16 bytes at a time, so a miss costs about what memmem costs.
 #include "monitor/core/watchfilter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -53,11 +54,12 @@ public:
           length_(callsign.size()), hasSsid_(callsign.contains('-')), first_(callsign.front()),
           last_(callsign.back()) {}
 
-    bool run() const {
-        if (length_ == 0 || end_ - begin_ < length_)
-            return false;
+    // The next whole callsign that starts at or after from, or nullptr.
+    const char* next(const char* from) const {
+        if (length_ == 0 || end_ - from < length_)
+            return nullptr;
         // Every start at which the whole callsign still fits.
-        const char* p = begin_;
+        const char* p = from;
         const char* const lastStart = end_ - length_;
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         using V = unsigned char __attribute__((vector_size(16)));
@@ -73,15 +75,20 @@ public:
             // One bit per fitting byte, at the bottom of its byte.
             for (int h = 0; h < 2; ++h)
                 for (std::uint64_t m = half[h] & 0x0101010101010101u; m; m &= m - 1)
-                    if (wholeAt(p + h * 8 + __builtin_ctzll(m) / 8))
-                        return true;
+                    if (const char* at = p + h * 8 + __builtin_ctzll(m) / 8; wholeAt(at))
+                        return at;
             p += 16;
         }
 #endif
         for (; p <= lastStart; ++p)
             if (first_.fits(*p) && last_.fits(p[length_ - 1]) && wholeAt(p))
-                return true;
-        return false;
+                return p;
+        return nullptr;
+    }
+
+    // The length of the whole callsign at p, its SSID included.
+    qsizetype lengthAt(const char* p) const {
+        return hasSsid_ ? length_ : length_ + ssidAt(p + length_, end_);
     }
 
 private:
@@ -121,7 +128,49 @@ bool IsCallsignForm(QByteArrayView text) {
 }
 
 bool ContainsCallsign(QByteArrayView text, QByteArrayView callsign) {
-    return !callsign.isEmpty() && Matcher(text, callsign).run();
+    return !callsign.isEmpty() && Matcher(text, callsign).next(text.data()) != nullptr;
+}
+
+void FindCallsigns(QByteArrayView text, QByteArrayView callsign, QList<ByteRange>& found) {
+    if (callsign.isEmpty())
+        return;
+    const Matcher m(text, callsign);
+    for (const char* p = m.next(text.data()); p; p = m.next(p + m.lengthAt(p)))
+        found.append({p - text.data(), m.lengthAt(p)});
+}
+
+std::optional<QList<QByteArray>> ParseCallsignList(QByteArrayView text, QByteArray* bad) {
+    QList<QByteArray> calls;
+    auto isSeparator = [](char c) { return c == ' ' || c == ','; };
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        if (isSeparator(*p)) {
+            ++p;
+            continue;
+        }
+        const char* q = p;
+        while (q != end && !isSeparator(*q))
+            ++q;
+        const QByteArray call(p, q - p);
+        p = q;
+        if (!IsCallsignForm(call)) {
+            if (bad)
+                *bad = call;
+            return std::nullopt;
+        }
+        // Letters compare without regard to case, so K1ZZ and k1zz are one.
+        const bool known = std::any_of(calls.cbegin(), calls.cend(), [&](const QByteArray& c) {
+            return c.compare(call, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            calls.append(call);
+    }
+    if (bad)
+        bad->clear();
+    if (calls.isEmpty() || calls.size() > kMaxCallsigns)
+        return std::nullopt;
+    return calls;
 }
 
 } // namespace monitor

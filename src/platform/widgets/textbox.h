@@ -11,10 +11,11 @@
 // but the picture only once per frame: laying out and drawing a document per
 // arrival costs far more than the arrival itself. A box that is hidden or
 // covered draws nothing, so its picture catches up only when it is shown or
-// uncovered, when its picture is read (document, cursor, plain text, caret),
-// or before user input reaches it. While an assistive technology is active
-// (a screen reader, a braille display), a covered box's picture follows per
-// frame as a shown one's does: the technology reads it through the picture.
+// uncovered, when its picture is read (pictureDocument, pictureCursor,
+// pictureText, the caret), or before user input reaches it. While an
+// assistive technology is active (a screen reader, a braille display), a
+// covered box's picture follows per frame as a shown one's does: the
+// technology reads it through the picture.
 #include <QAccessible>
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -49,6 +50,21 @@ public:
     void appendLater(const QByteArray& bytes);
     // The whole text replaced, the picture following as for appendLater.
     void replaceLater(const QByteArray& bytes);
+
+    // Runs of bytes drawn in reverse video, the box's text and background
+    // colours swapped (textbox_marks.cpp). They change no byte, no document
+    // character and no accessible text; they move with the bytes they mark
+    // and go with them. A box never given one draws as it always did.
+    struct Mark {
+        int start = 0; // byte offset
+        int length = 0;
+        friend bool operator==(const Mark&, const Mark&) = default;
+    };
+    using Marks = QList<Mark>;
+    // As above, with marks inside bytes (offsets from the start of bytes).
+    void appendLater(const QByteArray& bytes, const Marks& marks);
+    void replaceLater(const QByteArray& bytes, const Marks& marks);
+    const Marks& marks() const { return marks_; }
     // Brings the picture up to date now (nothing to do when it is).
     void catchUp();
     bool pictureCurrent() const { return stale_ == Stale::None; }
@@ -60,10 +76,11 @@ public:
 
     void setVisible(bool visible) override;
 
-    // Reading the picture brings it up to date first.
-    QTextDocument* document() const;
-    QTextCursor textCursor() const;
-    QString toPlainText() const;
+    // The document, the cursor and the plain text of the picture, brought up
+    // to date first (QPlainTextEdit's own give the picture as it stands).
+    QTextDocument* pictureDocument() const;
+    QTextCursor pictureCursor() const;
+    QString pictureText() const;
 
     // Number of document characters that the bytes [0, bytePos) stand for.
     static int documentPosition(const QByteArray& bytes, int bytePos);
@@ -93,6 +110,11 @@ private:
     // Draws the text from a bitmap face's device glyphs (textbox_glyphs.cpp).
     void paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs);
     int byteOffset(int docPos) const;
+    // The marks moved for an edit of the bytes [from, from + removed) into
+    // added bytes; marks in the removed bytes go.
+    void editMarks(int from, int removed, int added);
+    // The picture's reverse video made anew from the marks.
+    void drawMarks();
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     void render();
     void scheduleFrame();
@@ -103,6 +125,8 @@ private:
     void accessibilityActiveChanged(bool active) override;
 
     QByteArray bytes_;
+    Marks marks_;
+    bool marked_ = false; // ever given marks
     bool updating_ = false;
     Stale stale_ = Stale::None;
     qsizetype pictured_ = 0;
