@@ -78,7 +78,8 @@ void Notifier::arrivalShown(const QByteArray& text) {
     if (bell_ && decision.action == NotifyRule::Action::Send)
         bell_();
     if (say_ && decision.action == NotifyRule::Action::Send)
-        say_(SpokenHit(platform::ansiToUnicode(window_.state.WatchText)));
+        say_(SpokenHit(platform::ansiToUnicode(
+            HeardText(text, window_.state.WatchText, window_.filter.match()))));
     if (sender_) {
         sender_->show(NotificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
                       NotificationBody(NotificationText(text, window_.state.WatchText, &platform::ansiChar),
