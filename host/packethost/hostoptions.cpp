@@ -17,7 +17,8 @@ void describe(QCommandLineParser& parser) {
         "org.skimbrel.dde.Packet), with the monitor items \"txtDDE\" (each update as it\n"
         "is) and \"labMonDDE\" (the same update after one port character). It runs until\n"
         "its source ends, --count is reached, or it is stopped (Ctrl+C), and refuses to\n"
-        "start while another host owns the name."));
+        "start while another host owns the name, unless told to --replace it. The item\n"
+        "\"statusDDE\" tells the source's state: connecting, up, lost or ended."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const HostOption& o : hostOptionTable()) {
         const QStringList names =

@@ -53,6 +53,8 @@ struct HostOptions : SourceOptions {
     bool help = false;
     bool version = false;
     bool service = false;     // --service: started by the bus or systemd
+    bool replace = false;     // --replace: take the bus name from a running host
+    bool status = false;      // --status: ask the running host, then exit
     bool sourceGiven = false; // a source option was given, --demo included
 };
 

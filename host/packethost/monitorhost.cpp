@@ -3,6 +3,7 @@
 #include "common/monitorsource.h"
 #include "packethost/busgone.h"
 #include "packethost/hostconfig.h"
+#include "packethost/hoststatus.h"
 #include "packethost/stopsignals.h"
 #include "packethost/timestamp.h"
 #include "platform/dde/ddewire.h"
@@ -50,7 +51,11 @@ int MonitorHost::start(const QString& configPath, bool serviceDefault) {
         say(error);
         return 2;
     }
-    if (!server_.start(&error)) {
+    server_.setStatus(source_->statusLine());
+    server_.setSourceReport([this] { return sourceReport(*source_); });
+    connect(source_, &MonitorSource::stateChanged, this,
+            [this] { server_.setStatus(source_->statusLine()); });
+    if (!server_.start(options_.replace, &error)) {
         say(QStringLiteral("cannot serve %1: %2").arg(platform::dde::hostLinkTopic(), error));
         return 1;
     }
@@ -69,6 +74,7 @@ int MonitorHost::start(const QString& configPath, bool serviceDefault) {
     // TERM, INT, HUP: the record being written is whole by now.
     stopSignals_ = std::make_unique<StopSignals>();
     connect(stopSignals_.get(), &StopSignals::received, this, &MonitorHost::stopOn);
+    connect(&server_, &MonitorServer::replaced, this, &MonitorHost::replaced);
     connect(source_, &MonitorSource::status, this, say);
     connect(&server_, &MonitorServer::status, this, say);
     if (options_.waitForClient)
@@ -114,6 +120,20 @@ void MonitorHost::stopOn(int signal) {
     QCoreApplication::exit(0);
 }
 
+// Another host took the name (--replace): this one has nothing more to do,
+// and ends as one that was stopped, so that no service manager brings it
+// back.
+void MonitorHost::replaced() {
+    if (stopped_)
+        return;
+    stopped_ = ending_ = true;
+    say(QStringLiteral("another host has taken %1 (--replace); ending").arg(server_.busName()));
+    server_.tellLosses();
+    server_.flush(1000);
+    recorder_.close();
+    QCoreApplication::exit(0);
+}
+
 void MonitorHost::finish() {
     // Clients that are merely behind get a few seconds to take what is on
     // its way.
@@ -144,6 +164,11 @@ int runPacketHost(const QStringList& arguments) {
     if (options.version) {
         QTextStream(stdout) << "packet-host " SKIMBREL_VERSION "\n";
         return 0;
+    }
+    if (options.status) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return printHostStatus(out, err);
     }
     MonitorHost host(options);
     if (const int code = host.start(configPath, serviceDefault))

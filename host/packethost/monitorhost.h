@@ -31,6 +31,7 @@ private:
     void publish(QByteArray text);
     void sourceEnded();
     void stopOn(int signal);
+    void replaced();
     // Everything published is handed to the bus before the program leaves it.
     void finish();
 

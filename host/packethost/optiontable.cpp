@@ -236,6 +236,22 @@ void addPacingAndHostRows(QList<HostOption>& t) {
               .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
                   return h.service = true;
               }});
+    t.append({.name = "replace",
+              .description = "Take the bus name from the host that runs (the one the bus or "
+                             "systemd started, say), which then ends; Skimbrel links to this one "
+                             "by itself.",
+              .commandLineOnly = true,
+              .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
+                  return h.replace = true;
+              }});
+    t.append({.name = "status",
+              .description = "Ask the running host what it does (source, state and since when, "
+                             "frames passed, clients linked) and exit: 0 when its source is up, "
+                             "3 when not, 4 when no host runs.",
+              .commandLineOnly = true,
+              .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
+                  return h.status = true;
+              }});
 }
 #pragma GCC diagnostic pop
 

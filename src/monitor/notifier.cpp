@@ -53,6 +53,15 @@ Notifier::Notifier(frmfilt& window, Alerts alerts, Clock clock, Bell ring, Speak
             sender_->showLink(QStringLiteral("Skimbrel: the link to the host is back"), QString(),
                               true);
         });
+        // So is a host whose source is lost, for the same reason.
+        connect(&window.sourceWatch, &SourceWatch::lost, this, [this](const QByteArray& why) {
+            sender_->showSource(QStringLiteral("Skimbrel: the host has lost its source"),
+                                platform::ansiToUnicode(why), false);
+        });
+        connect(&window.sourceWatch, &SourceWatch::back, this, [this](const QByteArray& why) {
+            sender_->showSource(QStringLiteral("Skimbrel: the host's source is back"),
+                                platform::ansiToUnicode(why), true);
+        });
     }
     connect(&window, &frmfilt::arrivalShown, this, &Notifier::arrivalShown);
 }

@@ -191,10 +191,12 @@ host_pid() {
 # skimbrel, linked: its window and no message. The bus starts a service
 # through a short-lived child of its own, so the host's parent tells nothing;
 # the bus's log line for skimbrel's link does (the Nth start of the run).
+# The caption may say that the host has no source: no Dire Wolf runs here.
+MAIN='Skimbrel V1.02( \(no source\))?'
 linked_skimbrel() {
     skimbrel >>"$TMP/skimbrel.log" 2>&1 &
     SK=$!
-    wait_for 20 has_window "Skimbrel V1.02" || fail "no main window ($(cat "$TMP/skimbrel.log"))"
+    wait_for 20 has_window "$MAIN" || fail "no main window ($(cat "$TMP/skimbrel.log"))"
     sleep 1
     ! has_window SKIMBREL || fail "a message instead of the link ($(cat "$TMP/skimbrel.log"))"
     host_on_bus || fail "no host on the bus"
@@ -209,7 +211,7 @@ linked_skimbrel() {
         "$TMP/bus.log")" = "$1" ] || fail "the bus did not start the host for skimbrel"
 }
 close_skimbrel() {
-    xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmodifiers Escape
+    xdotool windowactivate --sync "$(visible_window "$MAIN")" key --clearmodifiers Escape
     wait_exit "$SK" 20 || fail "skimbrel did not end on ESC"
 }
 stop_host() {

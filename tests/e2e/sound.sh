@@ -13,22 +13,28 @@
 #       the bell's sound, and nothing more for two hits after it within 30 s.
 #   sound.sh BUILD_DIR noserver   --bell --speak on sway with no sound server
 #       and no speech server to be had: one line each, and the hits shown.
+#   sound.sh BUILD_DIR noserver-x11  the same under Xvfb, where the X bell
+#       rings instead and the bell's line says so.
 set -eu
 
 BUILD=$(cd "$1" && pwd)
 MODE=$2
+# The window system: X11 (Xvfb and openbox) or Wayland (sway).
+case $MODE in x11 | speak | noserver-x11) WS=x11 ;; *) WS=wayland ;; esac
+NOSERVER=""
+case $MODE in noserver*) NOSERVER=1 ;; esac
 skip() { echo "skip: $*"; exit 77; }
 need() { command -v "$1" >/dev/null 2>&1 || skip "$1 missing (scripts/setup.sh installs it)"; }
 for tool in dbus-run-session dbus-send python3; do need "$tool"; done
-case $MODE in
-x11 | speak) for tool in Xvfb openbox xdotool xprop xmessage; do need "$tool"; done ;;
-wayland | noserver)
+case $WS in
+x11) for tool in Xvfb openbox xdotool xprop xmessage; do need "$tool"; done ;;
+wayland)
     for tool in sway swaymsg wtype weston-flower; do need "$tool"; done
     ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
         skip "Qt's Wayland plugin missing (qt6-wayland)"
     ;;
 esac
-if [ "$MODE" != noserver ]; then
+if [ -z "$NOSERVER" ]; then
     for tool in pulseaudio pactl parec paplay sox; do need "$tool"; done
     SOUND_FILE=/usr/share/sounds/freedesktop/stereo/message-new-instant.oga
     [ -f "$SOUND_FILE" ] || skip "the freedesktop sound theme missing (sound-theme-freedesktop)"
@@ -59,8 +65,8 @@ if [ "${E2E_INNER:-}" = "" ]; then
     trap cleanup EXIT
     trap 'exit 1' INT TERM
     cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
-    case $MODE in
-    x11 | speak)
+    case $WS in
+    x11)
         start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
         # A runtime directory of the test's own: the speech server's socket.
         XDG_RUNTIME_DIR=$TMP/runtime
@@ -92,7 +98,7 @@ on_bus() {
 printf 'autospawn = no\n' >"$TMP/client.conf"
 export PULSE_CLIENTCONFIG="$TMP/client.conf"
 export PULSE_SERVER="unix:$TMP/pulse/native"
-if [ "$MODE" = noserver ]; then
+if [ -n "$NOSERVER" ]; then
     # And a speech server address that none serves, nor would start on.
     export SPEECHD_ADDRESS="unix_socket:$TMP/no-speechd.sock"
 else
@@ -155,11 +161,11 @@ case $MODE in
 x11) set -- --bell ;;
 wayland) set -- --bell ;;
 speak) set -- --speak ;;
-noserver) set -- --bell --speak ;;
+noserver*) set -- --bell --speak ;;
 esac
 CAPTION="'Q1ABC'  -:Is Being Watched For By Skimbrel V1.02"
 
-if [ "$MODE" = x11 ] || [ "$MODE" = speak ]; then
+if [ "$WS" = x11 ]; then
     export QT_QPA_PLATFORM=xcb
     start_openbox "$TMP/openbox.log" || fail "openbox did not start"
     PIDS="$PIDS $WM"
@@ -222,7 +228,7 @@ fi
 # some 400 ms.
 sleep 1.5
 
-if [ "$MODE" = noserver ]; then
+if [ -n "$NOSERVER" ]; then
     feed "fm Q1ABC to APRS ctl UI^ pid F0 first"
     feed "fm Q1ABC-7 to APRS ctl UI^ pid F0 second"
     wait_for 10 shown second || fail "the hits were not shown"
@@ -232,6 +238,12 @@ if [ "$MODE" = noserver ]; then
     shown first || fail "the first hit was not shown"
     [ "$(grep -c -- '--bell: no sound could be played (no sound server answered' "$TMP/skimbrel.log")" = 1 ] ||
         fail "not one line for the bell"
+    if [ "$WS" = x11 ]; then
+        grep -q -- '--bell: .*; the X bell rings instead$' "$TMP/skimbrel.log" ||
+            fail "the bell's line does not say that the X bell rings"
+    else
+        ! grep -q 'X bell' "$TMP/skimbrel.log" || fail "an X bell on Wayland"
+    fi
     [ "$(grep -c -- '--speak: nothing could be said (speech-dispatcher did not answer' "$TMP/skimbrel.log")" = 1 ] ||
         fail "not one line for speech"
     [ "$(wc -l <"$TMP/skimbrel.log")" = 2 ] || fail "other lines: $(cat "$TMP/skimbrel.log")"
@@ -245,7 +257,7 @@ SPEECHD_PID="${XDG_RUNTIME_DIR:-/nonexistent}/speech-dispatcher/pid/speech-dispa
 stop_speechd() {
     [ -s "$SPEECHD_PID" ] || return 0
     pid=$(cat "$SPEECHD_PID")
-    grep -q speech-dispatcher "/proc/$pid/cmdline" 2>/dev/null && kill "$pid" 2>/dev/null || true
+    if grep -q speech-dispatcher "/proc/$pid/cmdline" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
 }
 trap 'stop_speechd; inner_cleanup' EXIT
 

@@ -12,13 +12,7 @@ namespace kisstest {
 
 // Waits, with the event loop running, until the condition holds.
 template <typename Condition> bool waitFor(Condition condition, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor(condition, ms);
 }
 
 class PacketHost {

@@ -33,9 +33,7 @@ public:
     bool listen(quint16 port) { return server.listen(QHostAddress::LocalHost, port); }
     // Runs the event loop meanwhile, so that the source can try again.
     bool waitForClient() {
-        QDeadlineTimer deadline(kWaitMs);
-        while (!server.hasPendingConnections() && !deadline.hasExpired())
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([this] { return server.hasPendingConnections(); }, kWaitMs);
         client = server.nextPendingConnection();
         return client != nullptr;
     }
@@ -119,8 +117,9 @@ void TestKissTcpSource::waitsSkipsAndReconnects() {
     QTRY_VERIFY_WITH_TIMEOUT(source.isConnected(), kWaitMs);
     QCOMPARE(countContaining(statuses, "connected to " + where), 1);
     const QByteArray first = kiss(ui("N0CALL", "one"));
+    QSignalSpy received(&source.link(), &packethost::ReconnectingSocket::received);
     tnc.send(first.left(9));
-    QTest::qWait(50);
+    QVERIFY(received.wait(kWaitMs)); // read apart from the rest
     tnc.send(first.mid(9));
     tnc.send(kiss(QByteArray("\x82\xa0", 2)));
     tnc.send(kiss(ui("Q0XYZ", "\xc0\xdb")));
@@ -129,8 +128,9 @@ void TestKissTcpSource::waitsSkipsAndReconnects() {
     QCOMPARE(countContaining(statuses, "skipped a frame (too short)"), 1);
 
     // It goes away in the middle of a frame, and stays away for a while.
+    received.clear();
     tnc.send(kiss(ui("N0CALL", "cut")).left(12));
-    QTest::qWait(50);
+    QVERIFY(received.wait(kWaitMs));
     tnc.goAway();
     QTRY_VERIFY_WITH_TIMEOUT(countContaining(statuses, "lost the TNC at " + where) == 1, kWaitMs);
     const int refusedBefore = countContaining(statuses, "no TNC at " + where);

@@ -527,7 +527,6 @@ void tst_Notifier::linkState() {
             QTRY_COMPARE(service->calls.size(), before + 1);
     }
     barrier();
-    QTest::qWait(100);
     QStringList got;
     for (const auto& c : std::as_const(service->calls)) {
         QCOMPARE(c.actions.value(0), QStringLiteral("default"));

@@ -72,6 +72,22 @@ void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) 
             const int blockStart = block.position();
             const QPointF origin = offset + layout->position();
             const QString s = block.text();
+            // The selections in this block, each with its colours: the
+            // user's selection in the palette's, a mark in its own format's.
+            struct Run {
+                int from, to;
+                QColor back, fore;
+            };
+            QList<Run> runs;
+            for (const auto& sel : context.selections) {
+                const int from = sel.cursor.selectionStart() - blockStart;
+                const int to = sel.cursor.selectionEnd() - blockStart;
+                if (to <= 0 || from >= block.length())
+                    continue;
+                const bool own = sel.format.hasProperty(QTextFormat::BackgroundBrush);
+                runs.append({from, to, own ? sel.format.background().color() : highlight,
+                             own ? sel.format.foreground().color() : highlightedText});
+            }
             // Device pixels from here: one logical unit is `ratio` of them.
             const DeviceGrid grid{painter.deviceTransform().map(QPointF(0, 0)), ratio};
             painter.save();
@@ -84,19 +100,19 @@ void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) 
                 for (int at = line.textStart(); at < end && at < s.size(); ++at) {
                     const int left = grid.x(origin.x() + line.cursorToX(at));
                     const int right = grid.x(origin.x() + line.cursorToX(at + 1));
-                    bool selected = false;
-                    for (const auto& sel : context.selections) {
-                        const int from = sel.cursor.selectionStart() - blockStart;
-                        const int to = sel.cursor.selectionEnd() - blockStart;
-                        selected = selected || (at >= from && at < to);
-                    }
+                    // The last selection that covers it wins, as Qt draws them.
+                    const Run* selected = nullptr;
+                    for (const Run& run : runs)
+                        if (at >= run.from && at < run.to)
+                            selected = &run;
                     if (selected)
                         painter.fillRect(
                             QRectF(grid.at(left, top), QSizeF(right - left, bottom - top)),
-                            highlight);
+                            selected->back);
                     if (right <= left)
                         continue; // a character the layout gives no width
-                    const QImage g = glyphs.glyph(codeOf(s[at]), selected ? highlightedText : text);
+                    const QImage g =
+                        glyphs.glyph(codeOf(s[at]), selected ? selected->fore : text);
                     if (!g.isNull())
                         painter.drawImage(grid.at(left, top), g);
                 }
