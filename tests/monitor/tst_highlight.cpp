@@ -144,8 +144,8 @@ void tst_Highlight::marksFollowTheViews() {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(lit->Text2);
     QVERIFY(a && a->textInterface());
     QCOMPARE(a->textInterface()->text(0, a->textInterface()->characterCount()),
-             lit->Text2->toPlainText());
-    QCOMPARE(lit->Text2->toPlainText(), QStringLiteral("W2AB-7>APRS,K1ZZ*:hi\n"));
+             lit->Text2->pictureText());
+    QCOMPARE(lit->Text2->pictureText(), QStringLiteral("W2AB-7>APRS,K1ZZ*:hi\n"));
 }
 
 void tst_Highlight::reverseVideoCells_data() {
