@@ -194,8 +194,8 @@ private slots:
     }
 
     // The backlog refuses past its bound (always taking one entry), keeps
-    // the order, wakes the taker once per empty-to-busy turn, and asks for
-    // a refill once there is room again.
+    // the order, wakes the taker once when told of entries it has not taken
+    // (however many), and asks for a refill once there is room again.
     void backlogIsBoundedAndAsksForMore() {
         UpdateBacklog backlog;
         int wakes = 0;
@@ -204,6 +204,11 @@ private slots:
         quint64 pushed = 0;
         while (backlog.push({BacklogEntry::Update, "txtDDE", pushed + 1, chunk}))
             ++pushed;
+        QCOMPARE(wakes, 0); // the pusher decides when to tell
+        QVERIFY(backlog.untold());
+        QVERIFY(backlog.tell());
+        QVERIFY(!backlog.untold());
+        QVERIFY(!backlog.tell());
         QCOMPARE(wakes, 1);
         QVERIFY(backlog.bytes() <= UpdateBacklog::kMaxBytes);
         QVERIFY(pushed >= UpdateBacklog::kMaxBytes / chunk.size() - 1);
@@ -224,6 +229,8 @@ private slots:
 
         QVERIFY(backlog.push(
             {BacklogEntry::Update, "txtDDE", 1, QByteArray(UpdateBacklog::kMaxBytes * 2, 'w')}));
+        QVERIFY(backlog.untold()); // emptied by the taker: told again
+        QVERIFY(backlog.tell());
         QCOMPARE(wakes, 2);
         QVERIFY(!backlog.push({BacklogEntry::Update, "txtDDE", 2, "small"}));
         backlog.setWake({});
