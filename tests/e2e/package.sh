@@ -8,7 +8,9 @@
 # a bus that reads the standard service directories and with no host
 # running: skimbrel comes up linked to a packet-host that the bus started
 # (--service: Dire Wolf's KISS port), and then, with packet-host.conf set to
-# a replay, the started host serves that log. systemd-analyze checks the
+# a replay, the started host serves that log; then the host's source in the
+# caption, packet-host --replace and --status (hostsource.sh, with dunst).
+# systemd-analyze checks the
 # user unit (no systemd runs here). The package is removed
 # again whatever happens. Installs into this machine, so it runs as root
 # only, and not when a skimbrel package is installed already.
@@ -35,7 +37,10 @@ if [ -n "${3:-}" ]; then
     ARCH=$(dpkg-architecture -t "$3" -qDEB_HOST_ARCH 2>/dev/null) || fail "unknown target $3"
     CROSS="--arch $ARCH"
 fi
-if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed"; then
+# Installed by another package test (another build's suite beside this one),
+# it goes again: that one holds the lock below.
+if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed" &&
+    flock -n /tmp/skimbrel-package.lock true; then
     echo "skip: a skimbrel package is installed on this machine already"
     exit 77
 fi
@@ -241,16 +246,28 @@ grep -qxF "$first" "$TMP/monitor.txt" || fail "an update that is not in the log:
     fail "the updates are not the log's lines ($(cat "$TMP/updates.txt"))"
 close_skimbrel
 stop_host
+
+# The host's source in the caption, --replace and --status, with the
+# installed programs (a third start of the host on demand).
+if command -v dunst >/dev/null && command -v dunstctl >/dev/null && command -v dbus-monitor >/dev/null; then
+    SKIMBREL=skimbrel PACKET_HOST=packet-host TEXT_DIR="$STATION/text" BUS_LOG="$TMP/bus.log" \
+        sh "$SRC/tests/e2e/hostsource.sh" --inner || fail "the host's source"
+    echo 3 >"$TMP/starts"
+else
+    echo "package: dunst missing: the host's source is not tried" >&2
+    echo 2 >"$TMP/starts"
+fi
 INNER
 sed 's/\r$/\\r/' "$TMP/monitor.log" | tr -d '\r' >"$TMP/monitor.txt"
 # Plain dbus-run-session: Debian's session.conf, with the standard service directories.
 EMULATED="" SKIMBREL_COMM=skimbrel
 [ -z "$CROSS" ] || EMULATED="*" SKIMBREL_COMM="[^\"]* /usr/bin/skimbrel"
-SRC="$SRC" TMP="$TMP" CONF="$CONF" EMULATED="$EMULATED" SKIMBREL_COMM="$SKIMBREL_COMM" \
+SRC="$SRC" TMP="$TMP" STATION="$STATION" CONF="$CONF" EMULATED="$EMULATED" SKIMBREL_COMM="$SKIMBREL_COMM" \
     dbus-run-session -- sh "$TMP/ondemand.sh" 2>"$TMP/bus.log" ||
     { cat "$TMP/bus.log" >&2; fail "the host on demand"; }
-grep -c "Activating service name='org.skimbrel.dde.Packet'" "$TMP/bus.log" | grep -qx 2 ||
-    { cat "$TMP/bus.log" >&2; fail "the bus did not start the host twice"; }
+grep -c "Activating service name='org.skimbrel.dde.Packet'" "$TMP/bus.log" | grep -qx "$(cat "$TMP/starts")" ||
+    { cat "$TMP/bus.log" >&2; fail "the bus did not start the host $(cat "$TMP/starts") times"; }
+grep '^e2e: ' "$TMP/bus.log" >&2 || true
 grep -c "no source is named" "$TMP/bus.log" | grep -qx 1 ||
     { cat "$TMP/bus.log" >&2; fail "the replay's host did not read packet-host.conf"; }
 
