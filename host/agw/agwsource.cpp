@@ -79,7 +79,7 @@ void AgwSource::handle(const AgwFrame& frame) {
         if (!raw.text)
             return;
         ++monitored_;
-        emit update(*raw.text);
+        sendUpdate(*raw.text, frame.port);
         return;
     }
     default:

@@ -30,6 +30,9 @@ public:
 
     // Begins producing updates from the event loop.
     virtual void start() = 0;
+    // The radio port (from 0, as the TNC numbers it) of the update being
+    // sent, while update() is emitted; -1 for a source without ports.
+    int updatePort() const { return updatePort_; }
     // Every linked client has as much on its way as it may: a source that
     // can wait (a file, a pipe) reads no further until resume(). A live
     // source (a radio) does not wait, and keeps these as they are.
@@ -60,10 +63,16 @@ signals:
     void stateChanged();
 
 protected:
+    void sendUpdate(const QByteArray& monitorText, int port) {
+        updatePort_ = port;
+        emit update(monitorText);
+        updatePort_ = -1;
+    }
     void setName(const QString& name) { name_ = name; }
     void setState(SourceState state, const QString& text);
 
 private:
+    int updatePort_ = -1;
     QString name_;
     SourceState state_ = SourceState::Connecting;
     QString stateText_;

@@ -136,11 +136,11 @@ bool MonitorServer::start(bool replace, QString* error) {
     return true;
 }
 
-void MonitorServer::publish(const QByteArray& monitorText) {
+void MonitorServer::publish(const QByteArray& monitorText, char portChar) {
     const QString topic = QLatin1String(kHostTopic);
     server_.publish(topic, QLatin1String(kHostTextItem), monitorText);
     server_.publish(topic, QLatin1String(kHostPortItem),
-                    [monitorText] { return kPortChar + monitorText; });
+                    [monitorText, portChar] { return portChar + monitorText; });
 }
 
 void MonitorServer::setStatus(const QString& line) {

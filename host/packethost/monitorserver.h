@@ -34,7 +34,8 @@ public:
     // may not be replaced, or replace is false). A host always lets a later
     // one with --replace take its place.
     bool start(bool replace, QString* error);
-    void publish(const QByteArray& monitorText);
+    // portChar goes in front of the update on labMonDDE.
+    void publish(const QByteArray& monitorText, char portChar = kPortChar);
     // The status item's new line ("up KISS localhost:8001: connected").
     void setStatus(const QString& line);
     void setSourceReport(SourceReport report) { report_ = std::move(report); }

@@ -98,6 +98,18 @@ void addNetworkRows(QList<HostOption>& t) {
                   s.kissDevice = v;
                   return !v.isEmpty() || fail(e, "--kiss-device takes the path of a tty or pty");
               }});
+    t.append({.name = "kiss-port",
+              .valueName = "N",
+              .description = "With --kiss or --kiss-device: only the TNC's port N, 0 to 15 (Dire "
+                             "Wolf's channel N).",
+              .role = Role::Setting,
+              .goesWith = sourceBit(Source::Kiss) | sourceBit(Source::KissDevice),
+              .read = [](const QString& v, HostOptions&, SourceOptions& s, QString* e) {
+                  bool ok = false;
+                  s.kissPort = v.toInt(&ok);
+                  return (ok && s.kissPort >= 0 && s.kissPort <= 15) ||
+                         fail(e, "--kiss-port takes a TNC port from 0 to 15");
+              }});
     t.append({.name = "agw",
               .valueName = "HOST:PORT",
               .description = "Monitor an AGW TNC over TCP, such as Dire Wolf's AGW port (8000 "

@@ -37,7 +37,10 @@ if [ -n "${3:-}" ]; then
     ARCH=$(dpkg-architecture -t "$3" -qDEB_HOST_ARCH 2>/dev/null) || fail "unknown target $3"
     CROSS="--arch $ARCH"
 fi
-if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed"; then
+# Installed by another package test (another build's suite beside this one),
+# it goes again: that one holds the lock below.
+if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed" &&
+    flock -n /tmp/skimbrel-package.lock true; then
     echo "skip: a skimbrel package is installed on this machine already"
     exit 77
 fi

@@ -113,8 +113,12 @@ private:
     // The marks moved for an edit of the bytes [from, from + removed) into
     // added bytes; marks in the removed bytes go.
     void editMarks(int from, int removed, int added);
-    // The picture's reverse video made anew from the marks.
+    // The marks' places in the document found anew, and drawn.
     void drawMarks();
+    // Draws the marks over the picture (Qt's drawing), in reverse video.
+    void paintMarks(const QRect& exposed);
+    QColor markBack() const; // the text colour
+    QColor markFore() const; // the background colour
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     void render();
     void scheduleFrame();
@@ -126,7 +130,8 @@ private:
 
     QByteArray bytes_;
     Marks marks_;
-    bool marked_ = false; // ever given marks
+    bool marked_ = false;                // ever given marks
+    QList<QPair<int, int>> markRanges_; // the marks in the document, [from, to)
     bool updating_ = false;
     Stale stale_ = Stale::None;
     qsizetype pictured_ = 0;

@@ -42,10 +42,12 @@ struct DeviceGrid {
 } // namespace
 
 void TextBox::paintEvent(QPaintEvent* event) {
-    if (const auto glyphs = deviceGlyphsFor(font(), viewport()->devicePixelRatioF()))
+    if (const auto glyphs = deviceGlyphsFor(font(), viewport()->devicePixelRatioF())) {
         paintDeviceGlyphs(event, *glyphs);
-    else
+    } else {
         QPlainTextEdit::paintEvent(event);
+        paintMarks(event->rect());
+    }
 }
 
 void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) {
@@ -72,13 +74,17 @@ void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) 
             const int blockStart = block.position();
             const QPointF origin = offset + layout->position();
             const QString s = block.text();
-            // The selections in this block, each with its colours: the
-            // user's selection in the palette's, a mark in its own format's.
+            // The marks and selections in this block,
+            // each with its colours: a mark in its own format's, a selection
+            // in the palette's or its own.
             struct Run {
                 int from, to;
                 QColor back, fore;
             };
             QList<Run> runs;
+            for (const auto& [from, to] : markRanges_)
+                if (to > blockStart && from < blockStart + block.length())
+                    runs.append({from - blockStart, to - blockStart, markBack(), markFore()});
             for (const auto& sel : context.selections) {
                 const int from = sel.cursor.selectionStart() - blockStart;
                 const int to = sel.cursor.selectionEnd() - blockStart;

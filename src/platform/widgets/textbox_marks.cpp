@@ -1,11 +1,14 @@
-// The text box's reverse-video marks, drawn as extra selections: Qt paints
-// them over its own layout without touching the document's text or
-// formats, so a screen reader still reads the plain text.
+// The text box's reverse-video marks, drawn as formats of the blocks'
+// layouts: Qt paints them with the text without touching the document's
+// text or formats, so a screen reader still reads the plain text.
 #include "platform/widgets/textbox.h"
 
+#include <QGlyphRun>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace platform {
@@ -45,12 +48,7 @@ void TextBox::editMarks(int from, int removed, int added) {
 void TextBox::drawMarks() {
     // One walk over the bytes turns each mark's byte offsets into document
     // positions (a CR LF pair is one block break).
-    QList<QTextEdit::ExtraSelection> selections;
-    selections.reserve(marks_.size());
-    QTextCharFormat reverse;
-    reverse.setForeground(palette().color(QPalette::Base));
-    reverse.setBackground(palette().color(QPalette::Text));
-    QTextDocument* doc = QPlainTextEdit::document();
+    QList<QPair<int, int>> ranges; // [from, to) in the document
     const int n = length();
     int byte = 0, docPos = 0;
     auto walkTo = [&](int target) {
@@ -74,16 +72,63 @@ void TextBox::drawMarks() {
         walkTo(m.start + m.length);
         // A mark that ends between CR and LF covers the pair's break.
         const int to = byte < m.start + m.length && byte < n ? docPos + 1 : docPos;
-        if (to <= from)
-            continue;
-        QTextEdit::ExtraSelection sel;
-        sel.cursor = QTextCursor(doc);
-        sel.cursor.setPosition(from);
-        sel.cursor.setPosition(std::min(to, doc->characterCount() - 1), QTextCursor::KeepAnchor);
-        sel.format = reverse;
-        selections.append(sel);
+        if (to > from)
+            ranges.append({from, to});
     }
-    setExtraSelections(selections);
+    markRanges_ = ranges;
+    viewport()->update();
+}
+
+QColor TextBox::markBack() const {
+    return palette().color(QPalette::Text);
+}
+
+QColor TextBox::markFore() const {
+    return palette().color(QPalette::Base);
+}
+
+// Over what Qt drew: each mark's cells filled with the text colour and its
+// glyphs drawn again, at the very places the layout gave them, in the
+// background colour. Only the marked characters are drawn twice.
+void TextBox::paintMarks(const QRect& exposed) {
+    if (markRanges_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setClipRect(exposed);
+    const QColor back = markBack(), fore = markFore();
+    QPointF offset = contentOffset();
+    auto r = markRanges_.cbegin();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingRect(block).translated(offset);
+        if (bounds.top() > exposed.bottom())
+            break;
+        const int start = block.position();
+        const int end = start + block.length() - 1; // without its break
+        offset.ry() += bounds.height();
+        if (!block.isVisible() || bounds.bottom() < exposed.top())
+            continue;
+        while (r != markRanges_.cend() && r->second <= start)
+            ++r;
+        QTextLayout* layout = block.layout();
+        const QPointF origin = bounds.topLeft() + layout->position();
+        for (auto q = r; q != markRanges_.cend() && q->first < end; ++q) {
+            const int from = std::max(q->first, start) - start;
+            const int to = std::min(q->second, end) - start;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int a = std::max(from, line.textStart());
+                const int b = std::min(to, line.textStart() + line.textLength());
+                if (a >= b)
+                    continue;
+                const qreal x0 = line.cursorToX(a), x1 = line.cursorToX(b);
+                painter.fillRect(
+                    QRectF(origin.x() + x0, origin.y() + line.y(), x1 - x0, line.height()), back);
+                painter.setPen(fore);
+                for (const QGlyphRun& run : line.glyphRuns(a, b - a))
+                    painter.drawGlyphRun(origin, run);
+            }
+        }
+    }
 }
 
 } // namespace platform
