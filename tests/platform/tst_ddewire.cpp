@@ -301,6 +301,37 @@ private slots:
         QVERIFY(w.answered(again));
     }
 
+    // A client at the window, not yet cut off, has no room: a source that
+    // can wait stops there. Its pings, lost or answered, bring the room
+    // back; what no answer vouches for yet is counted in updates.
+    void aFullClientHasNoRoomUntilAPingIsAnswered() {
+        DeliveryWindow w;
+        const quint64 update = 1 << 20;
+        QVERIFY(w.hasRoom());
+        QList<quint64> marks;
+        quint64 sent = 0;
+        while (w.hasRoom()) {
+            const DeliveryWindow::Step step = w.offer(update);
+            QVERIFY(step.send);
+            ++sent;
+            if (step.ping)
+                marks.append(w.pingSent());
+        }
+        QVERIFY(!w.behind());
+        QCOMPARE(sent, DeliveryWindow::kMaxInFlight / update + 1);
+        QCOMPARE(w.unconfirmed(), sent);
+        // Every ping lost: the last loss sends another, after the last update.
+        for (qsizetype i = 0; i + 1 < marks.size(); ++i)
+            QVERIFY(!w.unanswered());
+        QVERIFY(w.unanswered());
+        const quint64 again = w.pingSent();
+        QVERIFY(w.pinged());
+        QVERIFY(!w.answered(again));
+        QVERIFY(w.hasRoom());
+        QCOMPARE(w.inFlight(), 0u);
+        QCOMPARE(w.unconfirmed(), 0u);
+    }
+
     // An update as large as the window, and the next, go to a client that
     // has nothing else on its way; only more than the window outstanding
     // cuts it off.
