@@ -3,6 +3,7 @@
 // server's account of what is on its way to each client.
 #include "platform/dde/ddewire.h"
 #include "platform/dde/deliverywindow.h"
+#include "platform/dde/readpacer.h"
 #include "platform/dde/updatebacklog.h"
 #include "platform/dde/updatesequencer.h"
 
@@ -348,6 +349,41 @@ private slots:
         QVERIFY(w.offer(DeliveryWindow::kMaxInFlight).send);
         const DeliveryWindow::Step next = w.offer(1);
         QVERIFY(!next.send && next.fellBehind);
+    }
+
+    // How long the socket rests after reads of updates that come at a
+    // steady gap (one update per read, then whatever the rest gathered).
+    void readPacerRestsOnlyInABusySpell_data() {
+        QTest::addColumn<double>("gapMs");
+        QTest::addColumn<qint64>("bytesPerUpdate");
+        QTest::addColumn<qint64>("restMs"); // once settled
+        QTest::addRow("a quiet channel, 50 a second") << 20.0 << qint64(300) << qint64(0);
+        QTest::addRow("a busy channel, 200 a second")
+            << 5.0 << qint64(300) << qint64(ReadPacer::kBatch * 5);
+        QTest::addRow("very busy, 100 a second is the edge") << 9.0 << qint64(300) << qint64(
+            std::min<qint64>(ReadPacer::kBatch * 9, ReadPacer::kMaxRestMs));
+        QTest::addRow("a flood is read on") << 0.2 << qint64(300) << qint64(0);
+        QTest::addRow("large updates are read on") << 5.0 << qint64(64 * 1024) << qint64(0);
+    }
+    void readPacerRestsOnlyInABusySpell() {
+        QFETCH(double, gapMs);
+        QFETCH(qint64, bytesPerUpdate);
+        QFETCH(qint64, restMs);
+        ReadPacer pacer;
+        double now = 0;
+        qint64 rest = pacer.read(0, 1, bytesPerUpdate);
+        QCOMPARE(rest, qint64(0)); // the first after a quiet spell: no wait
+        for (int round = 0; round < 20; ++round) {
+            // The next read comes after the rest, or at the next update.
+            const double next = now + std::max<double>(double(rest), gapMs);
+            const int count = std::max(1, int((next - now) / gapMs + 0.5));
+            now = next;
+            rest = pacer.read(qint64(now), count, count * bytesPerUpdate);
+            QVERIFY(rest <= ReadPacer::kMaxRestMs);
+        }
+        QVERIFY2(std::abs(rest - restMs) <= 2, qPrintable(QString::number(rest)));
+        // A quiet spell ends the rests at once.
+        QCOMPARE(pacer.read(qint64(now) + 1000, 1, bytesPerUpdate), qint64(0));
     }
 };
 

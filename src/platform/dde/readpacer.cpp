@@ -8,11 +8,24 @@ qint64 ReadPacer::read(qint64 nowMs, int count, qint64 bytes) {
     count = std::max(count, 1);
     const double sample = lastReadMs_ ? double(nowMs - *lastReadMs_) / count : 2.0 * kQuietGapMs;
     lastReadMs_ = nowMs;
-    // A quiet spell ends a busy one at once, and a busy one begins at once;
-    // within one the gap is smoothed.
-    const bool quiet = sample >= kQuietGapMs || gapMs_ >= kQuietGapMs;
-    gapMs_ = quiet ? sample : 0.5 * gapMs_ + 0.5 * sample;
-    if (gapMs_ >= kQuietGapMs || gapMs_ < kFastGapMs || bytes > kBusyBytes)
+    // A busy spell begins with updates closer than kQuietGapMs and ends
+    // with a clearly longer gap: updates that come near the edge, of which
+    // a rest gathers a few, keep it going.
+    if (!busy_) {
+        if (sample >= kQuietGapMs) {
+            gapMs_ = sample;
+            return 0;
+        }
+        busy_ = true;
+        gapMs_ = sample;
+    } else if (sample >= 1.5 * kQuietGapMs) {
+        busy_ = false;
+        gapMs_ = sample;
+        return 0;
+    } else {
+        gapMs_ = 0.5 * gapMs_ + 0.5 * sample;
+    }
+    if (gapMs_ < kFastGapMs || bytes > kBusyBytes)
         return 0;
     return std::clamp<qint64>(qint64(kBatch * gapMs_), 0, kMaxRestMs);
 }

@@ -4,7 +4,8 @@
 // busy spell the socket is left unread for a while after each read and
 // what came meanwhile is read, and handed on, in one go: about kBatch
 // updates per wake. Updates slower than one per kQuietGapMs are each read
-// at once, as is the first one after a quiet spell; no update waits more
+// at once, as is the first one after a quiet spell (a gap of half as much
+// again); no update waits more
 // than kMaxRestMs. Updates faster than one per kFastGapMs are read at once
 // too: a wake is then shared by many anyway, and the views' frame is the
 // only wait they see. Bytes that come faster than a wake costs (more than
@@ -17,7 +18,7 @@ namespace platform::dde {
 class ReadPacer {
 public:
     static constexpr qint64 kQuietGapMs = 10;
-    static constexpr double kFastGapMs = 1.0;
+    static constexpr double kFastGapMs = 2.5;
     static constexpr int kBatch = 8;
     static constexpr qint64 kMaxRestMs = 40;
     static constexpr qint64 kBusyBytes = 64 * 1024;
@@ -31,6 +32,7 @@ public:
 private:
     std::optional<qint64> lastReadMs_;
     double gapMs_ = 2.0 * kQuietGapMs;
+    bool busy_ = false;
 };
 
 } // namespace platform::dde
