@@ -22,6 +22,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/monitorserver.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/pacer.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/serialranges.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/serialranges.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recorder.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/recordform.cpp

@@ -25,6 +25,8 @@ compositor_user_ok() {
 _compositor_dir() {
     WL_RUNTIME=$1/compositor
     mkdir -p "$WL_RUNTIME"
+    # A socket left by an earlier compositor would pass for the new one's.
+    rm -f "$WL_RUNTIME"/wayland-* "$WL_RUNTIME"/sway-ipc*
     chmod 711 "$1"
     chmod 700 "$WL_RUNTIME"
     [ "$(id -u)" != 0 ] || chown nobody:"$(id -g nobody)" "$WL_RUNTIME"

@@ -28,13 +28,26 @@ start_xvfb() {
     wait_for 10 xprop -root
 }
 
+# wm_checked: the root window's _NET_SUPPORTING_WM_CHECK names a window that
+# exists and names itself the same way, as a running manager's window does.
+wm_checked() {
+    _w=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$_w" ] &&
+        xprop -id "$_w" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $_w\$"
+}
+
+_openbox_ready() { kill -0 "$WM" && wm_checked; }
+
 # start_openbox LOG: openbox on $DISPLAY, once it manages windows. Sets WM.
 # Without a window manager no window becomes active.
 start_openbox() {
+    # A manager that ended leaves its property on the root window; taken
+    # for the new one's, it would let windows map before anyone manages them.
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
     openbox >"$1" 2>&1 &
     WM=$!
     # A loaded machine (a sanitizer build's tests side by side) can take long.
-    wait_for 60 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' && return 0
+    wait_for 60 _openbox_ready && return 0
     echo "openbox did not manage $DISPLAY; its log:" >&2
     tail -5 "$1" >&2
     return 1

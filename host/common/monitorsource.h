@@ -20,6 +20,11 @@ public:
 
     // Begins producing updates from the event loop.
     virtual void start() = 0;
+    // Every linked client has as much on its way as it may: a source that
+    // can wait (a file, a pipe) reads no further until resume(). A live
+    // source (a radio) does not wait, and keeps these as they are.
+    virtual void pause() {}
+    virtual void resume() {}
 
 signals:
     // One update of the monitor text; lines end in CR.

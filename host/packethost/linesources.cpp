@@ -37,6 +37,14 @@ void ReplaySource::start() {
     pacer_->start();
 }
 
+void ReplaySource::pause() {
+    pacer_->setHeld(true);
+}
+
+void ReplaySource::resume() {
+    pacer_->setHeld(false);
+}
+
 namespace {
 // A record escapes each byte in at most two, so an update of the limit
 // fits a line of twice that; a longer line is no record of ours.
@@ -104,7 +112,20 @@ void StdinSource::start() {
         return;
     }
     notifier_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    notifier_->setEnabled(!paused_);
     connect(notifier_, &QSocketNotifier::activated, this, &StdinSource::readSome);
+}
+
+void StdinSource::pause() {
+    paused_ = true;
+    if (notifier_)
+        notifier_->setEnabled(false);
+}
+
+void StdinSource::resume() {
+    paused_ = false;
+    if (notifier_)
+        notifier_->setEnabled(true);
 }
 
 void StdinSource::readSome() {

@@ -24,6 +24,8 @@ public:
     static ReplaySource* fromFile(const QString& path, double rate, LogReader::Mode mode,
                                   QString* error, QObject* parent = nullptr);
     void start() override;
+    void pause() override;
+    void resume() override;
     LogReader* reader() const { return reader_; }
 
 private:
@@ -47,6 +49,9 @@ class StdinSource : public MonitorSource {
 public:
     explicit StdinSource(QObject* parent = nullptr);
     void start() override;
+    // Standard input is left unread while paused: its writer waits.
+    void pause() override;
+    void resume() override;
 
 private:
     void readSome();
@@ -54,6 +59,7 @@ private:
 
     LineSplitter splitter_;
     QSocketNotifier* notifier_ = nullptr;
+    bool paused_ = false;
 };
 
 } // namespace packethost

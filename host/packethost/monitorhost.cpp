@@ -61,6 +61,9 @@ int MonitorHost::start(const QString& configPath, bool serviceDefault) {
         say(QStringLiteral("the session bus has gone"));
         QCoreApplication::exit(1);
     });
+    // A source that can wait does, while no client has room for more.
+    connect(&server_, &MonitorServer::holdChanged, source_,
+            [this](bool hold) { hold ? source_->pause() : source_->resume(); });
     connect(source_, &MonitorSource::update, this, &MonitorHost::publish);
     connect(source_, &MonitorSource::finished, this, &MonitorHost::sourceEnded);
     // TERM, INT, HUP: the record being written is whole by now.
@@ -99,19 +102,26 @@ void MonitorHost::sourceEnded() {
 }
 
 // The bus gets a bounded moment for what is queued, the recording is closed.
+// Also while the end waits for slow clients.
 void MonitorHost::stopOn(int signal) {
-    if (ending_)
+    if (stopped_)
         return;
-    ending_ = true;
+    stopped_ = ending_ = true;
     say(QStringLiteral("stopping on ") + StopSignals::nameOf(signal));
+    server_.tellLosses();
     server_.flush(1000);
     recorder_.close();
     QCoreApplication::exit(0);
 }
 
 void MonitorHost::finish() {
-    server_.flush();
-    QCoreApplication::exit(0);
+    // Clients that are merely behind get a few seconds to take what is on
+    // its way.
+    constexpr int kEndWaitMs = 5000;
+    server_.finish(kEndWaitMs, [this] {
+        server_.flush();
+        QCoreApplication::exit(0);
+    });
 }
 
 int runPacketHost(const QStringList& arguments) {

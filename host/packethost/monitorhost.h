@@ -41,7 +41,8 @@ private:
     std::unique_ptr<BusGone> busGone_;
     std::unique_ptr<StopSignals> stopSignals_;
     qint64 sent_ = 0;
-    bool ending_ = false; // the host is on its way out: no more updates
+    bool ending_ = false;  // the host is on its way out: no more updates
+    bool stopped_ = false; // a stop signal has been taken
 };
 
 // packet-host's whole run, from its arguments to its exit code.

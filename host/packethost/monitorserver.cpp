@@ -1,5 +1,6 @@
 #include "packethost/monitorserver.h"
 
+#include "packethost/serialranges.h"
 #include "platform/dde/ddewire.h"
 
 namespace packethost {
@@ -34,6 +35,31 @@ MonitorServer::MonitorServer(QObject* parent)
                                 .arg(client)
                                 .arg(missed));
             });
+    connect(&server_, &platform::dde::DdeServer::lost, this,
+            [this](const QString& client, const QString& item, quint64 count,
+                   const platform::dde::DdeServer::Serials& serials) {
+                emit status(QStringLiteral("client %1 never got %2 update(s) of %3: serials %4")
+                                .arg(client)
+                                .arg(count)
+                                .arg(item, serialRanges(serials)));
+            });
+    connect(&server_, &platform::dde::DdeServer::holdChanged, this, &MonitorServer::holdChanged);
+}
+
+void MonitorServer::finish(int waitMs, const std::function<void()>& done) {
+    server_.tellLosses();
+    connect(
+        &server_, &platform::dde::DdeServer::drained, this,
+        [this, done] {
+            for (const auto& [client, count] : server_.untaken())
+                emit status(QStringLiteral("client %1 had not taken its last %2 update(s) when "
+                                           "the host ended; it may not get them")
+                                .arg(client)
+                                .arg(count));
+            done();
+        },
+        Qt::SingleShotConnection);
+    server_.drain(waitMs);
 }
 
 bool MonitorServer::start(QString* error) {

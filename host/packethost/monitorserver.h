@@ -6,6 +6,7 @@
 #include "platform/dde/ddeserver.h"
 
 #include <QObject>
+#include <functional>
 
 namespace packethost {
 
@@ -20,11 +21,20 @@ public:
     bool start(QString* error);
     void publish(const QByteArray& monitorText);
     void flush(int timeoutMs = -1) { server_.flush(timeoutMs); }
+    // The end of serving: tells what each client that is cut off has
+    // missed, waits up to waitMs for the others to take what is on its way
+    // to them, tells what some have not, and then calls done.
+    void finish(int waitMs, const std::function<void()>& done);
+    // Tells what each client that is cut off has missed, at once.
+    void tellLosses() { server_.tellLosses(); }
     QString busName() const { return server_.busName(); }
 
 signals:
     // A client began a hot loop on one of the items.
     void clientAdvised();
+    // No client has room for more: a source that can wait should (true),
+    // until one has again (false).
+    void holdChanged(bool hold);
     // A line for the operator's terminal.
     void status(const QString& line);
 

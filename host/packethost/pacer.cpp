@@ -26,6 +26,14 @@ void Pacer::resume() {
         start();
 }
 
+void Pacer::setHeld(bool held) {
+    held_ = held;
+    if (!held_ && due_) {
+        due_ = false;
+        timer_.start(0);
+    }
+}
+
 int Pacer::intervalFor(double rate) {
     if (rate <= 0)
         return 0;
@@ -36,6 +44,11 @@ void Pacer::run() {
     QElapsedTimer batch;
     batch.start();
     for (int i = 0; i < kBatch && !batch.hasExpired(kBatchMs); ++i) {
+        // A step's update can fill the clients up, and so hold the next one.
+        if (held_) {
+            due_ = true;
+            return;
+        }
         const std::optional<int> wait = step_();
         if (!wait) {
             emit done();

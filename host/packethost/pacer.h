@@ -20,6 +20,8 @@ public:
     void start();
     // Runs the next step at once, if the last one paused.
     void resume();
+    // While held, no step runs; one that was due runs once it is let go.
+    void setHeld(bool held);
 
     // The wait between updates for a rate in updates per second; 0 for a rate of 0.
     static int intervalFor(double rate);
@@ -33,6 +35,8 @@ private:
     Step step_;
     QTimer timer_;
     bool paused_ = false;
+    bool held_ = false;
+    bool due_ = false; // a step came due while held
 };
 
 } // namespace packethost

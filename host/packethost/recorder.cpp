@@ -1,6 +1,7 @@
 #include "packethost/recorder.h"
 
 #include "packethost/recordform.h"
+#include "packethost/serialranges.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -127,7 +128,11 @@ void Recorder::failed(int error, quint64 serial) {
     if (failing_)
         return;
     failing_ = true;
-    failureTold_ = !sinceTold_.isValid() || sinceTold_.elapsed() >= reportIntervalMs_;
+    // Writing worked in between, so this is a new failure and is told at
+    // once; only a FIFO whose reader keeps falling behind, which fills and
+    // drains at every few updates, is told at most once an interval.
+    const bool soon = sinceTold_.isValid() && sinceTold_.elapsed() < reportIntervalMs_;
+    failureTold_ = !soon || (error != EAGAIN && error != EWOULDBLOCK);
     if (!failureTold_)
         return;
     sinceTold_.start();
@@ -137,20 +142,11 @@ void Recorder::failed(int error, quint64 serial) {
 }
 
 void Recorder::tellGap(const QString& what) {
-    constexpr qsizetype kShownRanges = 8;
-    QStringList ranges;
-    for (qsizetype i = 0; i < missedRanges_.size() && i < kShownRanges; ++i) {
-        const auto [first, last] = missedRanges_[i];
-        ranges.append(first == last ? QString::number(first)
-                                    : QStringLiteral("%1-%2").arg(first).arg(last));
-    }
-    if (missedRanges_.size() > kShownRanges)
-        ranges.append(QStringLiteral("and %1 more ranges").arg(missedRanges_.size() - kShownRanges));
     emit status(missed_ == 0 ? what + QStringLiteral("; no update was left out")
                              : QStringLiteral("%1; %2 update(s) were left out of it: serials %3")
                                    .arg(what)
                                    .arg(missed_)
-                                   .arg(ranges.join(QStringLiteral(", "))));
+                                   .arg(serialRanges(missedRanges_)));
     missed_ = 0;
     missedRanges_.clear();
 }

@@ -4,9 +4,10 @@
 // fails is reported, and the file is cut back to its last whole record, so
 // it stays readable; the host goes on serving. When writing works again,
 // that is told with the updates that were left out, by their serials (the
-// first update appended is 1). Failures are told at most once a minute;
-// the updates lost in between are told with the next line. A FIFO is
-// written without blocking: an update that finds it full is left out. A
+// first update appended is 1). Each failure that follows a time of writing
+// is told at once. A FIFO is written without blocking: an update that finds
+// it full is left out, and a FIFO found full again is told at most once a
+// minute; the updates lost in between are told with the next line. A
 // symbolic link is refused, dangling or not: its target is never written.
 #include <QByteArrayView>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ public:
     // is recorded. Updates left out and not told yet are told now.
     void close();
     quint64 failedWrites() const { return failed_; }
-    // The least time between two failure lines (default a minute).
+    // The least time between two lines of a full FIFO (default a minute).
     void setReportInterval(qint64 ms) { reportIntervalMs_ = ms; }
 
 signals:

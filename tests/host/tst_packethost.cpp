@@ -313,8 +313,9 @@ private slots:
         QVERIFY(fast.initiate("Packet", "TolvDDE") && fast.advise("txtDDE"));
 
         QProcess stalled;
-        stalled.start(QStringLiteral("/usr/bin/python3"),
-                      {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py"});
+        stalled.start(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py"});
         QVERIFY(stalled.waitForStarted(10000));
         // The window's thread keeps taking updates all along: no blocking waits.
         QTRY_VERIFY_WITH_TIMEOUT(stalled.canReadLine() || stalled.state() != QProcess::Running,
@@ -330,8 +331,8 @@ private slots:
         QCOMPARE(err.count("has caught up"), 0);
 
         stalled.write("go\n");
-        QTRY_VERIFY_WITH_TIMEOUT((err += host.process.readAllStandardError()).contains("has caught up"),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (err += host.process.readAllStandardError()).contains("has caught up"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), QProcess::NotRunning, 30000);
         const QByteArray out = stalled.readAllStandardOutput().trimmed();
         QVERIFY2(out.startsWith("ranges 1-"), out.constData());
@@ -351,10 +352,154 @@ private slots:
         qInfo("%lld updates of %lld KiB; peak RSS: packet-host %lld MiB, bus daemon %lld MiB; "
               "the stalled client got %s",
               received, qlonglong(kSize / 1024), hostPeak / 1024, busPeak / 1024, out.constData());
-        QVERIFY2(hostPeak > 0 && hostPeak * 1024 < bound + bound / 2, qPrintable(QString::number(hostPeak)));
+        QVERIFY2(hostPeak > 0 && hostPeak * 1024 < bound + bound / 2,
+                 qPrintable(QString::number(hostPeak)));
         // The daemon holds a window for each client at most.
         QVERIFY2(busPeak > 0 && busPeak * 1024 < 2 * bound + bound / 2,
                  qPrintable(QString::number(busPeak)));
+    }
+
+    // One client a little slower than the host, over a file or a pipe of
+    // large updates, more than the bound in all: the host waits for it, so
+    // it gets every update in order, and at the end the host waits for it
+    // to take the last ones. packet-host holds little more than the bound.
+    void aSlowReaderGetsEveryUpdate_data() {
+        QTest::addColumn<bool>("stdinSource");
+        QTest::addRow("replay") << false;
+        QTest::addRow("stdin") << true;
+    }
+    void aSlowReaderGetsEveryUpdate() {
+        QFETCH(bool, stdinSource);
+        constexpr int kUpdates = 200;
+        constexpr qsizetype kSize = 1024 * 1024;
+        const qint64 bound = qint64(platform::dde::DeliveryWindow::kMaxInFlight);
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", asan); });
+        if (!asan.isEmpty())
+            qputenv("ASAN_OPTIONS", asan + ":quarantine_size_mb=0");
+        QTemporaryDir dir;
+        QFile log(dir.filePath("big.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QStringList heads;
+        for (int i = 0; i < kUpdates; ++i) {
+            const QByteArray head = QByteArray::number(i).rightJustified(4, '0');
+            heads << QString::fromLatin1(head);
+            log.write(head + ' ' + QByteArray(kSize - 7, char('a' + i % 26)) + "\r\n");
+        }
+        log.close();
+        QStringList args{"--wait-client"};
+        args << (stdinSource ? QStringList{"--stdin"}
+                             : QStringList{"--replay", log.fileName(), "--rate", "0"});
+        QProcess hostProcess;
+        if (stdinSource)
+            hostProcess.setStandardInputFile(log.fileName());
+        hostProcess.start(hostPath(), args);
+        QVERIFY(hostProcess.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(nameOwned() || hostProcess.state() != QProcess::Running, 10000);
+        QVERIFY(nameOwned());
+
+        QProcess client;
+        client.start(QStringLiteral("/usr/bin/python3"),
+                     {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/slowclient.py",
+                      "0.01", QString::number(kUpdates)});
+        QVERIFY(client.waitForStarted(10000));
+        // Sampled while it runs: the most it has held.
+        qint64 hostPeak = 0;
+        const qint64 hostPid = hostProcess.processId();
+        QTRY_VERIFY_WITH_TIMEOUT((hostPeak = std::max(hostPeak, peakRssKb(hostPid)),
+                                  hostProcess.state() == QProcess::NotRunning),
+                                 240000);
+        QCOMPARE(hostProcess.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QProcess::NotRunning, 30000);
+        const QList<QByteArray> out = client.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(out.size(), 3);
+        QCOMPARE(out.at(1), "ranges 1-" + QByteArray::number(kUpdates));
+        QCOMPARE(QString::fromLatin1(out.at(2)), "heads " + heads.join(' '));
+        const QByteArray err = hostProcess.readAllStandardError();
+        QVERIFY2(!err.contains("behind") && !err.contains("never got") &&
+                     !err.contains("had not taken"),
+                 err.constData());
+        qInfo("peak RSS of packet-host: %lld MiB", hostPeak / 1024);
+        QVERIFY2(hostPeak > 0 && hostPeak * 1024 < bound + bound / 2,
+                 qPrintable(QString::number(hostPeak)));
+    }
+
+    // A client cut off (it stops reading) while another keeps up: when the
+    // source ends, or when it unlinks, the host tells how many updates it
+    // never got, and which; the fast one gets them all. The stalled one
+    // links first: alone, it holds the replay up until the other links.
+    void aLossIsToldAtTheEnd_data() {
+        QTest::addColumn<bool>("unlink");
+        QTest::addRow("the source ends") << false;
+        QTest::addRow("the client unlinks") << true;
+    }
+    void aLossIsToldAtTheEnd() {
+        QFETCH(bool, unlink);
+        constexpr qsizetype kSize = 256 * 1024;
+        const qint64 bound = qint64(platform::dde::DeliveryWindow::kMaxInFlight);
+        const int updates = int(3 * bound / kSize);
+        QTemporaryDir dir;
+        QFile log(dir.filePath("flood.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        for (int i = 0; i < updates; ++i)
+            log.write(QByteArray::number(i).rightJustified(4, '0') + ' ' +
+                      QByteArray(kSize - 7, char('a' + i % 26)) + "\r\n");
+        log.close();
+        QStringList args{"--replay", log.fileName(), "--rate", "0", "--wait-client"};
+        if (unlink)
+            args << "--loop";
+        Host host(args);
+        QVERIFY(nameOwned());
+        QProcess stalled;
+        stalled.start(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py", "1"});
+        QVERIFY(stalled.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.canReadLine() || stalled.state() != QProcess::Running,
+                                 20000);
+        QVERIFY2(stalled.readLine().startsWith("advised"),
+                 stalled.readAllStandardError().constData());
+        DdeClient fast;
+        QList<int> heads;
+        QObject::connect(&fast, &DdeClient::data, [&](const QString&, const QByteArray& t) {
+            heads.append(t.left(4).toInt());
+        });
+        QVERIFY(fast.initiate("Packet", "TolvDDE") && fast.advise("txtDDE"));
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += host.process.readAllStandardError()).contains("behind"),
+                                 120000);
+        const QRegularExpression told(QStringLiteral(
+            "client (\\S+) never got (\\d+) update\\(s\\) of txtDDE: serials (\\d+)-(\\d+)\n"));
+        if (unlink) {
+            stalled.kill();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (err += host.process.readAllStandardError()).contains("never got"), 30000);
+            const auto m = told.match(QString::fromLatin1(err));
+            QVERIFY2(m.hasMatch(), err.constData());
+            QCOMPARE(m.captured(2).toLongLong(),
+                     m.captured(4).toLongLong() - m.captured(3).toLongLong() + 1);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(host.process.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(host.process.exitCode(), 0);
+        err += host.process.readAllStandardError();
+        // The fast one, from where it linked, to the end, in order.
+        QTRY_VERIFY_WITH_TIMEOUT(!heads.isEmpty() && heads.last() == updates - 1, 30000);
+        for (qsizetype i = 1; i < heads.size(); ++i)
+            QCOMPARE(heads[i], heads[i - 1] + 1);
+        // What the stalled client got, once it reads again.
+        stalled.write("go\n");
+        QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), QProcess::NotRunning, 30000);
+        const QByteArray out = stalled.readAllStandardOutput().trimmed();
+        QVERIFY2(out.startsWith("ranges 1-") && out.indexOf(' ', 7) < 0, out.constData());
+        const qint64 got = out.mid(9).toLongLong();
+        const auto m = told.match(QString::fromLatin1(err));
+        QVERIFY2(m.hasMatch(), err.constData());
+        QCOMPARE(err.count("never got"), 1);
+        QCOMPARE(m.captured(3).toLongLong(), got + 1);
+        QCOMPARE(m.captured(4).toLongLong(), qint64(updates));
+        QCOMPARE(m.captured(2).toLongLong(), updates - got);
+        QCOMPARE(err.count("has caught up"), 0);
     }
 
     // A stop signal while large updates are recorded: the host finishes
@@ -392,8 +537,8 @@ private slots:
         QVERIFY(host.process.waitForFinished(20000));
         QCOMPARE(host.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(host.process.exitCode(), 0);
-        QVERIFY(host.process.readAllStandardError().contains(
-            "stopping on SIG" + QByteArray(QTest::currentDataTag())));
+        QVERIFY(host.process.readAllStandardError().contains("stopping on SIG" +
+                                                             QByteArray(QTest::currentDataTag())));
 
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -489,9 +489,8 @@ private slots:
 
     // A small disk that fills, is freed and fills again (updates larger than
     // a page, so that none fits in the last page of the file): each failure is
-    // told, and so is each return, with the updates left out by serial.
-    // Failures closer together than the interval are held back and told
-    // with the next line.
+    // told at once, well within a minute of the last, and so is each return,
+    // with the updates left out by serial.
     void aFullDiskIsToldEachTime() {
         if (::geteuid() != 0)
             QSKIP("mounting a small tmpfs needs root");
@@ -519,7 +518,7 @@ private slots:
         QStringList lines;
         {
             Recorder recorder;
-            recorder.setReportInterval(0);
+            recorder.setReportInterval(3600 * 1000);
             connect(&recorder, &Recorder::status, [&](const QString& l) { lines << l; });
             QString error;
             QVERIFY2(recorder.open(path, &error), qPrintable(error));
@@ -543,18 +542,25 @@ private slots:
             recorder.append(updates[6]);
             QCOMPARE(lines.at(3), "recording to " + path +
                                       " again; 1 update(s) were left out of it: serials 6");
-            // Within the interval of the last failure line: held back.
-            recorder.setReportInterval(3600 * 1000);
             QVERIFY(fill());
             recorder.append(updates[7]);
+            QCOMPARE(lines.size(), 5);
+            QCOMPARE(lines[4], lines[0]);
             QVERIFY(QFile::remove(filler));
             recorder.append(updates[8]);
             recorder.append(updates[9]);
-            QCOMPARE(lines.size(), 4);
+            QCOMPARE(lines.size(), 6);
+            QCOMPARE(lines.at(5), "recording to " + path +
+                                      " again; 1 update(s) were left out of it: serials 8");
+            // Full for good: told at once, and what was left out when it closes.
+            QVERIFY(fill());
+            recorder.append(updates[0]);
+            QCOMPARE(lines.size(), 7);
+            QCOMPARE(lines[6], lines[0]);
         }
-        QCOMPARE(lines.size(), 5);
-        QCOMPARE(lines.at(4), "the recording " + path +
-                                  " ends; 1 update(s) were left out of it: serials 8");
+        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.at(7), "the recording " + path +
+                                  " ends; 1 update(s) were left out of it: serials 11");
 
         // What was written replays whole, without a damaged record.
         const Replay r = replayOnce(path);
@@ -576,6 +582,51 @@ private slots:
         QVERIFY2(status.at(0).at(0).toString().contains("/dev/full"),
                  qPrintable(status.at(0).at(0).toString()));
         QVERIFY(recorder.failedWrites() >= 5);
+    }
+
+    // A FIFO whose reader keeps falling behind fills and drains again and
+    // again: its second filling within the interval is held back, and told
+    // with the next line after it.
+    void aFifoFullAgainIsToldOnceAnInterval() {
+        const QString path = dir_.filePath("flap.fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const int reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const auto closeReader = qScopeGuard([&] { ::close(reader); });
+        const auto drain = [&] {
+            char buffer[65536];
+            while (::read(reader, buffer, sizeof buffer) > 0) {
+            }
+        };
+        Recorder recorder;
+        recorder.setReportInterval(3600 * 1000);
+        QStringList lines;
+        connect(&recorder, &Recorder::status, [&](const QString& l) { lines << l; });
+        QString error;
+        QVERIFY2(recorder.open(path, &error), qPrintable(error));
+        const QByteArray update = "fm A to B\r" + QByteArray(1000, 'x') + '\r';
+        const auto fillUp = [&] {
+            const quint64 before = recorder.failedWrites();
+            for (int i = 0; i < 1000 && recorder.failedWrites() == before; ++i)
+                recorder.append(update);
+            return recorder.failedWrites() > before;
+        };
+        QVERIFY(fillUp());
+        QCOMPARE(lines.size(), 1);
+        drain();
+        recorder.append(update);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].startsWith("recording to " + path + " again; 1 update(s)"),
+                 qPrintable(lines[1]));
+        QVERIFY(fillUp());
+        drain();
+        recorder.append(update);
+        QCOMPARE(lines.size(), 2);
+        recorder.setReportInterval(0);
+        recorder.append(update);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[2].startsWith("recording to " + path + " again; 1 update(s)"),
+                 qPrintable(lines[2]));
     }
 
     // A FIFO that nobody reads fills up: the host must not wait for it. What

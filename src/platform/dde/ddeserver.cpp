@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QTimer>
 #include <atomic>
 
 namespace platform::dde {
@@ -172,11 +173,15 @@ bool DdeServer::handleCall(const QString& topicName, const QDBusMessage& msg) {
             loops.insert(client, 0);
         bus_.send(msg.createReply());
         emit advised(client, topicName, item);
+        checkHold();
     } else {
-        if (topic.loops[item].remove(client) == 0)
+        if (topic.loops[item].remove(client) == 0) {
             replyError(msg, kErrorNotAdvised, QStringLiteral("no advise loop on \"%1\"").arg(item));
-        else
+        } else {
             bus_.send(msg.createReply());
+            tellLoss(client, item);
+            checkHold();
+        }
     }
     return true;
 }
@@ -234,10 +239,91 @@ void DdeServer::send(const QString& topicName, const QString& item, const QByteA
             bus_.send(signal);
             sent += cost;
         }
+        else
+            noteMissed(client, item, sequence);
         if (step.ping)
             ping(client);
     }
     paceToBus(sent);
+    checkHold();
+}
+
+void DdeServer::noteMissed(const QString& client, const QString& item, quint64 sequence) {
+    Serials& serials = missed_[client][item];
+    if (!serials.isEmpty() && serials.last().second + 1 == sequence)
+        serials.last().second = sequence;
+    else
+        serials.append({sequence, sequence});
+}
+
+void DdeServer::tellLoss(const QString& client, const QString& item) {
+    auto found = missed_.find(client);
+    if (found == missed_.end())
+        return;
+    const Serials serials = found->take(item);
+    if (found->isEmpty())
+        missed_.erase(found);
+    quint64 count = 0;
+    for (const auto& [first, last] : serials)
+        count += last - first + 1;
+    if (count > 0)
+        emit lost(client, item, count, serials);
+}
+
+void DdeServer::tellLosses() {
+    const QStringList clients = missed_.keys();
+    for (const QString& client : clients)
+        for (const QString& item : missed_.value(client).keys())
+            tellLoss(client, item);
+}
+
+void DdeServer::checkHold() {
+    bool anyLoop = false;
+    bool room = false;
+    for (const Topic& topic : std::as_const(topics_))
+        for (const auto& loops : topic.loops)
+            for (auto it = loops.cbegin(); it != loops.cend() && !room; ++it) {
+                anyLoop = true;
+                auto window = windows_.constFind(it.key());
+                room = window == windows_.cend() || window->hasRoom();
+            }
+    const bool hold = anyLoop && !room;
+    if (hold != hold_) {
+        hold_ = hold;
+        emit holdChanged(hold);
+    }
+}
+
+void DdeServer::drain(int timeoutMs) {
+    draining_ = true;
+    for (auto it = windows_.begin(); it != windows_.end(); ++it)
+        if (it->inFlight() > 0 && !it->pinged())
+            ping(it.key());
+    QTimer::singleShot(timeoutMs, this, [this] {
+        if (!draining_)
+            return;
+        draining_ = false;
+        emit drained();
+    });
+    QMetaObject::invokeMethod(this, &DdeServer::checkDrained, Qt::QueuedConnection);
+}
+
+void DdeServer::checkDrained() {
+    if (!draining_)
+        return;
+    for (const DeliveryWindow& window : std::as_const(windows_))
+        if (!window.behind() && window.inFlight() > 0)
+            return;
+    draining_ = false;
+    emit drained();
+}
+
+QList<std::pair<QString, quint64>> DdeServer::untaken() const {
+    QList<std::pair<QString, quint64>> result;
+    for (auto it = windows_.cbegin(); it != windows_.cend(); ++it)
+        if (!it->behind() && it->unconfirmed() > 0)
+            result.append({it.key(), it->unconfirmed()});
+    return result;
 }
 
 void DdeServer::ping(const QString& client) {
@@ -265,8 +351,12 @@ void DdeServer::pingAnswered(const QString& client, quint64 mark, bool lost) {
         if (found->unanswered())
             ping(client);
     } else if (found->answered(mark)) {
-        emit caughtUp(client, found->missed());
+        // What it missed is told here, unless tellLosses() told it already.
+        if (missed_.remove(client) > 0)
+            emit caughtUp(client, found->missed());
     }
+    checkHold();
+    checkDrained();
 }
 
 void DdeServer::paceToBus(quint64 bytes) {
@@ -322,8 +412,10 @@ void DdeServer::watchClient(const QString& client) {
 
 void DdeServer::terminate(Topic& topic, const QString& client) {
     topic.clients.remove(client);
-    for (auto& loops : topic.loops)
-        loops.remove(client);
+    for (auto loops = topic.loops.begin(); loops != topic.loops.end(); ++loops)
+        if (loops->remove(client) > 0)
+            tellLoss(client, loops.key());
+    checkHold();
 }
 
 void DdeServer::forgetClient(const QString& client) {
@@ -332,7 +424,10 @@ void DdeServer::forgetClient(const QString& client) {
     for (Topic& topic : topics_)
         terminate(topic, client);
     windows_.remove(client);
+    missed_.remove(client);
     emit clientLeft(client);
+    checkHold();
+    checkDrained();
 }
 
 } // namespace platform::dde

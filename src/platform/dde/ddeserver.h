@@ -9,7 +9,9 @@
 // DeliveryWindow::kMaxInFlight bytes for it: one that falls that far behind
 // misses updates until it has taken what was sent (deliverywindow.h). The
 // server itself holds at most kMaxQueued bytes that the daemon has not
-// taken yet: publishing waits for the daemon past that.
+// taken yet: publishing waits for the daemon past that. While no client
+// advised has room for more, holdChanged(true) tells a publisher that can
+// wait to do so: then the fastest client, and any as fast, misses nothing.
 #include "platform/dde/deliverywindow.h"
 
 #include <QByteArray>
@@ -23,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
@@ -56,6 +59,20 @@ public:
     // when timeoutMs have passed.
     void flush(int timeoutMs = -1);
 
+    // Serials in ranges, first to last.
+    using Serials = QList<std::pair<quint64, quint64>>;
+
+    // Tells (lost()) the updates each client that is cut off now has missed
+    // so far, so that none is left untold at the end.
+    void tellLosses();
+    // Pings every client that has updates on their way, and emits drained()
+    // once each client that is not cut off has taken them all, or after
+    // timeoutMs. Then untaken() says what some have not.
+    void drain(int timeoutMs);
+    // Clients, with the count of updates sent that they have not been seen
+    // to take.
+    QList<std::pair<QString, quint64>> untaken() const;
+
     int adviseCount(const QString& topic, const QString& item) const;
     int clientCount() const;
     QString busName() const;
@@ -72,6 +89,13 @@ signals:
     void fellBehind(const QString& client);
     // It has taken all that was sent to it, and gets updates again.
     void caughtUp(const QString& client, quint64 missed);
+    // True: no advised client has room, and a publisher that can wait
+    // should; false: one has room again.
+    void holdChanged(bool hold);
+    // Updates of the item that the client never got and will not get: it
+    // unlinked while cut off, or tellLosses() was asked.
+    void lost(const QString& client, const QString& item, quint64 count, const Serials& serials);
+    void drained();
 
 private:
     class TopicObject;
@@ -95,6 +119,10 @@ private:
     void watchClient(const QString& client);
     void forgetClient(const QString& client);
     void terminate(Topic& t, const QString& client);
+    void noteMissed(const QString& client, const QString& item, quint64 sequence);
+    void tellLoss(const QString& client, const QString& item);
+    void checkHold();
+    void checkDrained();
 
     QString application_;
     QString connectionName_;
@@ -104,6 +132,10 @@ private:
     QDBusServiceWatcher* watcher_ = nullptr;
     bool started_ = false;
     QHash<QString, DeliveryWindow> windows_; // per client
+    // Per client and item: the serials missed since it was cut off, not told yet.
+    QHash<QString, QMap<QString, Serials>> missed_;
+    bool hold_ = false;
+    bool draining_ = false;
     // What the daemon has yet to take from this connection.
     quint64 busSent_ = 0;
     quint64 busTaken_ = 0;

@@ -18,18 +18,25 @@ DeliveryWindow::Step DeliveryWindow::offer(quint64 bytes) {
         return {false, pingedAt_ != sent_ || pings_ == 0, true};
     }
     sent_ += bytes;
+    ++updatesSent_;
     return {true, sent_ - pingedAt_ >= kPingEvery, false};
 }
 
 quint64 DeliveryWindow::pingSent() {
     pingedAt_ = sent_;
     ++pings_;
+    marks_.emplace_back(sent_, updatesSent_);
     return sent_;
 }
 
 bool DeliveryWindow::answered(quint64 mark) {
     pings_ = std::max(0, pings_ - 1);
     taken_ = std::max(taken_, mark);
+    // Those of lost pings go too: a later answer vouches for them.
+    while (!marks_.empty() && marks_.front().first <= taken_) {
+        updatesTaken_ = std::max(updatesTaken_, marks_.front().second);
+        marks_.pop_front();
+    }
     if (!behind_ || taken_ != sent_)
         return false;
     behind_ = false;
@@ -39,7 +46,7 @@ bool DeliveryWindow::answered(quint64 mark) {
 bool DeliveryWindow::unanswered() {
     pings_ = std::max(0, pings_ - 1);
     // Pings time out in the order they went: none left means the last is lost too.
-    return behind_ && pings_ == 0;
+    return (behind_ || inFlight() > kMaxInFlight) && pings_ == 0;
 }
 
 } // namespace platform::dde

@@ -11,7 +11,13 @@
 // it anywhere. It misses updates (its sequence numbers show the gap) until
 // a ping sent after the last update it got is answered, and then it gets
 // them again.
+//
+// One that has room (hasRoom()) would get the next update: a server whose
+// source can wait lets it wait while no client has room.
 #include <QtGlobal>
+
+#include <deque>
+#include <utility>
 
 namespace platform::dde {
 
@@ -32,12 +38,18 @@ public:
     // The ping of that mark was answered. True when that brings a client
     // that had fallen behind back: missed() says how many it missed.
     bool answered(quint64 mark);
-    // A ping got no answer in time. True when another must go (pingSent()).
+    // A ping got no answer in time. True when another must go (pingSent()):
+    // one that is behind, or full, has nothing else to bring it back.
     bool unanswered();
 
     bool behind() const { return behind_; }
+    bool hasRoom() const { return !behind_ && inFlight() <= kMaxInFlight; }
+    // A ping went after the last update sent.
+    bool pinged() const { return pingedAt_ == sent_; }
     quint64 inFlight() const { return sent_ - taken_; }
     quint64 missed() const { return missed_; }
+    // Updates sent that no answered ping vouches for yet.
+    quint64 unconfirmed() const { return updatesSent_ - updatesTaken_; }
 
 private:
     quint64 sent_ = 0;     // bytes handed to the bus
@@ -46,6 +58,10 @@ private:
     int pings_ = 0;        // pings not answered yet
     bool behind_ = false;
     quint64 missed_ = 0; // updates missed since it fell behind
+    quint64 updatesSent_ = 0;
+    quint64 updatesTaken_ = 0;
+    // Pings not answered yet: sent_ and updatesSent_ when each went.
+    std::deque<std::pair<quint64, quint64>> marks_;
 };
 
 } // namespace platform::dde
