@@ -6,9 +6,9 @@
 set -eu
 
 BUILD=$(cd "$1" && pwd)
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-cli.XXXXXX")
-trap 'rm -rf "$TMP"' EXIT
-fail() { echo "commandline: FAIL: $*" >&2; exit 1; }
+E2E_NAME=commandline
+. "$(dirname "$0")/lib.sh"
+outer_start cli
 
 # A station directory and a home of their own, both empty but for the programs.
 mkdir -p "$TMP/station" "$TMP/home"

@@ -20,15 +20,13 @@ set -eu
 
 SRC=$(cd "$1" && pwd)
 BUILD=$(cd "$2" && pwd)
-log() { echo "package: $*" >&2; }
-fail() { log "FAIL: $*"; exit 1; }
-[ "$(id -u)" = 0 ] || { echo "skip: the package test installs into the machine; run it as root"; exit 77; }
-for tool in dpkg-buildflags dpkg-shlibdeps cpack lintian Xvfb openbox xdotool xprop dbus-run-session flock \
-    dbus-send systemd-analyze; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing (sh scripts/setup.sh)"; exit 77; }
-done
+E2E_NAME=package
+. "$SRC/tests/e2e/lib.sh"
+[ "$(id -u)" = 0 ] || skip "the package test installs into the machine; run it as root"
+need_tools dpkg-buildflags dpkg-shlibdeps cpack lintian Xvfb openbox xdotool xprop dbus-run-session flock \
+    dbus-send systemd-analyze
 # Debian's own python3, with python3-dbus and python3-gi.
-/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || { echo "skip: python3-dbus or python3-gi missing"; exit 77; }
+/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi missing"
 ARCH=$(dpkg --print-architecture)
 CROSS=""
 if [ -n "${3:-}" ]; then
@@ -36,10 +34,8 @@ if [ -n "${3:-}" ]; then
     CROSS="--arch $ARCH"
 fi
 if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed"; then
-    echo "skip: a skimbrel package is installed on this machine already"
-    exit 77
+    skip "a skimbrel package is installed on this machine already"
 fi
-. "$SRC/scripts/xdisplay.sh"
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-package.XXXXXX")
 XVFB=""
@@ -92,8 +88,7 @@ log "installing"
 exec 9>"/tmp/skimbrel-package.lock"
 flock -w 900 9 || fail "another package test holds the machine"
 if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed"; then
-    echo "skip: a skimbrel package is installed on this machine already"
-    exit 77
+    skip "a skimbrel package is installed on this machine already"
 fi
 INSTALLED=1
 dpkg_retry -i "$DEB" || fail "dpkg -i failed"
@@ -118,16 +113,10 @@ start_xvfb "$TMP" || fail "Xvfb did not start"
 # What both runs on a private bus begin with.
 cat >"$TMP/common.sh" <<'INNER'
 set -eu
-. "$SRC/scripts/xdisplay.sh"
-fail() { echo "package: FAIL: $*" >&2; exit 1; }
+E2E_NAME=package
+E2E_HERE=$SRC/tests/e2e
+. "$E2E_HERE/lib.sh"
 export QT_QPA_PLATFORM=xcb
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
-wait_exit() { wait_for "$2" sh -c "! kill -0 $1" && wait "$1" 2>/dev/null; }
-host_on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
-}
 INNER
 cat >"$TMP/run.sh" <<'INNER'
 . "$TMP/common.sh"
