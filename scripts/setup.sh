@@ -27,6 +27,7 @@ PACKAGES="$PACKAGES systemd"  # systemd-analyze verify: packet-host's user unit 
 PACKAGES="$PACKAGES at-spi2-core gir1.2-atspi-2.0"  # the AT-SPI bus and its Python client, for the accessible-views end-to-end test
 PACKAGES="$PACKAGES qt6-wayland libwayland-dev wayland-protocols"  # Qt's Wayland plugin; the xdg-activation client code
 PACKAGES="$PACKAGES sway weston grim wtype mako-notifier"  # the Wayland end-to-end tests
+PACKAGES="$PACKAGES clang-format clang-tidy shellcheck"  # scripts/check-style: layout, faults, shell scripts
 
 if [ "$CROSS" = arm64 ]; then
     PACKAGES="$PACKAGES crossbuild-essential-arm64"  # the cross compiler

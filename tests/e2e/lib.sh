@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # The pieces the end-to-end scripts share. Source it from a script in this
 # folder, from a copy beside a copy of the script (with E2E_XDISPLAY naming
 # a copy of scripts/xdisplay.sh), or from elsewhere with E2E_HERE set to

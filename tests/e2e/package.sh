@@ -147,7 +147,9 @@ xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmo
 wait_exit "$SK" 20 || fail "the installed program did not end on ESC"
 [ -f "$STATION/skimbrel.ini" ] || fail "the close wrote no settings"
 INNER
+# shellcheck disable=SC2097,SC2098 # the same values, for the child
 SRC="$SRC" TMP="$TMP" STATION="$STATION" dbus-run-session -- sh "$TMP/run.sh" || fail "the installed programs"
+# shellcheck disable=SC2010,SC2143 # the names a program might write
 [ -z "$(ls /usr/bin | grep -i -e '\.ini$' -e '^text$')" ] || fail "files written into /usr/bin"
 MANWIDTH=80 man --warnings skimbrel 2>&1 >/dev/null | grep . && fail "man skimbrel warns"
 MANWIDTH=80 man --warnings packet-host 2>&1 >/dev/null | grep . && fail "man packet-host warns"
@@ -227,6 +229,7 @@ sed 's/\r$/\\r/' "$TMP/monitor.log" | tr -d '\r' >"$TMP/monitor.txt"
 # Plain dbus-run-session: Debian's session.conf, with the standard service directories.
 EMULATED="" SKIMBREL_COMM=skimbrel
 [ -z "$CROSS" ] || EMULATED="*" SKIMBREL_COMM="[^\"]* /usr/bin/skimbrel"
+# shellcheck disable=SC2097,SC2098 # the same values, for the child
 SRC="$SRC" TMP="$TMP" CONF="$CONF" EMULATED="$EMULATED" SKIMBREL_COMM="$SKIMBREL_COMM" \
     dbus-run-session -- sh "$TMP/ondemand.sh" 2>"$TMP/bus.log" ||
     { cat "$TMP/bus.log" >&2; fail "the host on demand"; }

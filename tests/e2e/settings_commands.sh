@@ -43,6 +43,7 @@ outer_geometry() {
     _w=$(echo "$_info" | sed -n 's/^ *Width: *//p')
     _h=$(echo "$_info" | sed -n 's/^ *Height: *//p')
     # left, right, top, bottom
+    # shellcheck disable=SC2046 # the four extents, one word each
     set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')
     echo "$((_x - $1)) $((_y - $3)) $((_w + $1 + $2)) $((_h + $3 + $4))"
 }
@@ -104,6 +105,7 @@ wait_geometry "$WIN" "134 178 497 227" || fail "default geometry came out as $(o
 # in the order Set, Clear, Help, Wrap, Capt, Font, Exit.
 # button_click INDEX: clicks the middle of that button (Set is 0).
 button_click() {
+    # shellcheck disable=SC2046 # the four figures, one word each
     set -- "$1" $(client_geometry "$WIN")
     _x=$(( $2 + $4 * 13 / 40 + $4 * $1 / 10 ))
     _y=$(( $3 + $5 - 18 ))
@@ -147,6 +149,7 @@ font_dialog() {
     _dlg=$(visible_window Skimbrel)
     activate "$_dlg"
     if [ -n "${1:-}" ]; then
+        # shellcheck disable=SC2046 # the four figures, one word each
         set -- "$1" $(client_geometry "$_dlg")
         # The options lie 360 twips from the left.
         xdotool mousemove --sync $(( $2 + 24 + 8 )) $(( $3 + $1 )) click 1
@@ -166,6 +169,7 @@ log "window before ESC: $GEOMETRY"
 activate "$WIN"
 xdotool key --clearmodifiers Escape
 wait_exit "$SKIMBREL" 20 || fail "ESC did not end the program"
+# shellcheck disable=SC2086 # the four figures, one word each
 set -- $GEOMETRY
 [ "$(ini_value LEFT) $(ini_value TOP) $(ini_value WIDTH) $(ini_value HEIGHT)" = \
   "$(($1 * 15)) $(($2 * 15)) $(($3 * 15)) $(($4 * 15))" ] || fail "geometry not written as shown"

@@ -104,6 +104,7 @@ xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmo
 wait_exit "$SK" 20 || fail "the second start did not end on ESC"
 six_lines "$STATION/skimbrel.ini" || fail "the close wrote no settings in the per-user station"
 grep -q '^WORD_WRAP=FALSE' "$STATION/skimbrel.ini" || fail "the settings read were not the per-user ones"
+# shellcheck disable=SC2010,SC2143 # the names a program might write
 [ -z "$(ls "$TMP/install" | grep -v -e '^skimbrel$' -e '^packet-host$' -e '^tolvane.fon$' -e '^packet.ini$')" ] ||
     fail "files beside the programs: $(ls "$TMP/install")"
 

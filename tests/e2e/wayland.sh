@@ -28,6 +28,7 @@ if [ "$MODE" = weston ]; then
     "$PY" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
         skip "AT-SPI for Python missing (python3-gi, gir1.2-atspi-2.0)"
 fi
+# shellcheck disable=SC2012 # the plugin directory of whichever architecture
 QT_PLUGINS=$(ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so 2>/dev/null | head -n 1)
 [ -n "$QT_PLUGINS" ] || skip "Qt's Wayland plugin missing (qt6-wayland)"
 
@@ -72,7 +73,7 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FON
 # A settings file that a copy on X11 left, far from the origin: a Wayland
 # client never learns where it is, so these must come back to the byte.
 INI='TOP=6000\r\nLEFT=9000\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=11\r\n'
-printf "$INI" >"$STATION/skimbrel.ini"
+printf "%b" "$INI" >"$STATION/skimbrel.ini"
 
 start_fed_host
 
@@ -137,7 +138,7 @@ time.sleep(1)  # shown and framed
 button.get_action_iface().do_action(0)
 PY
     wait_for 20 sh -c "! kill -0 $SKIMBREL" || fail "skimbrel did not end"
-    printf "$INI" >"$TMP/expected.ini"
+    printf "%b" "$INI" >"$TMP/expected.ini"
     cmp "$TMP/expected.ini" "$STATION/skimbrel.ini" ||
         fail "the settings file changed: $(od -c "$STATION/skimbrel.ini")"
     log "ok"
@@ -240,7 +241,7 @@ SIZE=$(field "$SKIMBREL" '"%dx%d" % (n["window_rect"]["width"], n["window_rect"]
 swaymsg "[pid=$SKIMBREL] kill" >/dev/null
 wait_for 20 sh -c "! kill -0 $SKIMBREL" || fail "skimbrel did not end"
 [ "$SIZE" = 497x227 ] || fail "the window is $SIZE, not the 497x227 it asked for"
-printf "$INI" >"$TMP/expected.ini"
+printf "%b" "$INI" >"$TMP/expected.ini"
 cmp "$TMP/expected.ini" "$STATION/skimbrel.ini" ||
     fail "the settings file changed: $(od -c "$STATION/skimbrel.ini")"
 log "ok"
