@@ -25,7 +25,12 @@ endif()
 # The X11 one (libqxcb.so) and the offscreen one are in libqt6gui6, which the
 # shared libraries already bring. The Wayland one is in qt6-wayland; without
 # it a Wayland session runs the program through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, dbus-user-session | dbus-x11")
+# --bell and --speak load libcanberra and libspeechd when asked (shlibdeps
+# cannot see them either): the pulse backend takes the sound to PulseAudio or
+# PipeWire's pulse server (without it libcanberra plays through ALSA), the
+# freedesktop theme has the sound, speech-dispatcher brings libspeechd.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-wayland, dbus-user-session | dbus-x11, libcanberra-pulse, sound-theme-freedesktop, speech-dispatcher")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "direwolf")
 # CPack puts the summary line in front of this.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

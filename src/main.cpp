@@ -50,10 +50,11 @@ int main(int argc, char* argv[]) {
         return 1; // it said why, before anything else was touched
     monitor::frmfilt window;
     window.filter.setMatch(command.match);
+    window.filter.setHighlight(command.highlight);
     if (log.isOpen())
         log.follow(window);
     if (!window.Load())
         return 0;
-    monitor::Notifier notifier(window, command.notify, command.bell);
+    monitor::Notifier notifier(window, {command.notify, command.bell, command.speak});
     return app.exec();
 }

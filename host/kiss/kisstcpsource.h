@@ -20,6 +20,7 @@ public:
     // The longest wait for one attempt to connect (default 10 s).
     void setConnectTimeout(int ms) { link_.setConnectTimeout(ms); }
     bool isConnected() const { return link_.isConnected(); }
+    const ReconnectingSocket& link() const { return link_; }
 
 private:
     ReconnectingSocket link_;

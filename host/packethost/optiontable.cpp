@@ -98,6 +98,18 @@ void addNetworkRows(QList<HostOption>& t) {
                   s.kissDevice = v;
                   return !v.isEmpty() || fail(e, "--kiss-device takes the path of a tty or pty");
               }});
+    t.append({.name = "kiss-port",
+              .valueName = "N",
+              .description = "With --kiss or --kiss-device: only the TNC's port N, 0 to 15 (Dire "
+                             "Wolf's channel N).",
+              .role = Role::Setting,
+              .goesWith = sourceBit(Source::Kiss) | sourceBit(Source::KissDevice),
+              .read = [](const QString& v, HostOptions&, SourceOptions& s, QString* e) {
+                  bool ok = false;
+                  s.kissPort = v.toInt(&ok);
+                  return (ok && s.kissPort >= 0 && s.kissPort <= 15) ||
+                         fail(e, "--kiss-port takes a TNC port from 0 to 15");
+              }});
     t.append({.name = "agw",
               .valueName = "HOST:PORT",
               .description = "Monitor an AGW TNC over TCP, such as Dire Wolf's AGW port (8000 "
@@ -235,6 +247,22 @@ void addPacingAndHostRows(QList<HostOption>& t) {
                              "port on localhost:8001.",
               .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
                   return h.service = true;
+              }});
+    t.append({.name = "replace",
+              .description = "Take the bus name from the host that runs (the one the bus or "
+                             "systemd started, say), which then ends; Skimbrel links to this one "
+                             "by itself.",
+              .commandLineOnly = true,
+              .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
+                  return h.replace = true;
+              }});
+    t.append({.name = "status",
+              .description = "Ask the running host what it does (source, state and since when, "
+                             "frames passed, clients linked) and exit: 0 when its source is up, "
+                             "3 when not, 4 when no host runs.",
+              .commandLineOnly = true,
+              .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
+                  return h.status = true;
               }});
 }
 #pragma GCC diagnostic pop

@@ -60,6 +60,11 @@ NotificationSender::NotificationSender(const QDBusConnection& bus, const QImage&
                  SLOT(onNotificationClosed(uint, uint)));
 }
 
+void NotificationSender::setHitSound(const QString& soundName, bool soundedHere) {
+    hitSound_ = soundName;
+    soundedHere_ = soundedHere;
+}
+
 void NotificationSender::checkService() {
     QDBusConnectionInterface* daemon = bus_.isConnected() ? bus_.interface() : nullptr;
     if (!daemon) {
@@ -90,6 +95,11 @@ void NotificationSender::showLink(const QString& summary, const QString& body, b
     pump();
 }
 
+void NotificationSender::showSource(const QString& summary, const QString& body, bool replace) {
+    waiting_.push_back(Request{Source, summary, body, replace});
+    pump();
+}
+
 void NotificationSender::pump() {
     while (!busy_ && !waiting_.empty()) {
         if (!bodyMarkup_) {
@@ -98,7 +108,7 @@ void NotificationSender::pump() {
         }
         const Request request = waiting_.front();
         waiting_.pop_front();
-        if (request.kind == Link && request.replace && current_[Link] == 0)
+        if (request.kind != Hit && request.replace && current_[request.kind] == 0)
             continue; // the notification it would replace never came
         send(request);
     }
@@ -130,6 +140,12 @@ void NotificationSender::send(const Request& request) {
     QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("org.skimbrel.Skimbrel")}};
     if (imageData_.isValid())
         hints.insert(QStringLiteral("image-data"), imageData_);
+    if (request.kind == Hit && !hitSound_.isEmpty()) {
+        if (!request.replace)
+            hints.insert(QStringLiteral("sound-name"), hitSound_);
+        if (request.replace || soundedHere_)
+            hints.insert(QStringLiteral("suppress-sound"), true);
+    }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Skimbrel") << uint(request.replace ? current_[request.kind] : 0)

@@ -20,6 +20,10 @@ class NotificationSender : public QObject {
 public:
     NotificationSender(const QDBusConnection& bus, const QImage& icon, QObject* parent = nullptr);
 
+    // A new hit's notification asks the server to play the sound theme's
+    // event soundName; with soundedHere (the program plays it itself), and on
+    // every update, it asks the server for no sound.
+    void setHitSound(const QString& soundName, bool soundedHere);
     // Says so (status) when the service is neither running nor activatable.
     void checkService();
     // A new notification, or (replace) the last one sent again with new text.
@@ -27,6 +31,8 @@ public:
     // The link's notification: a new one, or (replace) the last one sent
     // with new text; a replacement with nothing shown before is dropped.
     void showLink(const QString& summary, const QString& body, bool replace);
+    // The same for the state of the host's source.
+    void showSource(const QString& summary, const QString& body, bool replace);
 
 signals:
     // The default action of one of our notifications was invoked; with the
@@ -42,7 +48,7 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    enum Kind { Hit, Link, KindCount };
+    enum Kind { Hit, Link, Source, KindCount };
     struct Request {
         Kind kind = Hit;
         QString summary;
@@ -64,6 +70,8 @@ private:
     uint tokenFor_ = 0; // the notification that token_ came with
     QString token_;
     bool reported_ = false;
+    QString hitSound_;
+    bool soundedHere_ = false;
 };
 
 } // namespace monitor

@@ -1,7 +1,9 @@
 #include "monitor/notifier.h"
 
+#include "monitor/core/spokenhit.h"
 #include "monitor/frmfilt.h"
 #include "monitor/notificationsender.h"
+#include "monitor/soundalerts.h"
 #include "platform/system/ansi.h"
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/windowactivation.h"
@@ -16,9 +18,10 @@
 
 namespace monitor {
 
-Notifier::Notifier(frmfilt& window, bool notify, bool bell, Clock clock, Bell ring)
+Notifier::Notifier(frmfilt& window, Alerts alerts, Clock clock, Bell ring, Speak say)
     : window_(window), clock_(std::move(clock)) {
-    if (!notify && !bell)
+    const auto [notify, bell, speak] = alerts;
+    if (!notify && !bell && !speak)
         return;
     if (!clock_) {
         auto timer = std::make_shared<QElapsedTimer>();
@@ -26,10 +29,14 @@ Notifier::Notifier(frmfilt& window, bool notify, bool bell, Clock clock, Bell ri
         clock_ = [timer] { return std::int64_t(timer->elapsed()); };
     }
     if (bell)
-        bell_ = ring ? std::move(ring) : Bell(&QApplication::beep);
+        bell_ = ring ? std::move(ring) : SoundBell();
+    if (speak)
+        say_ = say ? std::move(say) : SpeechSayer(this);
     if (notify) {
         sender_ = new NotificationSender(QDBusConnection::sessionBus(),
                                          resources::ProgramIcon().pixmap(32).toImage(), this);
+        // The server sounds a new notification, unless the bell does.
+        sender_->setHitSound(platform::DesktopBell::eventIds().constFirst(), bell);
         connect(sender_, &NotificationSender::status, this, [](const QString& line) {
             std::fprintf(stderr, "skimbrel: %s\n", line.toLocal8Bit().constData());
             std::fflush(stderr);
@@ -46,6 +53,15 @@ Notifier::Notifier(frmfilt& window, bool notify, bool bell, Clock clock, Bell ri
             sender_->showLink(QStringLiteral("Skimbrel: the link to the host is back"), QString(),
                               true);
         });
+        // So is a host whose source is lost, for the same reason.
+        connect(&window.sourceWatch, &SourceWatch::lost, this, [this](const QByteArray& why) {
+            sender_->showSource(QStringLiteral("Skimbrel: the host has lost its source"),
+                                platform::ansiToUnicode(why), false);
+        });
+        connect(&window.sourceWatch, &SourceWatch::back, this, [this](const QByteArray& why) {
+            sender_->showSource(QStringLiteral("Skimbrel: the host's source is back"),
+                                platform::ansiToUnicode(why), true);
+        });
     }
     connect(&window, &frmfilt::arrivalShown, this, &Notifier::arrivalShown);
 }
@@ -61,6 +77,8 @@ void Notifier::arrivalShown(const QByteArray& text) {
         return;
     if (bell_ && decision.action == NotifyRule::Action::Send)
         bell_();
+    if (say_ && decision.action == NotifyRule::Action::Send)
+        say_(SpokenHit(platform::ansiToUnicode(window_.state.WatchText)));
     if (sender_) {
         sender_->show(NotificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
                       NotificationBody(NotificationText(text, window_.state.WatchText, &platform::ansiChar),

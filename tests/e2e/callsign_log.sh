@@ -173,11 +173,11 @@ callsign)
 
     start_copy "$TMP/skimbrel.log" --match callsign --log heard.log
     # Not a callsign in form: the watch stays unset and stderr says why.
-    set_watch "$COPY" "$WIN" "K1 ZZ"
-    wait_for 10 grep -q "'K1 ZZ' is not watched: --match callsign takes a callsign" \
+    set_watch "$COPY" "$WIN" "K1ZZ-16"
+    wait_for 10 grep -q "'K1ZZ-16' is not watched: --match callsign takes a callsign" \
         "$TMP/skimbrel.log" || fail "no status line for a text not in callsign form"
     has_window_of "$COPY" || fail "the caption changed for a refused text"
-    feed "fm K1 ZZ to APRS #00 never shown"
+    feed "fm K1ZZ-16 to APRS #00 never shown"
     set_watch "$COPY" "$WIN" "K1ZZ"
     watching "$COPY" K1ZZ || fail "Set did not start the watch for K1ZZ"
 

@@ -217,7 +217,8 @@ private slots:
         QSignalSpy statuses(&source, &MonitorSource::status);
         source.start();
         QTRY_VERIFY_WITH_TIMEOUT(source.link().isConnected(), kWaitMs);
-        QTest::qWait(3000); // three timeouts
+        // A sleep, as the test is about time: three timeouts' worth of it.
+        QTest::qWait(3000);
         QVERIFY(source.link().isConnected());
         QCOMPARE(server.connections(), 1);
         QCOMPARE(updates.size(), 0);

@@ -92,7 +92,8 @@ private slots:
                  QByteArray("user Q9TEST pass -1 vers packet-host " SKIMBREL_VERSION
                             " filter r/49.1/-72.0/100"));
 
-        // Dire Wolf uploads only from 7 s after it sent its login on.
+        // Dire Wolf uploads only from 7 s after it sent its login on: a rule of
+        // its own in time, which nothing it says marks, so a sleep.
         QTest::qWait(8000);
         direwolf.play(samples);
         const QList<QByteArray>& received = host.received();

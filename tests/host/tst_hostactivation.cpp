@@ -55,8 +55,7 @@ void stopHost() {
     const uint pid = bus()->servicePid(kName).value();
     if (pid > 0 && commandLineOf(pid).value(0) == hostPath())
         ::kill(pid_t(pid), SIGTERM);
-    for (int i = 0; i < 1000 && bus()->isServiceRegistered(kName).value(); ++i)
-        QTest::qWait(10);
+    (void)QTest::qWaitFor([] { return !bus()->isServiceRegistered(kName).value(); }, 10000);
 }
 
 } // namespace

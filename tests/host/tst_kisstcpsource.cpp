@@ -2,6 +2,7 @@
 // for a TNC that is not listening yet, skipping bad frames, and coming back
 // after the TNC goes away.
 #include "kiss/kisstcpsource.h"
+#include "tests/host/faketnc.h"
 #include "tests/host/kisstestframes.h"
 #include "tests/host/statusspy.h"
 
@@ -13,51 +14,14 @@
 
 using namespace packethost::kiss;
 using kisstest::countContaining;
+using kisstest::FakeTnc;
+using kisstest::freePort;
 using kisstest::kiss;
 using kisstest::ui;
 
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-// The TNC side: listens on a fixed port and keeps its one client.
-class FakeTnc {
-public:
-    bool listen(quint16 port) { return server.listen(QHostAddress::LocalHost, port); }
-    // Runs the event loop meanwhile, so that the source can try again.
-    bool waitForClient() {
-        QDeadlineTimer deadline(kWaitMs);
-        while (!server.hasPendingConnections() && !deadline.hasExpired())
-            QTest::qWait(10);
-        client = server.nextPendingConnection();
-        return client != nullptr;
-    }
-    void send(const QByteArray& bytes) {
-        client->write(bytes);
-        client->flush();
-    }
-    void goAway() {
-        server.close();
-        if (client) {
-            client->disconnectFromHost();
-            if (client->state() != QAbstractSocket::UnconnectedState)
-                client->waitForDisconnected(kWaitMs);
-            delete client;
-            client = nullptr;
-        }
-    }
-    ~FakeTnc() { goAway(); }
-
-    QTcpServer server;
-    QTcpSocket* client = nullptr;
-};
 
 QByteArray monitored(const char* source, const char* info) {
     return "fm " + QByteArray(source) + " to APRS ctl UI^ pid F0\r" + info + '\r';
@@ -119,8 +83,9 @@ void TestKissTcpSource::waitsSkipsAndReconnects() {
     QTRY_VERIFY_WITH_TIMEOUT(source.isConnected(), kWaitMs);
     QCOMPARE(countContaining(statuses, "connected to " + where), 1);
     const QByteArray first = kiss(ui("N0CALL", "one"));
+    QSignalSpy received(&source.link(), &packethost::ReconnectingSocket::received);
     tnc.send(first.left(9));
-    QTest::qWait(50);
+    QVERIFY(received.wait(kWaitMs)); // read apart from the rest
     tnc.send(first.mid(9));
     tnc.send(kiss(QByteArray("\x82\xa0", 2)));
     tnc.send(kiss(ui("Q0XYZ", "\xc0\xdb")));
@@ -129,8 +94,9 @@ void TestKissTcpSource::waitsSkipsAndReconnects() {
     QCOMPARE(countContaining(statuses, "skipped a frame (too short)"), 1);
 
     // It goes away in the middle of a frame, and stays away for a while.
+    received.clear();
     tnc.send(kiss(ui("N0CALL", "cut")).left(12));
-    QTest::qWait(50);
+    QVERIFY(received.wait(kWaitMs));
     tnc.goAway();
     QTRY_VERIFY_WITH_TIMEOUT(countContaining(statuses, "lost the TNC at " + where) == 1, kWaitMs);
     const int refusedBefore = countContaining(statuses, "no TNC at " + where);

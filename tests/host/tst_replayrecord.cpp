@@ -390,7 +390,8 @@ private slots:
             QCOMPARE(last, LogReader::Result::Ended);
             return;
         }
-        QTest::qWait(50);
+        // What the writer's close set off has run by now.
+        QCoreApplication::processEvents();
         QCOMPARE(drain(reader, &last), QList<QByteArray>{});
         QCOMPARE(last, LogReader::Result::Waiting);
         QVERIFY(writeFile(path, "three\n"));

@@ -4,3 +4,5 @@ skimbrel_add_test(tst_layout SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_layout.cpp
                   LIBS skimbrel_monitor_core)
 skimbrel_add_test(tst_onscreen SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_onscreen.cpp
                   LIBS skimbrel_monitor_core)
+skimbrel_add_test(tst_watchmatch SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_watchmatch.cpp
+                  LIBS skimbrel_monitor_core)

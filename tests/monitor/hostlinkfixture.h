@@ -71,9 +71,7 @@ public:
         host->start(qEnvironmentVariable("SKIMBREL_BUILD_DIR") + "/host/packet-host", args);
         if (!host->waitForStarted(10000))
             return nullptr;
-        for (int i = 0; i < 1000 && !hostNameOwned(); ++i)
-            QTest::qWait(10);
-        if (!hostNameOwned())
+        if (!QTest::qWaitFor([] { return hostNameOwned(); }, 10000))
             return nullptr;
         hosts.push_back(std::move(host));
         return hosts.back().get();
@@ -86,9 +84,7 @@ public:
     }
     // Waits until no host owns the name any more.
     static bool hostGone() {
-        for (int i = 0; i < 1000 && hostNameOwned(); ++i)
-            QTest::qWait(10);
-        return !hostNameOwned();
+        return QTest::qWaitFor([] { return !hostNameOwned(); }, 10000);
     }
 
     QTemporaryDir dir;

@@ -17,6 +17,7 @@ private slots:
     void versionText();
     void errorsAreOneLine_data();
     void errorsAreOneLine();
+    void speak();
     void matchAndLog_data();
     void matchAndLog();
 };
@@ -71,16 +72,32 @@ void tst_CommandLine::helpText() {
         {QStringLiteral("./build/src/skimbrel"), QStringLiteral("--help")}, QStringLiteral("1.02"));
     QVERIFY(c.output.startsWith(QStringLiteral("Usage: skimbrel [options]\n")));
     for (const char* text :
-         {"--help", "--version", "--notify", "--bell", "--match <HOW>", "--log <FILE>",
+         {"--help", "--version", "--notify", "--bell", "--speak", "--match <HOW>", "--log <FILE>",
           "skimbrel --match callsign", "skimbrel --log heard.txt",
           // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, written in two
           "show a desktop notification when the watched text is heard\n"
           "                 while the window is not active",
-          "ring the bell at the same moments"})
+          "play the desktop's new-message sound at the same moments (the\n"
+          "                 X bell where no sound server answers)",
+          "say the watched text followed by \"heard\" at the same moments"})
         QVERIFY2(c.output.contains(QLatin1String(text)), text);
     // Qt's options stay out of the help.
     QVERIFY(!c.output.contains(QStringLiteral("platform")));
     QVERIFY(c.output.endsWith('\n'));
+}
+
+void tst_CommandLine::speak() {
+    const QString program = QStringLiteral("/usr/bin/skimbrel");
+    QVERIFY(!parseCommandLine({program}, QStringLiteral("1.02")).speak);
+    const CommandLine c =
+        parseCommandLine({program, QStringLiteral("--speak"), QStringLiteral("--bell")},
+                         QStringLiteral("1.02"));
+    QCOMPARE(c.action, CommandLine::Action::Run);
+    QVERIFY(c.speak);
+    QVERIFY(c.bell);
+    QVERIFY(!c.notify);
+    QCOMPARE(parseCommandLine({program, QStringLiteral("--speak=yes")}, QStringLiteral("1.02")).action,
+             CommandLine::Action::Error);
 }
 
 void tst_CommandLine::versionText() {
@@ -96,7 +113,7 @@ void tst_CommandLine::errorsAreOneLine_data() {
     QTest::addRow("stray argument") << QStringList{"watch"} << "Unexpected argument 'watch'.";
     QTest::addRow("line break in it") << QStringList{"a\nb"} << "Unexpected argument 'a b'.";
     QTest::addRow("unknown match")
-        << QStringList{"--match", "Callsign"} << "Unknown match 'Callsign': use exact or callsign.";
+        << QStringList{"--match", "Callsign"} << "Unknown match 'Callsign': use exact, callsign or pattern.";
     QTest::addRow("match without value")
         << QStringList{"--match"} << "Missing value after '--match'.";
     QTest::addRow("empty log name") << QStringList{"--log="} << "--log needs a file name.";

@@ -53,8 +53,9 @@ private slots:
             for (int i = 1; i <= count; ++i)
                 log.write(floodLine(i) + "\r\n");
         }
-        QVERIFY(
-            f.startHost({"--replay", f.dir.filePath("flood.log"), "--rate", "0", "--wait-client"}));
+        QProcess* host =
+            f.startHost({"--replay", f.dir.filePath("flood.log"), "--rate", "0", "--wait-client"});
+        QVERIFY(host);
 
         frmfilt w;
         int arrived = 0;
@@ -79,12 +80,15 @@ private slots:
         // Bounded: a stalled link stops here instead of hanging the suite.
         QTRY_VERIFY_WITH_TIMEOUT(arrived >= count || firstWrong, 240000);
         QCOMPARE(firstWrong, 0);
-        QTest::qWait(200);
+        QVERIFY(f.messages.isEmpty());
+        // The host leaves after the end of the replay: once the window has
+        // seen it go, anything more it sent would have come before.
+        QTRY_VERIFY_WITH_TIMEOUT(host->state() == QProcess::NotRunning && !w.Text1->isLinked(),
+                                 30000);
         QCOMPARE(arrived, count);
         const QByteArray last = floodLine(count) + "\r\n";
         QVERIFY(w.Text2->text().endsWith(last));
         QVERIFY(w.Text4->text().endsWith(last));
-        QVERIFY(f.messages.isEmpty());
         qInfo("%d updates in %lld ms; resident memory %ld KiB when linked, at most %ld KiB", count,
               timer.elapsed(), linkedKiB, peakResidentKiB());
     }

@@ -144,7 +144,7 @@ void tst_frmfilt::tooLowKeepsPositions() {
     auto w = shownWindow(400, 200);
     const QRect set = w->Command3D1->geometry();
     w->resize(600, 86); // 1290 twips: below the threshold
-    QTest::qWait(20);
+    QTRY_COMPARE(w->size(), QSize(600, 86)); // its resize event has run with it
     QCOMPARE(w->Command3D1->geometry(), set);
     QCOMPARE(w->Text2->width(), 400);
     w->resize(600, 300); // back up: laid out again
@@ -296,7 +296,8 @@ void tst_frmfilt::enterDoesNotPressSet() {
     w->Text3->setText("ABC");
     w->Text3->setFocus();
     QTest::keyClick(w->Text3, Qt::Key_Return);
-    QTest::qWait(150);
+    // The key is handled as it is sent; what it may have queued runs here.
+    QCoreApplication::processEvents();
     QVERIFY(w->state.WatchText.isEmpty());
 }
 
@@ -419,7 +420,11 @@ void tst_frmfilt::burstWithinOneFrame() {
     QTRY_VERIFY(seen->pictureCurrent());
     QVERIFY(caretAloneAtEnd(*seen)); // the selection went with the arrivals
     QVERIFY(seen->verticalScrollBar()->value() > 0);
-    QTest::qWait(3 * platform::TextBox::kFrameMs);
+    // One more arrival, and the frame it waits for: a frame for the view
+    // nobody sees, due earlier, would have come by then.
+    w->Text1->setText("fm Q0XYZ-last to APRS\r");
+    QVERIFY(!seen->pictureCurrent());
+    QTRY_VERIFY(seen->pictureCurrent());
     QVERIFY(!unseen->pictureCurrent());
 
     QTest::keyClick(w->Text3, Qt::Key_W, Qt::AltModifier); // Wrap brings the other view up
@@ -453,7 +458,9 @@ void tst_frmfilt::callsignSet_data() {
     QTest::addRow("callsign") << "K1ZZ" << true;
     QTest::addRow("with SSID, lower case") << "k1zz-7" << true;
     QTest::addRow("node alias") << "QNODE" << true;
-    QTest::addRow("inner blank") << "K1 ZZ" << false;
+    // A list: any one of its callsigns; the caption shows it as typed.
+    QTest::addRow("list") << "K1ZZ W2AB-7, N0CALL" << true;
+    QTest::addRow("list with one bad entry") << "K1ZZ W2AB-77, N0CALL" << false;
     QTest::addRow("SSID 16") << "K1ZZ-16" << false;
     QTest::addRow("spaces") << "   " << false;
     QTest::addRow("ten characters") << "ABCDEFGHIJ" << false;

@@ -285,7 +285,8 @@ private slots:
             QTRY_VERIFY(left > 0);
             QTRY_COMPARE(status.size(), 2);
             QVERIFY(status[1][0].toString().contains("could not be made again (Advise: "));
-            QTest::qWait(200);
+            // It has given up, with nothing on its way: no restore can follow.
+            QVERIFY(!w.Text1->isRelinking());
             QCOMPARE(restored.size(), 0);
             QVERIFY(!w.Text1->isLinked());
             QVERIFY(w.isVisible());

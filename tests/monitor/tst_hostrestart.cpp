@@ -224,10 +224,11 @@ private slots:
         QVERIFY2(err.lines()[1].startsWith(failed("txtDDE")) &&
                      err.lines()[1].endsWith(why + "; waiting for the next host"),
                  err.lines()[1].constData());
-        QTest::qWait(200);
-        QCOMPARE(said(), QByteArrayList{"owned"} + calls);
+        // It has given up, with no call on its way: what the squatter got
+        // is all it gets.
         QVERIFY(!w.Text1->isLinked());
         QVERIFY(!w.Text1->isRelinking());
+        QTRY_COMPARE(said(), QByteArrayList{"owned"} + calls);
         QVERIFY(w.isVisible());
         QVERIFY(f.messages.isEmpty());
         QVERIFY(f.endCodes.isEmpty());
@@ -275,7 +276,8 @@ private slots:
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT((out += squatter.readAllStandardOutput()).contains("flapped"),
                                  30000);
-        // An owner change not yet tried may still have its attempt.
+        // An owner change not yet tried may still have its attempt. A sleep,
+        // as the test is about time: attempts per span of it.
         QTest::qWait(LinkBox::kRelinkSpacingMs + 500);
         const qint64 spent = clock.elapsed();
         const QList<QByteArray> lines = err.lines();

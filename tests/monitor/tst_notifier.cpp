@@ -101,6 +101,9 @@ private slots:
     void tells_data();
     void tells();
     void notificationForm();
+    void soundHints_data();
+    void soundHints();
+    void speaksAtTheBellsMoments();
     void summaryOfAnsiWatch();
     void bodyMarkup_data();
     void bodyMarkup();
@@ -115,7 +118,7 @@ private slots:
 private:
     // A watch for text on a window that is not active.
     void watch(const QByteArray& text);
-    void notifier(bool notify, bool bell);
+    void notifier(bool notify, bool bell, bool speak = false);
     void hit(const QByteArray& arrival) { window->Text1->setText(arrival); }
     // No window of the program active, as when the operator is elsewhere.
     void leaveProgram();
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<monitor::Notifier> told;
     std::int64_t now = 0;
     int bells = 0;
+    QStringList said;
 };
 
 void tst_Notifier::initTestCase() {
@@ -145,6 +149,7 @@ void tst_Notifier::init() {
     window = fixture->makeWindow();
     now = 0;
     bells = 0;
+    said.clear();
 }
 
 void tst_Notifier::cleanup() {
@@ -162,9 +167,10 @@ void tst_Notifier::watch(const QByteArray& text) {
     QCOMPARE(window->state.WatchText, text);
 }
 
-void tst_Notifier::notifier(bool notify, bool bell) {
+void tst_Notifier::notifier(bool notify, bool bell, bool speak) {
     told = std::make_unique<monitor::Notifier>(
-        *window, notify, bell, [this] { return now; }, [this] { ++bells; });
+        *window, monitor::Alerts{notify, bell, speak}, [this] { return now; }, [this] { ++bells; },
+        [this](const QString& text) { said << text; });
 }
 
 void tst_Notifier::leaveProgram() {
@@ -272,6 +278,55 @@ void tst_Notifier::notificationForm() {
     QCOMPARE(bits, 8);
     QCOMPARE(channels, 4);
     QCOMPARE(data.size(), 32 * 128);
+}
+
+// A new hit's notification asks the server for the sound theme's event, but
+// not when the bell plays it; an update is never sounded.
+void tst_Notifier::soundHints_data() {
+    QTest::addColumn<bool>("bell");
+    QTest::addRow("--notify") << false;
+    QTest::addRow("--notify --bell") << true;
+}
+
+void tst_Notifier::soundHints() {
+    QFETCH(bool, bell);
+    watch("Q1ABC");
+    notifier(true, bell);
+    leaveProgram();
+    hit("Q1ABC 1\r");
+    QTRY_COMPARE(service->calls.size(), 1);
+    now = 1000;
+    hit("Q1ABC 2\r");
+    QTRY_COMPARE(service->calls.size(), 2);
+    const QVariantMap first = service->calls[0].hints;
+    QCOMPARE(first.value(QStringLiteral("sound-name")).toString(),
+             QStringLiteral("message-new-instant"));
+    QCOMPARE(first.contains(QStringLiteral("suppress-sound")), bell);
+    if (bell)
+        QCOMPARE(first.value(QStringLiteral("suppress-sound")).toBool(), true);
+    const QVariantMap update = service->calls[1].hints;
+    QVERIFY(!update.contains(QStringLiteral("sound-name")));
+    QCOMPARE(update.value(QStringLiteral("suppress-sound")).toBool(), true);
+    QCOMPARE(bells, bell ? 1 : 0);
+}
+
+// Once per period, as the bell rings, and not while the window is active.
+void tst_Notifier::speaksAtTheBellsMoments() {
+    watch("Q1ABC-7");
+    notifier(false, false, true);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    hit("Q1ABC-7 while active\r");
+    QCOMPARE(said, QStringList{});
+    leaveProgram();
+    const QString spoken = QStringLiteral("Q, 1, A, B, C, dash 7 heard");
+    for (const int second : {1, 2, 30, 31, 61}) {
+        now = second * 1000;
+        hit("Q1ABC-7 " + QByteArray::number(second) + "\r");
+    }
+    QCOMPARE(said, QStringList({spoken, spoken, spoken}));
+    QCOMPARE(bells, 0);
 }
 
 void tst_Notifier::summaryOfAnsiWatch() {
@@ -430,8 +485,7 @@ void tst_Notifier::linkState_data() {
     const QString lost = QStringLiteral("Skimbrel: the link to the host is lost");
     const QString back = QStringLiteral("Skimbrel: the link to the host is back");
     QTest::addRow("told while the window is active")
-        << true << QStringList{"lost", "back"}
-        << QStringList{"new: " + lost, "update 7: " + back};
+        << true << QStringList{"lost", "back"} << QStringList{"new: " + lost, "update 7: " + back};
     QTest::addRow("hits keep their own notification")
         << false << QStringList{"hit", "lost", "hit", "back", "hit"}
         << QStringList{"new: Skimbrel: 'Q1ABC' heard", "new: " + lost,
@@ -473,7 +527,6 @@ void tst_Notifier::linkState() {
             QTRY_COMPARE(service->calls.size(), before + 1);
     }
     barrier();
-    QTest::qWait(100);
     QStringList got;
     for (const auto& c : std::as_const(service->calls)) {
         QCOMPARE(c.actions.value(0), QStringLiteral("default"));

@@ -83,6 +83,25 @@ bool referenceContainsCallsign(const QByteArray& text, const QByteArray& callsig
     return re.match(QString::fromLatin1(text)).hasMatch();
 }
 
+// The exact text as a pattern that means that text and nothing else: every
+// byte but a letter or digit written as \xHH.
+QByteArray escapedPattern(const QByteArray& text) {
+    QByteArray out;
+    for (const char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+        else
+            out += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+    }
+    return out;
+}
+
+// The callsign rules as the same pattern the oracle uses, for pattern mode.
+QByteArray callsignPattern(const QByteArray& callsign) {
+    const QByteArray ssid = callsign.contains('-') ? QByteArray() : "(?>(?:-(?:1[0-5]|[0-9]))?)";
+    return "(?i)(?<![A-Za-z0-9])" + escapedPattern(callsign) + ssid + "(?![A-Za-z0-9])";
+}
+
 bool sameState(const LineEndState& a, const LineEndState& b) {
     return a.LastChar == b.LastChar && a.SkipNextLf == b.SkipNextLf;
 }
@@ -112,6 +131,7 @@ private slots:
     void callsignMatch();
     void callsignScanMatchesReference();
     void callsignAfterPortCharacter();
+    void callsignAfterEveryPortCharacter();
 };
 
 void tst_WatchFilter::sequences_data() {
@@ -181,14 +201,16 @@ void tst_WatchFilter::sequences() {
     QFETCH(QString, mode);
     QFETCH(QList<QByteArray>, steps);
     QFETCH(bool, callsignToo);
+    // Pattern mode with the text escaped: exactly what exact mode does.
     for (const monitor::WatchMatch match :
-         {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign}) {
+         {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign, monitor::WatchMatch::Pattern}) {
         if (match == monitor::WatchMatch::Callsign && !callsignToo)
             continue;
         WatchFilter f;
         f.setMatch(match);
+        const QByteArray watched = match == monitor::WatchMatch::Pattern ? escapedPattern(watch) : watch;
         for (int i = 0; i + 1 < steps.size(); i += 2) {
-            const QByteArray got = render(f.FilterArrival(steps[i], watch, mode));
+            const QByteArray got = render(f.FilterArrival(steps[i], watched, mode));
             QCOMPARE(got, steps[i + 1]);
         }
     }
@@ -320,10 +342,11 @@ void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
     // whole output would leave them, and so does the next arrival.
     QRandomGenerator rng(11);
     for (const qsizetype length : {qsizetype(15000), qsizetype(15003), qsizetype(40000)}) {
-        for (const monitor::WatchMatch match :
-             {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign}) {
+        for (const monitor::WatchMatch match : {monitor::WatchMatch::Exact,
+                                                monitor::WatchMatch::Callsign,
+                                                monitor::WatchMatch::Pattern}) {
             // A line end after the watched text lets it stand as a callsign too.
-            const QByteArray arrival = (match == monitor::WatchMatch::Exact ? "ABC" : "ABC\n") +
+            const QByteArray arrival = (match != monitor::WatchMatch::Callsign ? "ABC" : "ABC\n") +
                                        lineNoise(rng, length) + "\r";
             for (const int viewLength : {0, 7999, 14999}) {
                 WatchFilter whole, window;
@@ -444,6 +467,10 @@ void tst_WatchFilter::callsignMatch() {
     WatchFilter f;
     f.setMatch(monitor::WatchMatch::Callsign);
     QCOMPARE(f.FilterArrival(text, callsign, "false").has_value(), hit);
+    // And in pattern mode, through the oracle's own rules as a pattern.
+    WatchFilter p;
+    p.setMatch(monitor::WatchMatch::Pattern);
+    QCOMPARE(p.FilterArrival(text, callsignPattern(callsign), "false").has_value(), hit);
 }
 
 void tst_WatchFilter::callsignScanMatchesReference() {
@@ -477,6 +504,21 @@ void tst_WatchFilter::callsignAfterPortCharacter() {
     QCOMPARE(render(f.FilterArrival("", "K", "TRUE")), QByteArray("-"));
     // Without the port mode the first character is text like any other.
     QCOMPARE(render(f.FilterArrival("1K1ZZ>APRS:hi\r", "K1ZZ", "false")), QByteArray("-"));
+}
+
+void tst_WatchFilter::callsignAfterEveryPortCharacter() {
+    // packet-host with several sources (or a multi-port TNC) sends 1 to 9
+    // and A to G in front: each is skipped before the test, a list's too.
+    for (const char port : QByteArray("123456789ABCDEFG")) {
+        WatchFilter one, list;
+        one.setMatch(monitor::WatchMatch::Callsign);
+        list.setMatch(monitor::WatchMatch::Callsign);
+        const QByteArray arrival = port + QByteArray("K1ZZ>APRS:hi\r");
+        QCOMPARE(render(one.FilterArrival(arrival, "K1ZZ", "TRUE")),
+                 QByteArray("K1ZZ>APRS:hi\r\n"));
+        QCOMPARE(render(list.FilterArrival(arrival, "Q0XYZ K1ZZ", "TRUE")),
+                 QByteArray("K1ZZ>APRS:hi\r\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WatchFilter)

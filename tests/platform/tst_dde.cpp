@@ -36,6 +36,18 @@ struct Received {
     QList<QByteArray> texts;
 };
 
+// Returns once the client has taken all that the bus daemon had routed to
+// it: a peer answers a ping in order with the messages before it. A sender
+// that wants its own messages counted sends them on this same connection,
+// or has the daemon take them first (DdeServer::flush()).
+void settle(const DdeClient& client) {
+    QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(client.clientName(), QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"),
+                                       QStringLiteral("Ping")));
+    QCoreApplication::processEvents();
+}
+
 QList<QByteArray> numbered(int n) {
     QList<QByteArray> out;
     for (int i = 1; i <= n; ++i)
@@ -190,7 +202,8 @@ private slots:
         QCOMPARE(gotC.items, QStringList(200, "labMonDDE"));
         QCOMPARE(gotC.texts.first(), QByteArray("11"));
         QVERIFY(!gotA.items.contains("labMonDDE"));
-        QTest::qWait(100);
+        server_.run([&] { server_.server->flush(); });
+        settle(idle);
         QVERIFY(gotIdle.texts.isEmpty());
     }
 
@@ -228,16 +241,15 @@ private slots:
         Received got(client);
         QVERIFY(client.initiate(kApp, kTopic));
         QVERIFY(client.advise("txtDDE"));
-        const int rc = QProcess::execute(
-            "dbus-send", {"--session", "--type=signal", "--dest=" + client.clientName(),
-                          platform::dde::objectPathFor(kTopic),
-                          QString::fromLatin1(platform::dde::kInterface) + ".Data", "string:txtDDE",
-                          "array:byte:0x46,0x41,0x4b,0x45", "uint64:1"});
-        QCOMPARE(rc, 0);
-        // The genuine update after it marks the point by which it would have come.
+        QDBusMessage fake = QDBusMessage::createTargetedSignal(
+            client.clientName(), platform::dde::objectPathFor(kTopic),
+            QString::fromLatin1(platform::dde::kInterface), QStringLiteral("Data"));
+        fake << QStringLiteral("txtDDE") << QByteArray("FAKE") << qulonglong(1);
+        QVERIFY(QDBusConnection::sessionBus().send(fake));
+        settle(client); // the fake has come and gone
+        // The genuine update after it: it would have queued behind the fake.
         server_.run([&] { server_.server->publish(kTopic, "txtDDE", "genuine"); });
         QTRY_COMPARE(got.texts.size(), 1);
-        QTest::qWait(100);
         QCOMPARE(got.texts, QList<QByteArray>{"genuine"});
     }
 
@@ -280,8 +292,11 @@ private slots:
         QVERIFY(!client.isLinked());
         // A new server under the same name is not the one the client linked to.
         QVERIFY(server_.start(kApp, kTopic, kItems));
-        server_.run([&] { server_.server->publish(kTopic, "txtDDE", "after"); });
-        QTest::qWait(200);
+        server_.run([&] {
+            server_.server->publish(kTopic, "txtDDE", "after");
+            server_.server->flush();
+        });
+        settle(client);
         QCOMPARE(got.texts, QList<QByteArray>{"before"});
     }
 

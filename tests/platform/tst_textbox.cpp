@@ -249,9 +249,15 @@ void tst_TextBox::hiddenOrCoveredBoxWaits() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QByteArray text = lines(200, "beacon ");
+    // A box in view, given the same text just after: once its frame has
+    // come, a frame for the other one, due first, would have come too.
+    TextBox witness(TextBox::ScrollBars::Both, &window);
+    witness.resize(200, 100);
+    witness.show();
     box.appendLater(text);
     insertAtEnd(reference, text);
-    QTest::qWait(5 * TextBox::kFrameMs);
+    witness.appendLater(text);
+    QTRY_VERIFY(witness.pictureCurrent());
     QVERIFY(!box.pictureCurrent()); // no frame is spent on a box nobody sees
     QCOMPARE(box.text(), text);
     for (TextBox* b : boxes) {

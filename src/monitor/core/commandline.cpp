@@ -39,19 +39,31 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                                     QStringLiteral("show a desktop notification when the watched "
                                                    "text is heard while the window is not active"));
     const QCommandLineOption bell(QStringLiteral("bell"),
-                                  QStringLiteral("ring the bell at the same moments"));
+                                  QStringLiteral("play the desktop's new-message sound at the same "
+                                                 "moments (the X bell where no sound server "
+                                                 "answers)"));
+    const QCommandLineOption speak(
+        QStringLiteral("speak"),
+        QStringLiteral("say the watched text followed by \"heard\" at the same moments, "
+                       "a callsign spelled out (speech-dispatcher)"));
     const QCommandLineOption match(
         QStringLiteral("match"),
         QStringLiteral("how the watched text is matched: exact (the default: anywhere, "
-                       "byte for byte) or callsign (as a whole callsign, any case, with any "
-                       "SSID unless the text names one)"),
+                       "byte for byte), callsign (up to 16 callsigns or node aliases separated "
+                       "by spaces or commas, each as a whole callsign, any case, with any SSID "
+                       "unless it names one) or pattern (a Perl-compatible regular expression "
+                       "over the text's bytes, case-sensitive unless it says (?i), ^ and $ at "
+                       "every line end)"),
         QStringLiteral("HOW"));
+    const QCommandLineOption highlight(
+        QStringLiteral("highlight"),
+        QStringLiteral("draw each match in the shown text in reverse video"));
     const QCommandLineOption log(QStringLiteral("log"),
                                  QStringLiteral("append every shown arrival to this file, "
                                                 "after a line with the time; a relative name "
                                                 "is taken in the station's text/ folder"),
                                  QStringLiteral("FILE"));
-    parser.addOptions({help, versionOption, notify, bell, match, log});
+    parser.addOptions({help, versionOption, notify, bell, speak, match, highlight, log});
     for (const char* name : kQtValueOptions)
         parser.addOption(hidden(
             QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value"))));
@@ -79,6 +91,14 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
                            "      Set K1ZZ shows K1ZZ, K1ZZ-7, k1zz and K1ZZ-3* but not K1ZZA or "
                            "AK1ZZ;\n"
                            "      Set K1ZZ-7 shows only K1ZZ-7 and K1ZZ-7*.\n"
+                           "      Set K1ZZ W2AB-7, N0CALL shows the arrivals that name any of "
+                           "the three.\n"
+                           "  skimbrel --match pattern\n"
+                           "      Set :BLN[0-9] shows every bulletin of groups 0 to 9;\n"
+                           "      Set (?i)^k1zz-[0-9]+> shows what K1ZZ's SSIDs send.\n"
+                           "  skimbrel --match callsign --highlight\n"
+                           "      draws each callsign watched for in reverse video where it "
+                           "stands in the frame.\n"
                            "  skimbrel --log heard.txt\n"
                            "      appends every shown arrival, with the time it came, to "
                            "text/heard.txt.\n");
@@ -100,10 +120,13 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
         const QString how = parser.value(match);
         if (how == QLatin1String("callsign")) {
             result.match = WatchMatch::Callsign;
+        } else if (how == QLatin1String("pattern")) {
+            result.match = WatchMatch::Pattern;
         } else if (how != QLatin1String("exact")) {
             result.action = CommandLine::Action::Error;
-            result.error =
-                QStringLiteral("Unknown match '%1': use exact or callsign.").arg(how).simplified();
+            result.error = QStringLiteral("Unknown match '%1': use exact, callsign or pattern.")
+                               .arg(how)
+                               .simplified();
             return result;
         }
     }
@@ -117,6 +140,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& versio
     }
     result.notify = parser.isSet(notify);
     result.bell = parser.isSet(bell);
+    result.highlight = parser.isSet(highlight);
+    result.speak = parser.isSet(speak);
     return result;
 }
 

@@ -21,8 +21,12 @@ struct CommandLine {
     bool notify = false;
     // The bell at the same moments.
     bool bell = false;
+    // The watched text said aloud at the same moments.
+    bool speak = false;
     // How the watched text is looked for (--match).
     WatchMatch match = WatchMatch::Exact;
+    // Each match drawn in reverse video in the views (--highlight).
+    bool highlight = false;
     // Every shown arrival is appended here (--log); empty: no log. A
     // relative name is taken in the station's text/ folder.
     QString logFile;

@@ -1,5 +1,6 @@
 #include "monitor/core/watchfilter.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,12 +13,6 @@ constexpr char LF = '\n';
 
 bool isSpecial(char c) {
     return c == CR || c == LF || c == '\0';
-}
-
-bool contains(QByteArrayView text, const QByteArray& what) {
-    // glibc's memmem reads far faster than QByteArray::indexOf on Qt 6.4.
-    return memmem(text.data(), size_t(text.size()), what.constData(), size_t(what.size())) !=
-           nullptr;
 }
 
 #if defined(__SSE2__)
@@ -227,6 +222,48 @@ QByteArray normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNe
     return out;
 }
 
+// Where the matches found in text (before the pass) stand in the pass's
+// output, of which the caller keeps the last outSize bytes. The pass is run
+// again piece by piece from the state it started in: it gives the same bytes
+// in pieces as in one, and the pieces' lengths are the places.
+QList<ByteRange> outputRanges(QByteArrayView text, LineEndState st, const QList<ByteRange>& found,
+                              qsizetype outSize) {
+    QByteArray scratch(2 * text.size() + 1, Qt::Uninitialized);
+    const char* const begin = text.data();
+    const char* at = begin;
+    qsizetype outPos = 0;
+    auto passTo = [&](const char* to) {
+        if (to > at) {
+            outPos += normaliseInto(at, to, st, scratch.data()) - scratch.constData();
+            at = to;
+        }
+    };
+    QList<ByteRange> placed;
+    for (const ByteRange& r : found) {
+        const qsizetype from = std::clamp<qsizetype>(r.start, at - begin, text.size());
+        const qsizetype to = std::clamp(r.end(), from, text.size());
+        passTo(begin + from);
+        const qsizetype start = outPos;
+        passTo(begin + to);
+        if (outPos > start)
+            placed.append({start, outPos - start});
+    }
+    passTo(begin + text.size());
+    const qsizetype cut = outPos - outSize; // before the tail that was kept
+    QList<ByteRange> out;
+    for (ByteRange r : placed) {
+        r.start -= cut;
+        if (r.end() <= 0)
+            continue;
+        if (r.start < 0) {
+            r.length += r.start;
+            r.start = 0;
+        }
+        out.append(r);
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
@@ -237,29 +274,62 @@ QByteArray NormaliseLineEndsTail(QByteArrayView text, LineEndState& st, qsizetyp
     return normaliseTail(text, st, tailNeeded, nullptr);
 }
 
+QString WatchFilter::prepareWatch(const QByteArray& watchText) {
+    limitMet_ = false;
+    limitTold_ = false;
+    return matcher_.prepare(match_, watchText);
+}
+
+bool WatchFilter::takeLimitNotice() {
+    if (!limitMet_ || limitTold_)
+        return false;
+    limitTold_ = true;
+    return true;
+}
+
 std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
                                                      const QByteArray& watchText,
                                                      const QString& monitorDdeMode,
                                                      qsizetype tailNeeded) {
     if (watchText.isEmpty())
         return std::nullopt;
+    if (!matcher_.isFor(match_, watchText))
+        prepareWatch(watchText);
     // On the text as it arrived (before NULs go). The host's port character
     // is no part of the monitor text: a callsign right after it still stands
     // as a whole callsign.
     const bool dropFirst = monitorDdeMode == QLatin1String("TRUE");
-    const bool hit = match_ == WatchMatch::Callsign
-                         ? ContainsCallsign(QByteArrayView(arrival).sliced(
-                                                dropFirst && !arrival.isEmpty() ? 1 : 0),
-                                            watchText)
-                         : contains(arrival, watchText);
-    if (!hit)
+    const qsizetype searchFrom =
+        match_ == WatchMatch::Callsign && dropFirst && !arrival.isEmpty() ? 1 : 0;
+    const QByteArrayView searched = QByteArrayView(arrival).sliced(searchFrom);
+    QList<ByteRange> found;
+    const MatchResult result =
+        highlight_ ? matcher_.findAll(searched, found) : matcher_.find(searched);
+    highlights_.clear();
+    if (result == MatchResult::Limit)
+        limitMet_ = true;
+    if (result != MatchResult::Hit)
         return std::nullopt;
     QByteArrayView a(arrival);
     if (dropFirst)
         a = a.sliced(1); // the host's port character
     if (a.isEmpty())
         return std::nullopt;
-    return normaliseTail(a, state_, tailNeeded, &buffer_);
+    if (!highlight_)
+        return normaliseTail(a, state_, tailNeeded, &buffer_);
+    // Into the places of a: a match on the port character keeps no byte.
+    const qsizetype shift = searchFrom - (dropFirst ? 1 : 0);
+    for (ByteRange& r : found) {
+        r.start += shift;
+        if (r.start < 0) {
+            r.length += r.start;
+            r.start = 0;
+        }
+    }
+    const LineEndState before = state_;
+    QByteArray out = normaliseTail(a, state_, tailNeeded, &buffer_);
+    highlights_ = outputRanges(a, before, found, out.size());
+    return out;
 }
 
 } // namespace monitor

@@ -1,30 +1,17 @@
 #pragma once
 // The watch filter: decides whether one arrival of host text is shown, and
 // cleans it into CR LF text for the views.
+#include "monitor/core/byterange.h"
+#include "monitor/core/watchcallsigns.h"
+#include "monitor/core/watchmatcher.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <optional>
 
 namespace monitor {
-
-// How the watched text is looked for in an arrival.
-enum class WatchMatch {
-    Exact,    // anywhere, byte for byte
-    Callsign, // as a whole amateur callsign, see ContainsCallsign
-};
-
-// True when text has the form of a callsign or node alias: 1 to 9 ASCII
-// letters and digits, then an optional -N with N from 0 to 15 (no leading
-// zero).
-bool IsCallsignForm(QByteArrayView text);
-
-// Whether text holds callsign (which must have that form) as a whole
-// callsign: not preceded by a letter or digit, and not followed by one.
-// Letters compare without regard to case. A callsign without an SSID also
-// stands with any SSID -0 to -15 after it; one with an SSID only with that
-// one. Either may carry a digipeater's '*' at its end.
-bool ContainsCallsign(QByteArrayView text, QByteArrayView callsign);
 
 // Line-end normaliser state; it lives as long as the process and survives
 // Set, Clear and arrivals that are not shown.
@@ -54,9 +41,23 @@ public:
                                             qsizetype tailNeeded = 0);
 
     // Exact unless set otherwise; the watched text must then have the form
-    // the mode asks for (IsCallsignForm).
+    // the mode asks for (ParseCallsignList, a pattern that compiles).
     void setMatch(WatchMatch match) { match_ = match; }
     WatchMatch match() const { return match_; }
+
+    // Makes the watched text ready for the mode (a new watch): empty when it
+    // can be watched, otherwise why not, in one line. FilterArrival makes a
+    // text ready itself when it meets one it has not seen.
+    QString prepareWatch(const QByteArray& watchText);
+    // True once per watch, the first time a pattern's limits ended a search
+    // that had found nothing (that arrival counted as no match).
+    bool takeLimitNotice();
+
+    // With highlight on, each shown output comes with the places of the
+    // matches inside it (highlights()), in the bytes returned.
+    void setHighlight(bool on) { highlight_ = on; }
+    bool highlight() const { return highlight_; }
+    const QList<ByteRange>& highlights() const { return highlights_; }
 
     const LineEndState& state() const { return state_; }
     LineEndState& state() { return state_; }
@@ -64,6 +65,11 @@ public:
 private:
     LineEndState state_;
     WatchMatch match_ = WatchMatch::Exact;
+    WatchMatcher matcher_;
+    bool highlight_ = false;
+    bool limitMet_ = false;
+    bool limitTold_ = false;
+    QList<ByteRange> highlights_;
     QByteArray buffer_; // for the next output, once the caller has let go of the last
 };
 

@@ -1,0 +1,60 @@
+#include "monitor/core/spokenhit.h"
+
+#include <QStringList>
+
+namespace monitor {
+namespace {
+
+bool isAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A base callsign: 3 to 7 letters and digits, at least one of each.
+bool isBaseCallsign(QStringView text) {
+    if (text.size() < 3 || text.size() > 7)
+        return false;
+    bool letter = false, digit = false;
+    for (const QChar c : text) {
+        letter = letter || isAsciiLetter(c);
+        digit = digit || isAsciiDigit(c);
+        if (!isAsciiLetter(c) && !isAsciiDigit(c))
+            return false;
+    }
+    return letter && digit;
+}
+
+// An SSID 0 to 15, without a leading zero; -1 when text is none.
+int ssid(QStringView text) {
+    if (text.isEmpty() || text.size() > 2 || (text.size() == 2 && text[0] == QLatin1Char('0')))
+        return -1;
+    for (const QChar c : text)
+        if (!isAsciiDigit(c))
+            return -1;
+    const int value = text.toInt();
+    return value <= 15 ? value : -1;
+}
+
+} // namespace
+
+QString SpokenHit(const QString& watchText) {
+    const QString text = watchText.trimmed();
+    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+    const QStringView base = QStringView(text).left(dash < 0 ? text.size() : dash);
+    const int number = dash < 0 ? 0 : ssid(QStringView(text).sliced(dash + 1));
+    if (!isBaseCallsign(base) || number < 0)
+        return text + QStringLiteral(" heard");
+    QStringList spoken;
+    for (const QChar c : base)
+        spoken << QString(c.toUpper());
+    QString said = spoken.join(QStringLiteral(", "));
+    if (dash >= 0)
+        said += QStringLiteral(", dash %1").arg(number);
+    return said + QStringLiteral(" heard");
+}
+
+} // namespace monitor

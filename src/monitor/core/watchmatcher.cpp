@@ -1,0 +1,123 @@
+#include "monitor/core/watchmatcher.h"
+
+#include "monitor/core/watchcallsigns.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace monitor {
+namespace {
+
+const QString kCallsignRule = QStringLiteral(
+    "1 to 9 letters and digits with an optional -N (N from 0 to 15), such as K1ZZ or K1ZZ-7");
+
+bool hasSeparator(const QByteArray& text) {
+    return text.contains(' ') || text.contains(',');
+}
+
+const char* findBytes(QByteArrayView text, qsizetype from, const QByteArray& what) {
+    // glibc's memmem reads far faster than QByteArray::indexOf on Qt 6.4.
+    return static_cast<const char*>(memmem(text.data() + from, size_t(text.size() - from),
+                                           what.constData(), size_t(what.size())));
+}
+
+QString callsignRefusal(const QByteArray& text) {
+    QByteArray bad;
+    if (ParseCallsignList(text, &bad))
+        return {};
+    if (bad.isEmpty() && hasSeparator(text) && text.count(' ') + text.count(',') < text.size())
+        return QStringLiteral("--match callsign takes up to %1 callsigns or node aliases")
+            .arg(kMaxCallsigns);
+    if (bad.isEmpty() || bad == text)
+        return QStringLiteral("--match callsign takes a callsign or node alias, ") + kCallsignRule;
+    return QStringLiteral("'%1' is no callsign or node alias: --match callsign takes up to %2 "
+                          "callsigns or node aliases separated by spaces or commas, each ")
+               .arg(QString::fromLatin1(bad))
+               .arg(kMaxCallsigns) +
+           kCallsignRule;
+}
+
+} // namespace
+
+QString WatchMatcher::prepare(WatchMatch mode, const QByteArray& text) {
+    mode_ = mode;
+    text_ = text;
+    prepared_ = true;
+    ready_ = false;
+    calls_ = CallsignSet();
+    pattern_ = WatchPattern();
+    QString refusal;
+    switch (mode) {
+    case WatchMatch::Exact:
+        break;
+    case WatchMatch::Callsign:
+        refusal = callsignRefusal(text);
+        if (refusal.isEmpty())
+            calls_ = CallsignSet(*ParseCallsignList(text));
+        break;
+    case WatchMatch::Pattern:
+        if (const QString error = pattern_.compile(text); !error.isEmpty())
+            refusal = QStringLiteral("--match pattern: ") + error;
+        break;
+    }
+    ready_ = refusal.isEmpty() && !text.isEmpty();
+    return refusal;
+}
+
+MatchResult WatchMatcher::find(QByteArrayView arrival) const {
+    if (!ready_)
+        return MatchResult::Miss;
+    bool hit = false;
+    switch (mode_) {
+    case WatchMatch::Exact:
+        hit = findBytes(arrival, 0, text_) != nullptr;
+        break;
+    case WatchMatch::Callsign:
+        hit = calls_.containsAny(arrival);
+        break;
+    case WatchMatch::Pattern:
+        return pattern_.find(arrival);
+    }
+    return hit ? MatchResult::Hit : MatchResult::Miss;
+}
+
+MatchResult WatchMatcher::findAll(QByteArrayView arrival, QList<ByteRange>& found) const {
+    if (!ready_)
+        return MatchResult::Miss;
+    QList<ByteRange> all;
+    MatchResult result = MatchResult::Miss;
+    switch (mode_) {
+    case WatchMatch::Exact:
+        for (const char* p = findBytes(arrival, 0, text_); p;
+             p = findBytes(arrival, p - arrival.data() + text_.size(), text_))
+            all.append({p - arrival.data(), text_.size()});
+        break;
+    case WatchMatch::Callsign:
+        calls_.findAll(arrival, all);
+        break;
+    case WatchMatch::Pattern:
+        result = pattern_.findAll(arrival, all);
+        break;
+    }
+    if (mode_ != WatchMatch::Pattern)
+        result = all.isEmpty() ? MatchResult::Miss : MatchResult::Hit;
+    found = MergedRanges(std::move(all));
+    return result;
+}
+
+QList<ByteRange> MergedRanges(QList<ByteRange> ranges) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.start < b.start; });
+    QList<ByteRange> out;
+    for (const ByteRange& r : ranges) {
+        if (r.length <= 0)
+            continue;
+        if (!out.isEmpty() && r.start <= out.back().end())
+            out.back().length = std::max(out.back().end(), r.end()) - out.back().start;
+        else
+            out.append(r);
+    }
+    return out;
+}
+
+} // namespace monitor

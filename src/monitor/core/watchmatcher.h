@@ -1,0 +1,44 @@
+#pragma once
+// The watched text made ready for its mode once, when the watch is set: a
+// callsign list parsed, a pattern compiled. Every arrival is then searched
+// with what was made ready.
+#include "monitor/core/byterange.h"
+#include "monitor/core/watchcallsigns.h"
+#include "monitor/core/watchpattern.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace monitor {
+
+// How the watched text is looked for in an arrival.
+enum class WatchMatch {
+    Exact,    // anywhere, byte for byte
+    Callsign, // as whole callsigns, see ContainsCallsign and ParseCallsignList
+    Pattern,  // a regular expression, see WatchPattern
+};
+
+class WatchMatcher {
+public:
+    // Empty when text can be watched in mode; otherwise why not, one line.
+    QString prepare(WatchMatch mode, const QByteArray& text);
+    bool isReady() const { return ready_; }
+    bool isFor(WatchMatch mode, const QByteArray& text) const {
+        return prepared_ && mode == mode_ && text == text_;
+    }
+
+    MatchResult find(QByteArrayView arrival) const;
+    // Every match, sorted and joined where they overlap (MergedRanges).
+    MatchResult findAll(QByteArrayView arrival, QList<ByteRange>& found) const;
+
+private:
+    WatchMatch mode_ = WatchMatch::Exact;
+    QByteArray text_;
+    bool prepared_ = false;
+    bool ready_ = false;
+    CallsignSet calls_;
+    WatchPattern pattern_;
+};
+
+} // namespace monitor

@@ -1,0 +1,55 @@
+// What --speak says for a hit.
+#include "monitor/core/spokenhit.h"
+
+#include <QTest>
+
+class tst_SpokenHit : public QObject {
+    Q_OBJECT
+private slots:
+    void said_data();
+    void said();
+};
+
+void tst_SpokenHit::said_data() {
+    QTest::addColumn<QString>("watchText");
+    QTest::addColumn<QString>("spoken");
+    QTest::addRow("callsign") << "K1ZZ"
+                              << "K, 1, Z, Z heard";
+    QTest::addRow("with an SSID") << "Q1ABC-7"
+                                  << "Q, 1, A, B, C, dash 7 heard";
+    QTest::addRow("lower case, two-digit SSID") << "q1abc-15"
+                                                << "Q, 1, A, B, C, dash 15 heard";
+    QTest::addRow("SSID 0") << "Q1ABC-0"
+                            << "Q, 1, A, B, C, dash 0 heard";
+    QTest::addRow("blanks around") << " K1ZZ "
+                                   << "K, 1, Z, Z heard";
+    QTest::addRow("digit first") << "2E0ABC"
+                                 << "2, E, 0, A, B, C heard";
+    QTest::addRow("SSID above 15: as typed") << "Q1ABC-16"
+                                             << "Q1ABC-16 heard";
+    QTest::addRow("SSID with a leading zero") << "Q1ABC-07"
+                                              << "Q1ABC-07 heard";
+    QTest::addRow("a dash and nothing") << "Q1ABC-"
+                                        << "Q1ABC- heard";
+    QTest::addRow("no digit: a word") << "APRS"
+                                      << "APRS heard";
+    QTest::addRow("no letter") << "12345"
+                               << "12345 heard";
+    QTest::addRow("too long for a callsign") << "Q1ABCDEF"
+                                             << "Q1ABCDEF heard";
+    QTest::addRow("too short") << "Q1"
+                               << "Q1 heard";
+    QTest::addRow("words") << "mail for Q1ABC"
+                           << "mail for Q1ABC heard";
+    QTest::addRow("not ASCII") << QString::fromUtf8("\u00c41AB")
+                               << QString::fromUtf8("\u00c41AB heard");
+}
+
+void tst_SpokenHit::said() {
+    QFETCH(QString, watchText);
+    QFETCH(QString, spoken);
+    QCOMPARE(monitor::SpokenHit(watchText), spoken);
+}
+
+QTEST_GUILESS_MAIN(tst_SpokenHit)
+#include "tst_spokenhit.moc"
