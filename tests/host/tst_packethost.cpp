@@ -31,13 +31,21 @@ bool nameOwned() {
         .value();
 }
 
+// The name is this process's: not one that an earlier host still holds.
+bool nameOwnedBy(qint64 pid) {
+    const QDBusReply<uint> owner = QDBusConnection::sessionBus().interface()->servicePid(
+        QStringLiteral("org.skimbrel.dde.Packet"));
+    return owner.isValid() && qint64(owner.value()) == pid;
+}
+
 // packet-host running, with its name taken.
 struct Host {
     explicit Host(const QStringList& args) {
         process.start(hostPath(), args);
         process.waitForStarted(10000);
-        (void)QTest::qWaitFor([this] { return nameOwned() || process.state() != QProcess::Running; },
-                        10000);
+        const qint64 pid = process.processId();
+        (void)QTest::qWaitFor(
+            [&] { return nameOwnedBy(pid) || process.state() != QProcess::Running; }, 10000);
     }
     ~Host() {
         if (process.state() != QProcess::NotRunning) {
