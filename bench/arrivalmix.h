@@ -2,7 +2,9 @@
 // Arrival mixes shared by the in-process benchmarks: repeatable monitor-like
 // text, and a memmem search for the watched text over the same bytes as the
 // cost of reading them.
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include <QByteArray>
+#include <pcre2.h>
 #include <QList>
 #include <cstring>
 #include <random>
@@ -10,6 +12,9 @@
 namespace bench {
 
 inline const QByteArray kWatch("Q0XYZ");
+// Eight callsigns, kWatch among them; the others are not in the mixes, and
+// five share their first letter (two their first two) with the mixes'.
+inline const QByteArray kWatchList("Q0XYZ K1ZZ, W2AB-7 Q7RST Q8UVW-9 N0CALL Q5KLM QNMAIL");
 
 // Arrivals of a few hundred bytes: monitor header lines and their text with
 // CR, LF and CR LF line ends mixed; one in hitEvery holds the watched text,
@@ -68,5 +73,36 @@ inline bool searchWatched(const QByteArray& a) {
     return memmem(a.constData(), size_t(a.size()), kWatch.constData(), size_t(kWatch.size())) !=
            nullptr;
 }
+
+// PCRE2's JIT alone, compiled as pattern mode compiles it: the baseline of
+// pattern mode.
+class JitPattern {
+public:
+    explicit JitPattern(const QByteArray& pattern) {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+        pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
+        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()),
+                              PCRE2_SIZE(pattern.size()),
+                              PCRE2_MULTILINE | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &error, &offset,
+                              cc);
+        pcre2_compile_context_free(cc);
+        pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+        data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+    }
+    ~JitPattern() {
+        pcre2_match_data_free(data_);
+        pcre2_code_free(code_);
+    }
+    bool match(const QByteArray& a) const {
+        return pcre2_jit_match(code_, reinterpret_cast<PCRE2_SPTR>(a.constData()),
+                               PCRE2_SIZE(a.size()), 0, 0, data_, nullptr) >= 0;
+    }
+
+private:
+    pcre2_code* code_ = nullptr;
+    pcre2_match_data* data_ = nullptr;
+};
 
 } // namespace bench

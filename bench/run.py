@@ -197,6 +197,18 @@ def core_figures():
             # arrival: every-hit shows that cost and has no target.
             row(f"{label}, {mix}", f"{a:,.0f} MB/s", f"memmem {b:,.0f} MB/s", ratio_text(a, b),
                 "" if mix == "every-hit" else ">= 0.5")
+    # Pattern mode against PCRE2's JIT alone with the same pattern over the
+    # same arrivals; as above, every-hit adds the cleaning of every arrival.
+    for mix in ["typical", "every-hit", "16MB-miss", "16MB-hit"]:
+        a, b = mbs(f"pattern/{mix}", "side_ns"), mbs(f"pattern/{mix}", "base_ns")
+        row(f"filter core, --match pattern, {mix}", f"{a:,.0f} MB/s",
+            f"pcre2_jit_match {b:,.0f} MB/s", ratio_text(a, b), ">= 0.5")
+    t8, t1 = by["list8/typical"]["side_ns"], by["list8/typical"]["base_ns"]
+    row("filter core, 8 callsigns vs 1, typical: time", f"{t8 / 1e3:,.0f} us",
+        f"1 callsign {t1 / 1e3:,.0f} us", ratio_text(t8, t1), "<= 2")
+    th, tp = by["highlight/repaint"]["side_ns"], by["highlight/repaint"]["base_ns"]
+    row("full repaint of a view of hits, --highlight vs without", f"{th / 1e3:,.0f} us",
+        f"plain {tp / 1e3:,.0f} us", ratio_text(th, tp), "<= 1.5")
     for mix in ["typical", "every-hit", "1MB-hit", "16MB-hit"]:
         a, b = mbs("window/" + mix, "side_ns"), mbs("window/" + mix, "base_ns")
         row(f"window arrival path, {mix}", f"{a:,.1f} MB/s", f"memmem {b:,.0f} MB/s",

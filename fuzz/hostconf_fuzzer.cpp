@@ -1,10 +1,12 @@
 // Any bytes as packet-host.conf. The reader either gives entries or names
 // one line of the file that it refuses; the entries are the lines' options,
-// in order, each once, written as the command line writes them, paths made
+// in order, each host option once and a source's settings once for each
+// source, written as the command line writes them, paths made
 // full. The options merged from the file then either parse or fail with the
 // file's name in front, the same way every time.
 #include "fuzz/fuzzcheck.h"
 #include "packethost/hostconfig.h"
+#include "packethost/optiontable.h"
 
 #include <QRegularExpression>
 
@@ -16,13 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     QList<packethost::HostConfigEntry> entries;
     QString error;
     if (packethost::readHostConfig(text, home, &entries, &error)) {
-        QStringList names;
+        // The host's options once; a source's settings once for each source.
+        QStringList names, settings;
         int last = 0;
         for (const packethost::HostConfigEntry& e : entries) {
             FUZZ_CHECK(e.line > last && e.line <= lines);
             last = e.line;
-            FUZZ_CHECK(!names.contains(e.name));
-            names << e.name;
+            const auto role = e.option->role;
+            if (role == packethost::HostOption::Role::Source)
+                settings.clear();
+            QStringList& seen = role == packethost::HostOption::Role::Host ? names : settings;
+            FUZZ_CHECK(role == packethost::HostOption::Role::Source || !seen.contains(e.name));
+            seen << e.name;
             FUZZ_CHECK(e.argument == QStringLiteral("--") + e.name ||
                        e.argument.startsWith(QStringLiteral("--") + e.name + u'='));
             FUZZ_CHECK(e.name != QLatin1String("help") && e.name != QLatin1String("version"));

@@ -8,6 +8,7 @@ set(COMMON_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/common/hostport.h
     ${CMAKE_CURRENT_LIST_DIR}/common/linesplitter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/common/linesplitter.h
+    ${CMAKE_CURRENT_LIST_DIR}/common/monitorsource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/common/monitorsource.h
     ${CMAKE_CURRENT_LIST_DIR}/common/monitortext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/common/monitortext.h

@@ -10,6 +10,8 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostconfig.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/hostoptions.h
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hoststatus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packethost/hoststatus.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/linesources.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/linesources.h
     ${CMAKE_CURRENT_LIST_DIR}/packethost/logreader.cpp
@@ -38,6 +40,7 @@ target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${
 # The host builds its sources from host/kiss.cmake, host/agw.cmake and
 # host/aprsis.cmake; they share host/common.cmake and know nothing of it.
 target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_dde skimbrel_files
+                                             skimbrel_system # the status item in Windows-1252
                                              packethost_common packethost_kiss packethost_agw
                                              packethost_aprsis)
 # The version, for --version and the APRS-IS login line.

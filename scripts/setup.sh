@@ -36,7 +36,7 @@ if [ "$CROSS" = arm64 ]; then
     PACKAGES="$PACKAGES crossbuild-essential-arm64"  # the cross compiler
     PACKAGES="$PACKAGES qt6-base-dev:arm64 libfreetype-dev:arm64 libbenchmark-dev:arm64 libpcre2-dev:arm64"  # arm64 libraries
     PACKAGES="$PACKAGES libwayland-dev:arm64 qt6-wayland:arm64"  # xdg-activation; the Wayland tests
-    PACKAGES="$PACKAGES libcanberra-dev:arm64 libspeechd-dev:arm64"  # --bell, --speak
+    PACKAGES="$PACKAGES libcanberra-dev:arm64 libspeechd-dev:arm64 libcanberra-pulse:arm64"  # --bell, --speak, heard under qemu
     PACKAGES="$PACKAGES qemu-user/bookworm-backports"  # runs the arm64 suite; 7.2 fails QProcess children
     dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
     if ! grep -rqs bookworm-backports /etc/apt/sources.list /etc/apt/sources.list.d; then

@@ -14,7 +14,9 @@ AgwSource::AgwSource(HostPort tnc, std::optional<int> port, QObject* parent)
     : MonitorSource(parent), link_(std::move(tnc), QStringLiteral("AGW"), QStringLiteral("TNC")),
       port_(port) {
     link_.setParent(this);
+    setName(link_.name());
     connect(&link_, &ReconnectingSocket::status, this, &MonitorSource::status);
+    connect(&link_, &ReconnectingSocket::stateChanged, this, &AgwSource::setState);
     connect(&link_, &ReconnectingSocket::connected, this, &AgwSource::onConnected);
     connect(&link_, &ReconnectingSocket::lost, this, &AgwSource::onLost);
     connect(&link_, &ReconnectingSocket::received, this, &AgwSource::receive);
@@ -77,7 +79,7 @@ void AgwSource::handle(const AgwFrame& frame) {
         if (!raw.text)
             return;
         ++monitored_;
-        emit update(*raw.text);
+        sendUpdate(*raw.text, frame.port);
         return;
     }
     default:

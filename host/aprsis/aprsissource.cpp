@@ -23,7 +23,15 @@ AprsIsSource::AprsIsSource(HostPort server, QByteArray login, QByteArray filter,
         link_.drop(QStringLiteral("no line for %1 s")
                        .arg(QString::number(watchdog_.interval() / 1000.0, 'g', 3)));
     });
+    setName(link_.name());
     connect(&link_, &ReconnectingSocket::status, this, &MonitorSource::status);
+    // Up once logged in, not at the connection: a server may greet and
+    // then give nothing.
+    connect(&link_, &ReconnectingSocket::stateChanged, this,
+            [this](SourceState state, const QString& text) {
+                if (state != SourceState::Up)
+                    setState(state, text);
+            });
     connect(&link_, &ReconnectingSocket::connected, this, &AprsIsSource::onConnected);
     connect(&link_, &ReconnectingSocket::lost, this, &AprsIsSource::onLost);
     connect(&link_, &ReconnectingSocket::received, this, &AprsIsSource::receive);
@@ -96,6 +104,7 @@ void AprsIsSource::serverLine(const QByteArray& line) {
         loggedIn_ = true;
         link_.resetBackoff();
         emit status(QStringLiteral("APRS-IS: %1").arg(text));
+        setState(SourceState::Up, QStringLiteral("logged in (%1)").arg(text.mid(8)));
     }
 }
 

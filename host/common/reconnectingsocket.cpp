@@ -30,6 +30,7 @@ ReconnectingSocket::~ReconnectingSocket() {
 
 void ReconnectingSocket::start() {
     say(QStringLiteral("connecting to %1").arg(peerText()));
+    emit stateChanged(SourceState::Connecting, QStringLiteral("connecting"));
     attempt();
 }
 
@@ -43,9 +44,12 @@ void ReconnectingSocket::attempt() {
     socket_.connectToHost(peer_.host, peer_.port);
 }
 
-void ReconnectingSocket::retryLater(const RetrySchedule::Next& next, const QString& message) {
-    if (next.told)
+void ReconnectingSocket::retryLater(const RetrySchedule::Next& next, const QString& message,
+                                    const QString& stateText) {
+    if (next.told) {
         say(message);
+        emit stateChanged(SourceState::Lost, stateText);
+    }
     retryTimer_.start(int(next.waitMs));
 }
 
@@ -55,6 +59,7 @@ void ReconnectingSocket::onConnected() {
     failures_ = 0;
     schedule_.connected(clock_.elapsed());
     say(QStringLiteral("connected to %1").arg(peerText()));
+    emit stateChanged(SourceState::Up, QStringLiteral("connected"));
     emit connected();
 }
 
@@ -65,9 +70,12 @@ void ReconnectingSocket::onError() {
     connectTimer_.stop();
     ++failures_;
     const RetrySchedule::Next next = schedule_.failed();
-    retryLater(next, QStringLiteral("no %1 at %2 (%3); trying again in %4 (attempt %5)")
-                         .arg(peerNoun_, peerText(), socket_.errorString(), waitText(next.waitMs))
-                         .arg(failures_));
+    retryLater(next,
+               QStringLiteral("no %1 at %2 (%3); trying again in %4 (attempt %5)")
+                   .arg(peerNoun_, peerText(), socket_.errorString(), waitText(next.waitMs))
+                   .arg(failures_),
+               QStringLiteral("no %1 (%2); trying again in %3")
+                   .arg(peerNoun_, socket_.errorString(), waitText(next.waitMs)));
     socket_.abort();
 }
 
@@ -90,8 +98,11 @@ void ReconnectingSocket::onDisconnected() {
         why = socket_.error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("closed")
                                                                      : socket_.errorString();
     const RetrySchedule::Next next = schedule_.lost(clock_.elapsed());
-    retryLater(next, QStringLiteral("lost the %1 at %2 (%3); reconnecting in %4")
-                         .arg(peerNoun_, peerText(), why, waitText(next.waitMs)));
+    retryLater(next,
+               QStringLiteral("lost the %1 at %2 (%3); reconnecting in %4")
+                   .arg(peerNoun_, peerText(), why, waitText(next.waitMs)),
+               QStringLiteral("lost the %1 (%2); reconnecting in %3")
+                   .arg(peerNoun_, why, waitText(next.waitMs)));
 }
 
 void ReconnectingSocket::onConnectTimeout() {
@@ -99,9 +110,11 @@ void ReconnectingSocket::onConnectTimeout() {
         return;
     ++failures_;
     const RetrySchedule::Next next = schedule_.failed();
-    retryLater(next, QStringLiteral("no answer from %1; trying again in %2 (attempt %3)")
-                         .arg(peerText(), waitText(next.waitMs))
-                         .arg(failures_));
+    retryLater(next,
+               QStringLiteral("no answer from %1; trying again in %2 (attempt %3)")
+                   .arg(peerText(), waitText(next.waitMs))
+                   .arg(failures_),
+               QStringLiteral("no answer; trying again in %1").arg(waitText(next.waitMs)));
     socket_.abort(); // any error it reports is ignored while a retry is due
 }
 

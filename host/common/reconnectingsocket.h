@@ -6,6 +6,7 @@
 // failed attempts that the schedule tells, e.g.
 //   AGW: no TNC at 127.0.0.1:8000 (Connection refused); trying again in 2 s (attempt 1)
 #include "common/hostport.h"
+#include "common/monitorsource.h"
 #include "common/retryschedule.h"
 
 #include <QElapsedTimer>
@@ -41,6 +42,8 @@ public:
     bool isConnected() const { return connected_; }
     QTcpSocket& socket() { return socket_; }
     QString peerText() const { return hostPortText(peer_); }
+    // The prefix and the peer: "KISS localhost:8001".
+    QString name() const { return prefix_ + u' ' + peerText(); }
 
 signals:
     void connected();
@@ -48,10 +51,15 @@ signals:
     // The connection is gone (a new attempt is due).
     void lost();
     void status(const QString& message);
+    // The peer's state for the source's status (MonitorSource::setState):
+    // connecting at start, up, lost at each loss and each failed attempt
+    // that has its status line.
+    void stateChanged(SourceState state, const QString& text);
 
 private:
     void attempt();
-    void retryLater(const RetrySchedule::Next& next, const QString& message);
+    void retryLater(const RetrySchedule::Next& next, const QString& message,
+                    const QString& stateText);
     void onConnected();
     void onError();
     void onDisconnected();

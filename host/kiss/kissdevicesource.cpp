@@ -20,14 +20,18 @@ QString waitText(qint64 ms) {
 
 KissDeviceSource::KissDeviceSource(QString path, QObject* parent)
     : KissSource(parent), path_(std::move(path)) {
+    setName(QStringLiteral("KISS ") + path_);
     clock_.start();
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &KissDeviceSource::attempt);
 }
 
-void KissDeviceSource::retryLater(const RetrySchedule::Next& next, const QString& message) {
-    if (next.told)
+void KissDeviceSource::retryLater(const RetrySchedule::Next& next, const QString& message,
+                                  const QString& stateText) {
+    if (next.told) {
         emit status(QStringLiteral("KISS: ") + message);
+        setState(SourceState::Lost, stateText);
+    }
     retryTimer_.start(int(next.waitMs));
 }
 
@@ -55,9 +59,12 @@ void KissDeviceSource::attempt() {
             hint = QStringLiteral(": your user may not open it; add it to the dialout group "
                                   "(sudo adduser $USER dialout) and log in again");
         }
-        retryLater(next, QStringLiteral("cannot open %1 (%2)%3; trying again in %4 (attempt %5)")
-                             .arg(path_, errorText(error), hint, waitText(next.waitMs))
-                             .arg(failures_));
+        retryLater(next,
+                   QStringLiteral("cannot open %1 (%2)%3; trying again in %4 (attempt %5)")
+                       .arg(path_, errorText(error), hint, waitText(next.waitMs))
+                       .arg(failures_),
+                   QStringLiteral("cannot open it (%1)%2; trying again in %3")
+                       .arg(errorText(error), hint, waitText(next.waitMs)));
         return;
     }
     // Raw bytes: no echo, no line editing, no CR/LF translation.
@@ -75,6 +82,7 @@ void KissDeviceSource::attempt() {
     notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &KissDeviceSource::readAvailable);
     emit status(QStringLiteral("KISS: reading %1").arg(path_));
+    setState(SourceState::Up, QStringLiteral("reading"));
 }
 
 void KissDeviceSource::readAvailable() {
@@ -94,8 +102,11 @@ void KissDeviceSource::readAvailable() {
         closeDevice();
         restartStream();
         const RetrySchedule::Next next = schedule_.lost(clock_.elapsed());
-        retryLater(next, QStringLiteral("lost %1 (%2); opening it again in %3")
-                             .arg(path_, why, waitText(next.waitMs)));
+        retryLater(next,
+                   QStringLiteral("lost %1 (%2); opening it again in %3")
+                       .arg(path_, why, waitText(next.waitMs)),
+                   QStringLiteral("lost it (%1); opening it again in %2")
+                       .arg(why, waitText(next.waitMs)));
         return;
     }
 }

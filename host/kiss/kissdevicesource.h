@@ -31,7 +31,8 @@ private:
     void attempt();
     // Reports the message as a status line when the schedule tells it, and
     // opens the device again after its wait.
-    void retryLater(const RetrySchedule::Next& next, const QString& message);
+    void retryLater(const RetrySchedule::Next& next, const QString& message,
+                    const QString& stateText);
     void readAvailable();
     void closeDevice();
 

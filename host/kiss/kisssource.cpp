@@ -15,7 +15,7 @@ void KissSource::receiveBytes(QByteArrayView bytes) {
         }
         // Other commands (TXDELAY, persistence, ...) configure a TNC; a TNC
         // does not send them to its host in the normal run of things.
-        if (item.command != 0)
+        if (item.command != 0 || (port_ && item.port != *port_))
             continue;
         const DecodeResult result = decodeAx25(item.data);
         if (!result.frame) {
@@ -23,7 +23,7 @@ void KissSource::receiveBytes(QByteArrayView bytes) {
             continue;
         }
         ++monitored_;
-        emit update(monitorText(*result.frame));
+        sendUpdate(monitorText(*result.frame), item.port);
     }
 }
 

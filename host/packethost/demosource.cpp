@@ -6,6 +6,7 @@ namespace packethost {
 
 DemoSource::DemoSource(double rate, quint32 seed, QObject* parent)
     : MonitorSource(parent), traffic_(seed), rate_(rate) {
+    setName(QStringLiteral("demo traffic"));
     pacer_ = new Pacer(
         [this]() -> std::optional<int> {
             const DemoTraffic::Frame frame = traffic_.next();
@@ -16,6 +17,7 @@ DemoSource::DemoSource(double rate, quint32 seed, QObject* parent)
 }
 
 void DemoSource::start() {
+    setState(SourceState::Up, QStringLiteral("sending"));
     pacer_->start();
 }
 

@@ -97,7 +97,10 @@ bool readHostConfig(const QByteArray& text, const QString& home, QList<HostConfi
                     QString* error) {
     entries->clear();
     const QList<QByteArray> lines = text.split('\n');
+    // The host's options come once; a source's settings once for each
+    // source, which may come again.
     QStringList seen;
+    QStringList seenHere;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int number = int(i + 1);
         const QString line = QString::fromUtf8(lines[i]).trimmed();
@@ -106,13 +109,19 @@ bool readHostConfig(const QByteArray& text, const QString& home, QList<HostConfi
         HostConfigEntry entry;
         entry.line = number;
         QString why;
-        if (readEntry(line, home, &entry, &why) && seen.contains(entry.name))
-            why = QStringLiteral("\"%1\" is set twice").arg(entry.name);
+        if (readEntry(line, home, &entry, &why)) {
+            const HostOption::Role role = entry.option->role;
+            QStringList& names = role == Role::Host ? seen : seenHere;
+            if (role == Role::Source)
+                seenHere.clear();
+            else if (names.contains(entry.name))
+                why = QStringLiteral("\"%1\" is set twice").arg(entry.name);
+            names << entry.name;
+        }
         if (!why.isEmpty()) {
             *error = QStringLiteral("%1: %2").arg(number).arg(why);
             return false;
         }
-        seen << entry.name;
         entries->append(entry);
     }
     return true;

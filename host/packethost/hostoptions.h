@@ -26,6 +26,7 @@ struct SourceOptions {
     QString replayFile;
     QString kissTnc;      // HOST:PORT of a KISS-over-TCP TNC
     QString kissDevice;   // tty or pty of a serial KISS TNC
+    int kissPort = -1;    // the one KISS TNC port to monitor, 0 to 15; -1 all
     QString agwTnc;       // HOST:PORT of an AGW TNC
     int agwPort = 0;      // the one AGW radio port to monitor, as its port list numbers it; 0 all
     QString aprsIsServer; // HOST:PORT of an APRS-IS server
@@ -44,8 +45,10 @@ struct SourceOptions {
     }
 };
 
-// The host's options; the source and its options are those of the base.
+// The host's options. The first source and its options are those of the
+// base; any more sources follow in the order given.
 struct HostOptions : SourceOptions {
+    QList<SourceOptions> moreSources;
     QString recordFile; // --record: every update appended to this recording
     TimeStamps timeStamps = TimeStamps::None;
     qint64 count = 0; // stop after this many updates; 0 never
@@ -53,8 +56,16 @@ struct HostOptions : SourceOptions {
     bool help = false;
     bool version = false;
     bool service = false;     // --service: started by the bus or systemd
+    bool replace = false;     // --replace: take the bus name from a running host
+    bool status = false;      // --status: ask the running host, then exit
     bool sourceGiven = false; // a source option was given, --demo included
+
+    // Every source, in the order given.
+    QList<SourceOptions> sources() const { return QList<SourceOptions>{*this} + moreSources; }
 };
+
+// The most sources at once: each has its port character, 1 to 9.
+inline constexpr qsizetype kMaxSources = 9;
 
 // One option as given: on the command line (line 0) or on a line of
 // packet-host.conf.
@@ -82,6 +93,8 @@ bool applyOptions(const QList<GivenOption>& given, HostOptions& options, OptionF
 // Parses the arguments (the program name first). Fails with a reason.
 bool parseHostOptions(const QStringList& arguments, HostOptions& options, QString* error);
 QString hostHelpText();
+// "--kiss 127.0.0.1:8001", "--demo": the source as it was given.
+QString sourceText(const SourceOptions& source);
 
 // The source the options ask for, or nullptr with a reason.
 MonitorSource* buildSource(const SourceOptions& options, QObject* parent, QString* error);

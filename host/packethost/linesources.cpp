@@ -18,6 +18,8 @@ ReplaySource::ReplaySource(LogReader* reader, double rate, QObject* parent)
     connect(pacer_, &Pacer::done, this, [this] {
         if (!reader_->error().isEmpty())
             emit status(reader_->error());
+        setState(SourceState::Ended, reader_->error().isEmpty() ? QStringLiteral("the log has ended")
+                                                                : reader_->error());
         emit finished();
     });
     connect(reader_, &LogReader::moreToRead, pacer_, &Pacer::resume);
@@ -30,10 +32,13 @@ ReplaySource* ReplaySource::fromFile(const QString& path, double rate, LogReader
         delete reader;
         return nullptr;
     }
-    return new ReplaySource(reader, rate, parent);
+    auto* source = new ReplaySource(reader, rate, parent);
+    source->setName(QStringLiteral("replay of ") + path);
+    return source;
 }
 
 void ReplaySource::start() {
+    setState(SourceState::Up, QStringLiteral("replaying"));
     pacer_->start();
 }
 
@@ -103,9 +108,12 @@ void ReplaySource::reportDamaged() {
 
 // A line and its CR make one update, so a line may be one byte shorter.
 StdinSource::StdinSource(QObject* parent)
-    : MonitorSource(parent), splitter_(kMaxUpdateBytes - 1) {}
+    : MonitorSource(parent), splitter_(kMaxUpdateBytes - 1) {
+    setName(QStringLiteral("standard input"));
+}
 
 void StdinSource::start() {
+    setState(SourceState::Up, QStringLiteral("reading"));
     if (::fcntl(STDIN_FILENO, F_GETFD) == -1) {
         // No standard input at all.
         QMetaObject::invokeMethod(this, &StdinSource::end, Qt::QueuedConnection);
@@ -149,6 +157,7 @@ void StdinSource::end() {
     }
     for (const QByteArray& line : splitter_.finish())
         emit update(line + '\r');
+    setState(SourceState::Ended, QStringLiteral("the input has ended"));
     emit finished();
 }
 

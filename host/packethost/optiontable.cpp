@@ -74,8 +74,8 @@ void addLocalRows(QList<HostOption>& t) {
               .read = nothing});
 }
 
-// The TNCs and APRS-IS, with their settings.
-void addNetworkRows(QList<HostOption>& t) {
+// The TNCs, with their settings.
+void addTncRows(QList<HostOption>& t) {
     t.append({.name = "kiss",
               .valueName = "HOST:PORT",
               .description = "Monitor a KISS-over-TCP TNC, such as Dire Wolf's KISS port (8001 "
@@ -97,6 +97,18 @@ void addNetworkRows(QList<HostOption>& t) {
               .read = [](const QString& v, HostOptions&, SourceOptions& s, QString* e) {
                   s.kissDevice = v;
                   return !v.isEmpty() || fail(e, "--kiss-device takes the path of a tty or pty");
+              }});
+    t.append({.name = "kiss-port",
+              .valueName = "N",
+              .description = "With --kiss or --kiss-device: only the TNC's port N, 0 to 15 (Dire "
+                             "Wolf's channel N).",
+              .role = Role::Setting,
+              .goesWith = sourceBit(Source::Kiss) | sourceBit(Source::KissDevice),
+              .read = [](const QString& v, HostOptions&, SourceOptions& s, QString* e) {
+                  bool ok = false;
+                  s.kissPort = v.toInt(&ok);
+                  return (ok && s.kissPort >= 0 && s.kissPort <= 15) ||
+                         fail(e, "--kiss-port takes a TNC port from 0 to 15");
               }});
     t.append({.name = "agw",
               .valueName = "HOST:PORT",
@@ -121,6 +133,10 @@ void addNetworkRows(QList<HostOption>& t) {
                   return (ok && s.agwPort >= 1 && s.agwPort <= 256) ||
                          fail(e, "--agw-port takes a port number from 1 to 256");
               }});
+}
+
+// APRS-IS, with its login and filter.
+void addAprsIsRows(QList<HostOption>& t) {
     t.append({.name = "aprs-is",
               .valueName = "HOST:PORT",
               .description = "Monitor an APRS-IS server (port 14580 takes a filter), receive "
@@ -155,8 +171,8 @@ void addNetworkRows(QList<HostOption>& t) {
               }});
 }
 
-// How a replay or the demo is paced, and the host's own options.
-void addPacingAndHostRows(QList<HostOption>& t) {
+// How a replay or the demo runs, and how long the host does.
+void addPacingRows(QList<HostOption>& t) {
     t.append({.name = "loop",
               .description = "With --replay: open the log again at its end.",
               .role = Role::Setting,
@@ -206,6 +222,10 @@ void addPacingAndHostRows(QList<HostOption>& t) {
                   s.seed = v.toUInt(&ok);
                   return ok || fail(e, "--seed takes a whole number");
               }});
+}
+
+// What is done with the updates, and how the host runs.
+void addHostRows(QList<HostOption>& t) {
     t.append({.name = "record",
               .valueName = "FILE",
               .description = "Append every update, as it is sent, to FILE, in a form that "
@@ -236,6 +256,22 @@ void addPacingAndHostRows(QList<HostOption>& t) {
               .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
                   return h.service = true;
               }});
+    t.append({.name = "replace",
+              .description = "Take the bus name from the host that runs (the one the bus or "
+                             "systemd started, say), which then ends; Skimbrel links to this one "
+                             "by itself.",
+              .commandLineOnly = true,
+              .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
+                  return h.replace = true;
+              }});
+    t.append({.name = "status",
+              .description = "Ask the running host what it does (source, state and since when, "
+                             "frames passed, clients linked) and exit: 0 when its source is up, "
+                             "3 when not, 4 when no host runs.",
+              .commandLineOnly = true,
+              .read = [](const QString&, HostOptions& h, SourceOptions&, QString*) {
+                  return h.status = true;
+              }});
 }
 #pragma GCC diagnostic pop
 
@@ -246,8 +282,10 @@ const QList<HostOption>& hostOptionTable() {
     static const QList<HostOption> table = [] {
         QList<HostOption> t;
         addLocalRows(t);
-        addNetworkRows(t);
-        addPacingAndHostRows(t);
+        addTncRows(t);
+        addAprsIsRows(t);
+        addPacingRows(t);
+        addHostRows(t);
         return t;
     }();
     return table;

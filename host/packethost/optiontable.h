@@ -31,7 +31,7 @@ struct HostOption {
     SourceSet goesWith = 0;                                     // Role::Setting
     bool optionalValue = false;   // the value may be left out (--timestamps)
     bool path = false;            // packet-host.conf wants a full path
-    bool commandLineOnly = false; // --help, --version
+    bool commandLineOnly = false; // --help, --version, --replace, --status
     QString misplaced;            // the complaint when no source it goes with is given
     // Takes the value into the host's options or the source's. Fails with a reason.
     bool (*read)(const QString& value, HostOptions& host, SourceOptions& source,

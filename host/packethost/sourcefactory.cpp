@@ -14,6 +14,12 @@ namespace {
 
 const double kReplayRate = 2.0;
 
+kiss::KissSource* withKissPort(kiss::KissSource* source, const SourceOptions& options) {
+    if (options.kissPort >= 0)
+        source->setPort(options.kissPort);
+    return source;
+}
+
 } // namespace
 
 MonitorSource* buildSource(const SourceOptions& options, QObject* parent, QString* error) {
@@ -36,9 +42,9 @@ MonitorSource* buildSource(const SourceOptions& options, QObject* parent, QStrin
     case Source::Stdin:
         return new StdinSource(parent);
     case Source::Kiss:
-        return new kiss::KissTcpSource(*options.peer, parent);
+        return withKissPort(new kiss::KissTcpSource(*options.peer, parent), options);
     case Source::KissDevice:
-        return new kiss::KissDeviceSource(options.kissDevice, parent);
+        return withKissPort(new kiss::KissDeviceSource(options.kissDevice, parent), options);
     case Source::Agw:
         return new agw::AgwSource(
             *options.peer, options.agwPort ? std::optional<int>(options.agwPort) : std::nullopt,

@@ -31,6 +31,7 @@ namespace {
 const QString kCaption = QStringLiteral("Skimbrel V1.02");
 const QString kWatchedSuffix = QStringLiteral("  -:Is Being Watched For By Skimbrel V1.02");
 const QString kNoLinkSuffix = QStringLiteral(" (no link)");
+const QString kNoSourceSuffix = QStringLiteral(" (no source)");
 constexpr std::uint32_t kRed = 0x000000FF;
 constexpr std::uint32_t kBlue = 0x00FF0000;
 constexpr std::uint32_t kDarkGrey = 0x00404040;
@@ -95,7 +96,12 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     Text3->setFocus();
 
     connect(Text1, &platform::LinkBox::changed, this, &frmfilt::FilterArrival);
-    connect(Text1, &platform::LinkBox::linkClosed, this, [this] { setLinkLost(true); });
+    connect(Text1, &platform::LinkBox::linkClosed, this, [this] {
+        sourceWatch.linkClosed();
+        setLinkLost(true);
+    });
+    connect(Text1, &platform::LinkBox::hostStatus, &sourceWatch, &SourceWatch::statusArrived);
+    connect(&sourceWatch, &SourceWatch::downChanged, this, &frmfilt::setSourceLost);
     connect(Text1, &platform::LinkBox::linkRestored, this, [this] { setLinkLost(false); });
     connect(Text3, &QLineEdit::textChanged, this, &frmfilt::InputChanged);
     connect(Command3D1, &QPushButton::clicked, this, &frmfilt::SetPressed);
@@ -232,13 +238,22 @@ void frmfilt::InputChanged() {
 
 void frmfilt::setCaption(const QString& caption) {
     caption_ = caption;
-    setWindowTitle(linkLost_ ? caption_ + kNoLinkSuffix : caption_);
+    setWindowTitle(linkLost_     ? caption_ + kNoLinkSuffix
+                   : sourceLost_ ? caption_ + kNoSourceSuffix
+                                 : caption_);
 }
 
 void frmfilt::setLinkLost(bool lost) {
     if (caption_.isNull())
         caption_ = windowTitle();
     linkLost_ = lost;
+    setCaption(caption_);
+}
+
+void frmfilt::setSourceLost(bool lost) {
+    if (caption_.isNull())
+        caption_ = windowTitle();
+    sourceLost_ = lost;
     setCaption(caption_);
 }
 
@@ -256,8 +271,13 @@ void frmfilt::FilterArrival() {
         }
         return;
     }
-    appendToView(*Text2, *out);
-    appendToView(*Text4, *out);
+    if (filter.highlight()) {
+        appendMarkedToView(*Text2, *out, filter.highlights());
+        appendMarkedToView(*Text4, *out, filter.highlights());
+    } else {
+        appendToView(*Text2, *out);
+        appendToView(*Text4, *out);
+    }
     emit arrivalShown(*out);
 }
 
@@ -270,6 +290,31 @@ void frmfilt::appendToView(platform::TextBox& view, const QByteArray& out) {
         return;
     }
     view.appendLater(out);
+}
+
+namespace {
+platform::TextBox::Marks toMarks(const QList<ByteRange>& places) {
+    platform::TextBox::Marks marks;
+    marks.reserve(places.size());
+    for (const ByteRange& r : places)
+        marks.append({int(r.start), int(r.length)});
+    return marks;
+}
+} // namespace
+
+void frmfilt::appendMarkedToView(platform::TextBox& view, const QByteArray& out,
+                                 const QList<ByteRange>& places) {
+    if (!ExceedsCap(view.length() + out.size())) {
+        view.appendLater(out, toMarks(places));
+        return;
+    }
+    const QByteArray capped = AppendCapped(view.text(), out);
+    QList<ByteRange> shown;
+    for (const platform::TextBox::Mark& m : view.marks())
+        shown.append({m.start, m.length});
+    view.replaceLater(capped, toMarks(AppendCappedRanges(shown, view.length(), places,
+                                                         view.length() + out.size() -
+                                                             capped.size())));
 }
 
 } // namespace monitor

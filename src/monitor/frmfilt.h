@@ -1,6 +1,7 @@
 #pragma once
 // The main window: startup, layout, keys and the exit path; it wires the
 // watch filter to the link box and the views.
+#include "monitor/core/sourcewatch.h"
 #include "monitor/core/watchfilter.h"
 #include "monitor/monitorstate.h"
 
@@ -44,6 +45,8 @@ public:
 
     MonitorState state;
     WatchFilter filter;
+    // The host's source, from its status item.
+    SourceWatch sourceWatch;
     // Set while a log takes every shown byte: arrivalShown then carries the
     // whole output, not only the tail that the views keep of a huge one.
     bool shownInFull = false;
@@ -70,6 +73,9 @@ public:
     // set meanwhile comes back whole once it is linked again.
     void setLinkLost(bool lost);
     bool linkLost() const { return linkLost_; }
+    // The same while the host says that its source is not up; the lost
+    // link's word wins.
+    void setSourceLost(bool lost);
 
 signals:
     // Once per shown arrival, with the text appended to both views.
@@ -85,6 +91,9 @@ protected:
 private:
     bool previewKey(QWidget* target, class QKeyEvent* event);
     void appendToView(platform::TextBox& view, const QByteArray& out);
+    // The same with the places of the matches in out, for --highlight.
+    void appendMarkedToView(platform::TextBox& view, const QByteArray& out,
+                            const QList<ByteRange>& places);
     void setCaption(const QString& caption);
 
     // Holds the outer geometry asked for until the window manager has framed
@@ -96,6 +105,7 @@ private:
     bool arranging_ = false;
     QString caption_;
     bool linkLost_ = false;
+    bool sourceLost_ = false;
     bool unloaded_ = false;
 };
 

@@ -69,6 +69,7 @@ bool OpenHostLink(frmfilt& w) {
     w.Text1->setLinkTopic(platform::dde::hostLinkTopic());
     w.Text1->setLinkItem(
         QLatin1String(HostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));
+    w.Text1->setStatusItem(QLatin1String(platform::dde::kHostStatusItem));
     if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic))
         return true;
     platform::ShowMessage(&w, kLinkFailed, QStringLiteral("SKIMBREL"));

@@ -95,6 +95,11 @@ void NotificationSender::showLink(const QString& summary, const QString& body, b
     pump();
 }
 
+void NotificationSender::showSource(const QString& summary, const QString& body, bool replace) {
+    waiting_.push_back(Request{Source, summary, body, replace});
+    pump();
+}
+
 void NotificationSender::pump() {
     while (!busy_ && !waiting_.empty()) {
         if (!bodyMarkup_) {
@@ -103,7 +108,7 @@ void NotificationSender::pump() {
         }
         const Request request = waiting_.front();
         waiting_.pop_front();
-        if (request.kind == Link && request.replace && current_[Link] == 0)
+        if (request.kind != Hit && request.replace && current_[request.kind] == 0)
             continue; // the notification it would replace never came
         send(request);
     }

@@ -31,6 +31,8 @@ public:
     // The link's notification: a new one, or (replace) the last one sent
     // with new text; a replacement with nothing shown before is dropped.
     void showLink(const QString& summary, const QString& body, bool replace);
+    // The same for the state of the host's source.
+    void showSource(const QString& summary, const QString& body, bool replace);
 
 signals:
     // The default action of one of our notifications was invoked; with the
@@ -46,7 +48,7 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    enum Kind { Hit, Link, KindCount };
+    enum Kind { Hit, Link, Source, KindCount };
     struct Request {
         Kind kind = Hit;
         QString summary;

@@ -33,6 +33,7 @@ std::function<void(const QString&)> SpeechSayer(QObject* owner) {
                 QStringLiteral("--speak: nothing could be said (%1); the watch goes on").arg(why));
         }
     });
+    speech->connectNow();
     return [speech](const QString& text) { speech->say(text); };
 }
 

@@ -13,7 +13,8 @@ namespace monitor {
 // function does.
 std::function<void()> SoundBell();
 
-// Text said by speech-dispatcher; the speech object is a child of owner.
+// Text said by speech-dispatcher, connected to at once; the speech object is
+// a child of owner.
 std::function<void(const QString&)> SpeechSayer(QObject* owner);
 
 } // namespace monitor

@@ -8,7 +8,9 @@
 # a bus that reads the standard service directories and with no host
 # running: skimbrel comes up linked to a packet-host that the bus started
 # (--service: Dire Wolf's KISS port), and then, with packet-host.conf set to
-# a replay, the started host serves that log. systemd-analyze checks the
+# a replay, the started host serves that log; then the host's source in the
+# caption, packet-host --replace and --status (hostsource.sh, with dunst).
+# systemd-analyze checks the
 # user unit (no systemd runs here). The package is removed
 # again whatever happens. Installs into this machine, so it runs as root
 # only, and not when a skimbrel package is installed already.
@@ -194,10 +196,12 @@ host_pid() {
 # skimbrel, linked: its window and no message. The bus starts a service
 # through a short-lived child of its own, so the host's parent tells nothing;
 # the bus's log line for skimbrel's link does (the Nth start of the run).
+# The caption may say that the host has no source: no Dire Wolf runs here.
+MAIN='Skimbrel V1.02( \(no source\))?'
 linked_skimbrel() {
     skimbrel >>"$TMP/skimbrel.log" 2>&1 &
     SK=$!
-    wait_for 20 has_window "Skimbrel V1.02" || fail "no main window ($(cat "$TMP/skimbrel.log"))"
+    wait_for 20 has_window "$MAIN" || fail "no main window ($(cat "$TMP/skimbrel.log"))"
     sleep 1
     ! has_window SKIMBREL || fail "a message instead of the link ($(cat "$TMP/skimbrel.log"))"
     host_on_bus || fail "no host on the bus"
@@ -212,7 +216,7 @@ linked_skimbrel() {
         "$TMP/bus.log")" = "$1" ] || fail "the bus did not start the host for skimbrel"
 }
 close_skimbrel() {
-    xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmodifiers Escape
+    xdotool windowactivate --sync "$(visible_window "$MAIN")" key --clearmodifiers Escape
     wait_exit "$SK" 20 || fail "skimbrel did not end on ESC"
 }
 stop_host() {
@@ -242,16 +246,28 @@ grep -qxF "$first" "$TMP/monitor.txt" || fail "an update that is not in the log:
     fail "the updates are not the log's lines ($(cat "$TMP/updates.txt"))"
 close_skimbrel
 stop_host
+
+# The host's source in the caption, --replace and --status, with the
+# installed programs (a third start of the host on demand).
+if command -v dunst >/dev/null && command -v dunstctl >/dev/null && command -v dbus-monitor >/dev/null; then
+    SKIMBREL=skimbrel PACKET_HOST=packet-host TEXT_DIR="$STATION/text" BUS_LOG="$TMP/bus.log" \
+        sh "$SRC/tests/e2e/hostsource.sh" --inner || fail "the host's source"
+    echo 3 >"$TMP/starts"
+else
+    echo "package: dunst missing: the host's source is not tried" >&2
+    echo 2 >"$TMP/starts"
+fi
 INNER
 sed 's/\r$/\\r/' "$TMP/monitor.log" | tr -d '\r' >"$TMP/monitor.txt"
 # Plain dbus-run-session: Debian's session.conf, with the standard service directories.
 EMULATED="" SKIMBREL_COMM=skimbrel
 [ -z "$CROSS" ] || EMULATED="*" SKIMBREL_COMM="[^\"]* /usr/bin/skimbrel"
-SRC="$SRC" TMP="$TMP" CONF="$CONF" EMULATED="$EMULATED" SKIMBREL_COMM="$SKIMBREL_COMM" \
+SRC="$SRC" TMP="$TMP" STATION="$STATION" CONF="$CONF" EMULATED="$EMULATED" SKIMBREL_COMM="$SKIMBREL_COMM" \
     dbus-run-session -- sh "$TMP/ondemand.sh" 2>"$TMP/bus.log" ||
     { cat "$TMP/bus.log" >&2; fail "the host on demand"; }
-grep -c "Activating service name='org.skimbrel.dde.Packet'" "$TMP/bus.log" | grep -qx 2 ||
-    { cat "$TMP/bus.log" >&2; fail "the bus did not start the host twice"; }
+grep -c "Activating service name='org.skimbrel.dde.Packet'" "$TMP/bus.log" | grep -qx "$(cat "$TMP/starts")" ||
+    { cat "$TMP/bus.log" >&2; fail "the bus did not start the host $(cat "$TMP/starts") times"; }
+grep '^e2e: ' "$TMP/bus.log" >&2 || true
 grep -c "no source is named" "$TMP/bus.log" | grep -qx 1 ||
     { cat "$TMP/bus.log" >&2; fail "the replay's host did not read packet-host.conf"; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // packet-host run as a child of a test, with a link client on its txtDDE
-// item: what a Skimbrel window would receive.
+// item (or labMonDDE): what a Skimbrel window would receive.
 #include "platform/dde/ddeclient.h"
 
 #include <QDeadlineTimer>
@@ -27,8 +27,9 @@ public:
         process_.waitForFinished(5000);
     }
 
-    // Starts packet-host and links a client to txtDDE once it serves.
-    bool start(const QStringList& arguments, QString* error) {
+    // Starts packet-host and links a client to the item once it serves.
+    bool start(const QStringList& arguments, QString* error,
+               const QString& item = QStringLiteral("txtDDE")) {
         process_.start(QStringLiteral(PACKET_HOST), arguments);
         if (!process_.waitForStarted(10000)) {
             *error = QStringLiteral("packet-host did not start");
@@ -42,12 +43,11 @@ public:
                 return client_->initiate("Packet", "TolvDDE", error);
             },
             20000);
-        if (!linked || process_.state() == QProcess::NotRunning ||
-            !client_->advise("txtDDE", error))
+        if (!linked || process_.state() == QProcess::NotRunning || !client_->advise(item, error))
             return false;
         QObject::connect(client_.get(), &platform::dde::DdeClient::data,
-                         [this](const QString& item, const QByteArray& text) {
-                             if (item == QLatin1String("txtDDE"))
+                         [this, item](const QString& from, const QByteArray& text) {
+                             if (from == item)
                                  received_.append(text);
                          });
         return true;

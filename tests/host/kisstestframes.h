@@ -19,10 +19,10 @@ inline QByteArray ui(const char* source, const QByteArray& info, int ssid = 0) {
     return addr("APRS", 0, true) + addr(source, ssid, false, true) + "\x03\xf0" + info;
 }
 
-// A KISS data frame on port 0, with FEND and FESC escaped.
-inline QByteArray kiss(const QByteArray& frame) {
+// A KISS data frame on the TNC's port (0 to 15), with FEND and FESC escaped.
+inline QByteArray kiss(const QByteArray& frame, int port = 0) {
     QByteArray out("\xc0", 1);
-    out += '\0';
+    out += static_cast<char>(port << 4);
     for (const char c : frame) {
         if (c == '\xc0')
             out += "\xdb\xdc";

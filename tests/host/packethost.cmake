@@ -27,3 +27,9 @@ set_tests_properties(packethost_wireclient PROPERTIES TIMEOUT 120
 # Recording and streaming replay: the file form, files, growing files, FIFOs.
 skimbrel_add_test(tst_replayrecord SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_replayrecord.cpp
                   LIBS packethost_core)
+# Several sources in one packet-host: TNCs and an APRS-IS server of the
+# tests' own, each with its port character.
+skimbrel_add_test(tst_hostsources BUS SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hostsources.cpp
+                  ${CMAKE_CURRENT_LIST_DIR}/aprsisserver.cpp LIBS packethost_core)
+target_compile_definitions(tst_hostsources PRIVATE PACKET_HOST="$<TARGET_FILE:packet-host>")
+add_dependencies(tst_hostsources packet-host)

@@ -59,6 +59,17 @@ private slots:
                                  << "without an option name";
         QTest::addRow("set twice")
             << QByteArray("rate = 2\nrate = 3") << QStringList() << 2 << "set twice";
+        QTest::addRow("a source again, each with its settings")
+            << QByteArray("kiss = a:1\nkiss-port = 0\nkiss = a:1\nkiss-port = 1\ncount = 2")
+            << QStringList{"--kiss=a:1", "--kiss-port=0", "--kiss=a:1", "--kiss-port=1",
+                           "--count=2"}
+            << 0 << "";
+        QTest::addRow("a source's setting twice")
+            << QByteArray("kiss = a:1\nkiss-port = 0\nkiss-port = 1") << QStringList() << 3
+            << "set twice";
+        QTest::addRow("a host option twice, sources between")
+            << QByteArray("count = 2\nkiss = a:1\nkiss = b:1\ncount = 3") << QStringList() << 4
+            << "set twice";
         QTest::addRow("help is for the command line")
             << QByteArray("help") << QStringList() << 1 << "command line";
         QTest::addRow("relative path")
@@ -167,9 +178,10 @@ private slots:
         const QString at = kConf + ':';
         QTest::addRow("a syntax fault") << QStringList() << QByteArray("\nloop = 1\n") << at + "2: "
                                         << "takes no value";
-        QTest::addRow("two sources in the file")
-            << QStringList() << QByteArray("kiss = a:1\n# and\nagw = b:2\n") << at + "3: "
-            << "choose one source";
+        QTest::addRow("a setting after the wrong one of two sources in the file")
+            << QStringList() << QByteArray("kiss = a:1\n# and\nagw = b:2\nkiss-port = 1\n")
+            << at + "4: "
+            << "not with the --agw before it";
         QTest::addRow("a bad address")
             << QStringList() << QByteArray("kiss = nowhere\n") << at + "1: "
             << "--kiss takes HOST:PORT";
@@ -227,6 +239,60 @@ private slots:
             ++commented;
         }
         QVERIFY(commented > 0);
+    }
+
+    // Several sources, each with the settings after it, the same from the
+    // command line and from the file's lines in the same order.
+    void severalSources_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("sources");
+        QTest::addRow("RF through Dire Wolf's KISS port and APRS-IS with a filter")
+            << QStringList{"--kiss",  "localhost:8001", "--aprs-is", "rotate.aprs2.net:14580",
+                           "--login", "Q9TEST",         "--filter",  "r/49.1/-72.0/50"}
+            << QStringList{"--kiss localhost:8001", "--aprs-is rotate.aprs2.net:14580 Q9TEST "
+                                                    "r/49.1/-72.0/50"};
+        QTest::addRow("two ports of one TNC, host options anywhere")
+            << QStringList{"--kiss", "tnc:8001", "--kiss-port", "0",           "--count",
+                           "5",      "--kiss",   "tnc:8001",    "--kiss-port", "1"}
+            << QStringList{"--kiss tnc:8001 port 0", "--kiss tnc:8001 port 1"};
+        QTest::addRow("a replay, the demo and an AGW port")
+            << QStringList{"--replay", "/a.log", "--loop", "--rate", "3",          "--demo",
+                           "--seed",   "7",      "--agw",  "h:8000", "--agw-port", "2"}
+            << QStringList{"--replay /a.log loop rate 3", "--demo seed 7", "--agw h:8000 port 2"};
+    }
+    void severalSources() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, sources);
+        auto summary = [](const HostOptions& o) {
+            QStringList all;
+            for (const SourceOptions& s : o.sources()) {
+                QString text = sourceText(s);
+                if (s.kissPort >= 0 || s.agwPort > 0)
+                    text +=
+                        QStringLiteral(" port %1").arg(s.kissPort >= 0 ? s.kissPort : s.agwPort);
+                if (!s.login.isEmpty())
+                    text += ' ' + s.login + ' ' + s.filter;
+                if (s.loop)
+                    text += " loop";
+                if (s.rate >= 0)
+                    text += QStringLiteral(" rate %1").arg(s.rate);
+                if (s.seed)
+                    text += QStringLiteral(" seed %1").arg(s.seed);
+                all << text;
+            }
+            return all;
+        };
+        HostOptions o;
+        QString error;
+        QVERIFY2(parseHostOptions(QStringList{"packet-host"} + args, kConf, "", kHome, o, &error),
+                 qPrintable(error));
+        QCOMPARE(summary(o), sources);
+        QByteArray conf;
+        for (const QString& a : args)
+            conf += a.startsWith("--") ? '\n' + a.mid(2).toUtf8() : " = " + a.toUtf8();
+        QVERIFY2(parseHostOptions({"packet-host"}, kConf, conf, kHome, o, &error),
+                 qPrintable(error));
+        QCOMPARE(summary(o), sources);
     }
 
     void helpAndVersionSkipTheFile() {

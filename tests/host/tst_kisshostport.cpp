@@ -73,9 +73,18 @@ void TestKissHostPort::hostOptions_data() {
                                  << int(Source::KissDevice) << "/dev/ttyUSB0";
     QTest::addRow("kiss without port") << QStringList{"--kiss", "127.0.0.1"} << -1 << "";
     QTest::addRow("empty device") << QStringList{"--kiss-device", ""} << -1 << "";
-    QTest::addRow("two sources") << QStringList{"--kiss", "127.0.0.1:8001", "--stdin"} << -1 << "";
+    QTest::addRow("two sources: the first is the base's")
+        << QStringList{"--kiss", "127.0.0.1:8001", "--stdin"} << int(Source::Kiss)
+        << "127.0.0.1:8001";
     QTest::addRow("both KISS sources")
-        << QStringList{"--kiss", "127.0.0.1:8001", "--kiss-device", "/dev/ttyS0"} << -1 << "";
+        << QStringList{"--kiss", "127.0.0.1:8001", "--kiss-device", "/dev/ttyS0"}
+        << int(Source::Kiss) << "127.0.0.1:8001";
+    QTest::addRow("one KISS port") << QStringList{"--kiss", "127.0.0.1:8001", "--kiss-port", "15"}
+                                   << int(Source::Kiss) << "127.0.0.1:8001";
+    QTest::addRow("a KISS port past 15")
+        << QStringList{"--kiss", "127.0.0.1:8001", "--kiss-port", "16"} << -1 << "";
+    QTest::addRow("a KISS port with AGW")
+        << QStringList{"--agw", "127.0.0.1:8000", "--kiss-port", "1"} << -1 << "";
     QTest::addRow("rate with kiss")
         << QStringList{"--kiss", "127.0.0.1:8001", "--rate", "2"} << -1 << "";
     QTest::addRow("count with kiss")

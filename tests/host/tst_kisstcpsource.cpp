@@ -2,6 +2,7 @@
 // for a TNC that is not listening yet, skipping bad frames, and coming back
 // after the TNC goes away.
 #include "kiss/kisstcpsource.h"
+#include "tests/host/faketnc.h"
 #include "tests/host/kisstestframes.h"
 #include "tests/host/statusspy.h"
 
@@ -13,49 +14,14 @@
 
 using namespace packethost::kiss;
 using kisstest::countContaining;
+using kisstest::FakeTnc;
+using kisstest::freePort;
 using kisstest::kiss;
 using kisstest::ui;
 
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-// The TNC side: listens on a fixed port and keeps its one client.
-class FakeTnc {
-public:
-    bool listen(quint16 port) { return server.listen(QHostAddress::LocalHost, port); }
-    // Runs the event loop meanwhile, so that the source can try again.
-    bool waitForClient() {
-        (void)QTest::qWaitFor([this] { return server.hasPendingConnections(); }, kWaitMs);
-        client = server.nextPendingConnection();
-        return client != nullptr;
-    }
-    void send(const QByteArray& bytes) {
-        client->write(bytes);
-        client->flush();
-    }
-    void goAway() {
-        server.close();
-        if (client) {
-            client->disconnectFromHost();
-            if (client->state() != QAbstractSocket::UnconnectedState)
-                client->waitForDisconnected(kWaitMs);
-            delete client;
-            client = nullptr;
-        }
-    }
-    ~FakeTnc() { goAway(); }
-
-    QTcpServer server;
-    QTcpSocket* client = nullptr;
-};
 
 QByteArray monitored(const char* source, const char* info) {
     return "fm " + QByteArray(source) + " to APRS ctl UI^ pid F0\r" + info + '\r';

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -84,6 +86,26 @@ struct Link {
     QList<QByteArray> texts;
     bool ok = false;
 };
+
+// packet-host --status against whatever runs now.
+struct StatusAnswer {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+StatusAnswer askStatus() {
+    QProcess p;
+    p.start(hostPath(), {"--status"});
+    p.waitForFinished(10000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// A port that nothing listens on now: the kernel's choice, given back.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 } // namespace
 
@@ -165,6 +187,169 @@ private slots:
         QVERIFY2(err.contains("org.skimbrel.dde.Packet") && err.contains("another"),
                  err.constData());
         QCOMPARE(first.process.state(), QProcess::Running);
+    }
+
+    // The status item: the state word and a sentence, on each change of the
+    // state only; an advised client starts with the current line, and
+    // Request gives it too.
+    void statusItemFollowsTheTnc() {
+        QTcpServer tnc;
+        const quint16 port = closedPort();
+        const QString where = QStringLiteral("KISS 127.0.0.1:%1: ").arg(port);
+        Host host({"--kiss", QStringLiteral("127.0.0.1:%1").arg(port)});
+        QVERIFY(nameOwned());
+        Link status("statusDDE");
+        QVERIFY(status.ok);
+        // The first line may be "connecting" or already the refusal.
+        QTRY_VERIFY_WITH_TIMEOUT(!status.texts.isEmpty() && status.texts.last().startsWith("lost "),
+                                 10000);
+        const QByteArray lost = status.texts.last();
+        QVERIFY2(lost.startsWith("lost " + where.toLatin1() + "no TNC (Connection refused); "
+                                 "trying again in 2 s"),
+                 lost.constData());
+        for (const QByteArray& line : status.texts)
+            QVERIFY2(line.startsWith("connecting " + where.toLatin1()) || line == lost,
+                     line.constData());
+
+        // Request answers with the same line, on a conversation of its own.
+        auto conversationCall = [&](const char* method, const QVariantList& args) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                status.client.serverName(), "/org/skimbrel/dde/TolvDDE",
+                "org.skimbrel.dde.Conversation", method);
+            call.setArguments(args);
+            return QDBusConnection::sessionBus().call(call);
+        };
+        QCOMPARE(conversationCall("Initiate", {}).type(), QDBusMessage::ReplyMessage);
+        const QDBusMessage requested =
+            conversationCall("Request", {QStringLiteral("statusDDE"), QStringLiteral("CF_TEXT")});
+        QCOMPARE(requested.arguments().value(0).toByteArray(), lost);
+        conversationCall("Terminate", {});
+
+        // The TNC comes: up; it goes: lost again. Nothing in between.
+        QVERIFY(tnc.listen(QHostAddress::LocalHost, port));
+        QTRY_VERIFY_WITH_TIMEOUT(tnc.hasPendingConnections() || tnc.waitForNewConnection(100),
+                                 30000);
+        QTcpSocket* peer = tnc.nextPendingConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(status.texts.last(), "up " + where.toLatin1() + "connected",
+                                  10000);
+        const qsizetype before = status.texts.size();
+        peer->write(QByteArray("\xc0\x00\xc0", 3)); // an empty frame: no state change
+        peer->flush();
+        QTest::qWait(200);
+        QCOMPARE(status.texts.size(), before);
+        delete peer;
+        tnc.close();
+        QTRY_VERIFY_WITH_TIMEOUT(status.texts.last().startsWith("lost " + where.toLatin1() +
+                                                                 "lost the TNC ("),
+                                 10000);
+
+        // A new loop starts with the line as it is now.
+        Link late("statusDDE");
+        QVERIFY(late.ok);
+        QTRY_COMPARE(late.texts, QList<QByteArray>{status.texts.last()});
+    }
+
+    // A replay that ends says so before the host goes.
+    void statusItemTellsTheEnd() {
+        QTemporaryDir dir;
+        QFile log(dir.filePath("monitor.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("Fm Q0XYZ To APRS\r\n");
+        log.close();
+        Host host({"--replay", log.fileName(), "--rate", "0", "--wait-client"});
+        Link status("statusDDE");
+        QVERIFY(status.ok);
+        QVERIFY(host.process.waitForFinished(30000));
+        QCOMPARE(host.process.exitCode(), 0);
+        const QByteArray end = "ended replay of " + QFile::encodeName(log.fileName()) +
+                               ": the log has ended";
+        QTRY_COMPARE(status.texts.value(status.texts.size() - 1), end);
+        // Held back until this client came, then up.
+        QCOMPARE(status.texts.first(),
+                 "connecting replay of " + QFile::encodeName(log.fileName()) + ": not started yet");
+        QVERIFY(status.texts.contains("up replay of " + QFile::encodeName(log.fileName()) +
+                                      ": replaying"));
+    }
+
+    // --replace takes the name from a host started as the bus or systemd
+    // starts it, which ends with 0; without it the second host names the
+    // two ways to take over.
+    void replaceTakesTheNameAndTheOldHostEndsCleanly_data() {
+        QTest::addColumn<QStringList>("first");
+        QTest::addRow("started as a service") << QStringList{"--service", "--demo"};
+        QTest::addRow("started by hand") << QStringList{"--stdin"};
+    }
+    void replaceTakesTheNameAndTheOldHostEndsCleanly() {
+        QFETCH(QStringList, first);
+        Host old(first);
+        QVERIFY(nameOwned());
+        QProcess refused;
+        refused.start(hostPath(), {"--demo"});
+        QVERIFY(refused.waitForFinished(10000));
+        QCOMPARE(refused.exitCode(), 1);
+        const QByteArray why = refused.readAllStandardError();
+        QVERIFY2(why.contains("--replace") && why.contains("systemctl --user restart packet-host") &&
+                     why.contains("packet-host.conf"),
+                 why.constData());
+        QCOMPARE(old.process.state(), QProcess::Running);
+
+        Link before("txtDDE");
+        QVERIFY(before.ok);
+        const QString oldServer = before.client.serverName();
+        Host taker({"--replace", "--demo", "--rate", "50"});
+        QVERIFY(old.process.waitForFinished(10000));
+        QCOMPARE(old.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(old.process.exitCode(), 0);
+        QVERIFY(old.process.readAllStandardError().contains("another host has taken"));
+        QCOMPARE(taker.process.state(), QProcess::Running);
+        Link after("txtDDE");
+        QVERIFY(after.ok);
+        QVERIFY(after.client.serverName() != oldServer);
+        QTRY_VERIFY(!after.texts.isEmpty());
+    }
+
+    // --status: 4 with no host, 3 while the source is not up, 0 while it is;
+    // the report names the source, its state and the clients.
+    void statusAsksTheRunningHost() {
+        const StatusAnswer none = askStatus();
+        QCOMPARE(none.code, 4);
+        QVERIFY2(none.err.contains("no host runs"), none.err.constData());
+        QVERIFY(!nameOwned()); // nothing was started for the question
+        {
+            const quint16 port = closedPort();
+            Host deaf({"--kiss", QStringLiteral("127.0.0.1:%1").arg(port)});
+            Link status("statusDDE");
+            QVERIFY(status.ok);
+            QTRY_VERIFY_WITH_TIMEOUT(!status.texts.isEmpty() &&
+                                         status.texts.last().startsWith("lost "),
+                                     10000);
+            const StatusAnswer lost = askStatus();
+            QCOMPARE(lost.code, 3);
+            QVERIFY2(lost.out.contains(QStringLiteral("source: KISS 127.0.0.1:%1\n").arg(port).toUtf8()),
+                     lost.out.constData());
+            QVERIFY2(QRegularExpression("state: lost since \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                        "UTC: no TNC \\(Connection refused\\)")
+                         .match(QString::fromUtf8(lost.out))
+                         .hasMatch(),
+                     lost.out.constData());
+            QVERIFY2(lost.out.contains("frames passed: 0\n"), lost.out.constData());
+            QVERIFY2(lost.out.contains("clients linked: 1\n") &&
+                         lost.out.contains(status.client.clientName().toUtf8() + " tst_packethost") &&
+                         lost.out.contains("statusDDE\n"),
+                     lost.out.constData());
+        }
+        QVERIFY(!nameOwned());
+        Host demo({"--demo", "--rate", "100"});
+        Link text("txtDDE");
+        QVERIFY(text.ok);
+        QTRY_VERIFY(text.texts.size() >= 3);
+        const StatusAnswer up = askStatus();
+        QCOMPARE(up.code, 0);
+        QVERIFY2(up.out.contains("source: demo traffic\nstate: up since "), up.out.constData());
+        QVERIFY2(QRegularExpression("frames passed: ([3-9]|\\d\\d+)\n")
+                     .match(QString::fromUtf8(up.out))
+                     .hasMatch(),
+                 up.out.constData());
     }
 
     // Each line one update with a CR end; labMonDDE carries it after the port character.

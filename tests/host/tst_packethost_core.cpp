@@ -168,8 +168,19 @@ private slots:
                                 << -1.0 << qint64(0);
         QTest::addRow("stdin") << QStringList{"--stdin", "--count", "3"} << true << in << -1.0
                                << qint64(3);
-        QTest::addRow("two sources")
-            << QStringList{"--stdin", "--replay", "x"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("two sources: the first is the base's")
+            << QStringList{"--stdin", "--replay", "x"} << true << in << -1.0 << qint64(0);
+        QTest::addRow("stdin twice")
+            << QStringList{"--stdin", "--replay", "x", "--stdin"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("demo twice")
+            << QStringList{"--demo", "--demo"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("a setting before either of two sources")
+            << QStringList{"--loop", "--replay", "x", "--stdin"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("a setting after the wrong one of two sources")
+            << QStringList{"--replay", "x", "--stdin", "--loop"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("each setting after its source")
+            << QStringList{"--demo", "--rate", "4", "--replay", "x", "--loop", "--rate", "0"}
+            << true << demo << 4.0 << qint64(0);
         QTest::addRow("rate with stdin")
             << QStringList{"--stdin", "--rate", "3"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("seed with the demo")
@@ -214,8 +225,8 @@ private slots:
                              << int(HostOptions::Source::Agw) << -1.0 << qint64(0);
         QTest::addRow("agw without a port number")
             << QStringList{"--agw", "localhost"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("agw and kiss")
-            << QStringList{"--agw", "h:1", "--kiss", "h:2"} << false << 0 << 0.0 << qint64(0);
+        QTest::addRow("agw and kiss") << QStringList{"--agw", "h:1", "--kiss", "h:2"} << true
+                                      << int(HostOptions::Source::Agw) << -1.0 << qint64(0);
         QTest::addRow("agw-port without agw")
             << QStringList{"--agw-port", "1"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("agw-port 0")

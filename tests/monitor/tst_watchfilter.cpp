@@ -131,6 +131,7 @@ private slots:
     void callsignMatch();
     void callsignScanMatchesReference();
     void callsignAfterPortCharacter();
+    void callsignAfterEveryPortCharacter();
 };
 
 void tst_WatchFilter::sequences_data() {
@@ -503,6 +504,21 @@ void tst_WatchFilter::callsignAfterPortCharacter() {
     QCOMPARE(render(f.FilterArrival("", "K", "TRUE")), QByteArray("-"));
     // Without the port mode the first character is text like any other.
     QCOMPARE(render(f.FilterArrival("1K1ZZ>APRS:hi\r", "K1ZZ", "false")), QByteArray("-"));
+}
+
+void tst_WatchFilter::callsignAfterEveryPortCharacter() {
+    // packet-host with several sources (or a multi-port TNC) sends 1 to 9
+    // and A to G in front: each is skipped before the test, a list's too.
+    for (const char port : QByteArray("123456789ABCDEFG")) {
+        WatchFilter one, list;
+        one.setMatch(monitor::WatchMatch::Callsign);
+        list.setMatch(monitor::WatchMatch::Callsign);
+        const QByteArray arrival = port + QByteArray("K1ZZ>APRS:hi\r");
+        QCOMPARE(render(one.FilterArrival(arrival, "K1ZZ", "TRUE")),
+                 QByteArray("K1ZZ>APRS:hi\r\n"));
+        QCOMPARE(render(list.FilterArrival(arrival, "Q0XYZ K1ZZ", "TRUE")),
+                 QByteArray("K1ZZ>APRS:hi\r\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WatchFilter)

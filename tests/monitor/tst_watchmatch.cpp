@@ -3,6 +3,7 @@
 // of the matches in the shown text, each also through FilterArrival.
 #include "monitor/core/watchfilter.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using monitor::ByteRange;
@@ -50,6 +51,7 @@ class tst_WatchMatch : public QObject {
 private slots:
     void callsignList_data();
     void callsignList();
+    void callsignSetMatchesEachCallsign();
     void pattern_data();
     void pattern();
     void badPattern_data();
@@ -112,6 +114,41 @@ void tst_WatchMatch::callsignList() {
                                                 : "'" + QString::fromLatin1(bad) + "' is no"),
                  qPrintable(refusal));
     QCOMPARE(f.FilterArrival(arrival, text, "false").has_value(), shown);
+}
+
+void tst_WatchMatch::callsignSetMatchesEachCallsign() {
+    // The one-pass scan of a list against each callsign's own scan, on
+    // texts dense in near misses, around the scan's 16-byte blocks; short
+    // callsigns and ones sharing a bucket (the 1st and 9th) among them.
+    static const char kBytes[] = {'K', 'k', '1', 'Z', 'z', 'W', '2', 'A', 'b',  '-',
+                                  '*', ' ', '0', '7', ',', '>', 'Q', 'q', '\0', char(0xCB)};
+    const QByteArrayList lists[] = {
+        {"K1ZZ", "W2AB-7"},
+        {"Z", "ZK", "K1ZZ-15", "QQ", "Q"},
+        {"K1ZZ", "W2AB", "Q1", "A", "B", "K7", "KZ1Z5ZK1Z", "W2AB-0", "K1ZZ-7", "ZZ"},
+        calls(16).split(' ')};
+    QRandomGenerator rng(29);
+    for (int round = 0; round < 20000; ++round) {
+        const QByteArrayList& list = lists[round % std::size(lists)];
+        QByteArray text(rng.bounded(round % 8 ? 40 : 90), Qt::Uninitialized);
+        for (char& c : text)
+            c = kBytes[rng.bounded(int(sizeof kBytes))];
+        if (round % 3 == 0) {
+            const QByteArray& call = list[rng.bounded(int(list.size()))];
+            text.insert(rng.bounded(int(text.size()) + 1), round % 2 ? call : call.toLower());
+        }
+        const monitor::CallsignSet set(list);
+        QList<ByteRange> each, together;
+        for (const QByteArray& call : list)
+            monitor::FindCallsigns(text, call, each);
+        set.findAll(text, together);
+        const bool any = std::any_of(list.cbegin(), list.cend(), [&](const QByteArray& c) {
+            return monitor::ContainsCallsign(text, c);
+        });
+        QVERIFY2(set.containsAny(text) == any &&
+                     monitor::MergedRanges(together) == monitor::MergedRanges(each),
+                 (list.join(' ') + " in " + text.toPercentEncoding()).constData());
+    }
 }
 
 void tst_WatchMatch::pattern_data() {

@@ -77,9 +77,10 @@ void tst_Sound::speechWithoutLibrary() {
     platform::Speech speech(QStringLiteral("tst_sound"),
                             QStringLiteral("libspeechd-not-there.so.2"));
     QSignalSpy done(&speech, &platform::Speech::done);
+    speech.connectNow();
     speech.say(QStringLiteral("one"));
     speech.say(QStringLiteral("two"));
-    QTRY_COMPARE(done.size(), 2);
+    QTRY_COMPARE(done.size(), 3);
     for (const auto& args : done) {
         const QString why = args.at(0).toString();
         QVERIFY2(why.startsWith(QStringLiteral("libspeechd could not be loaded: ")),

@@ -11,4 +11,23 @@ QByteArray AppendCapped(const QByteArray& view, const QByteArray& out) {
     return view.right(kViewKeep - out.size()) + out;
 }
 
+QList<ByteRange> AppendCappedRanges(const QList<ByteRange>& view, qsizetype viewLength,
+                                    const QList<ByteRange>& out, qsizetype dropped) {
+    QList<ByteRange> kept;
+    auto keep = [&](ByteRange r, qsizetype shift) {
+        r.start += shift - dropped;
+        if (r.start < 0) {
+            r.length += r.start;
+            r.start = 0;
+        }
+        if (r.length > 0)
+            kept.append(r);
+    };
+    for (const ByteRange& r : view)
+        keep(r, 0);
+    for (const ByteRange& r : out)
+        keep(r, viewLength);
+    return kept;
+}
+
 } // namespace monitor

@@ -2,6 +2,7 @@
 // The watch filter: decides whether one arrival of host text is shown, and
 // cleans it into CR LF text for the views.
 #include "monitor/core/byterange.h"
+#include "monitor/core/watchcallsigns.h"
 #include "monitor/core/watchmatcher.h"
 
 #include <QByteArray>
@@ -11,29 +12,6 @@
 #include <optional>
 
 namespace monitor {
-
-// True when text has the form of a callsign or node alias: 1 to 9 ASCII
-// letters and digits, then an optional -N with N from 0 to 15 (no leading
-// zero).
-bool IsCallsignForm(QByteArrayView text);
-
-// Whether text holds callsign (which must have that form) as a whole
-// callsign: not preceded by a letter or digit, and not followed by one.
-// Letters compare without regard to case. A callsign without an SSID also
-// stands with any SSID -0 to -15 after it; one with an SSID only with that
-// one. Either may carry a digipeater's '*' at its end.
-bool ContainsCallsign(QByteArrayView text, QByteArrayView callsign);
-// Every place where callsign stands whole in text, as ContainsCallsign finds
-// it, with the SSID it stands with (not the digipeater's '*').
-void FindCallsigns(QByteArrayView text, QByteArrayView callsign, QList<ByteRange>& found);
-
-// A callsign watch names up to this many callsigns or node aliases.
-constexpr int kMaxCallsigns = 16;
-// The callsigns of a list separated by spaces or commas (runs of them count
-// as one), each in the callsign form, duplicates (in any case) once. Nothing
-// when an entry is not in the form (then *bad is that entry), when the text
-// names none, or more than kMaxCallsigns (then *bad is empty).
-std::optional<QList<QByteArray>> ParseCallsignList(QByteArrayView text, QByteArray* bad = nullptr);
 
 // Line-end normaliser state; it lives as long as the process and survives
 // Set, Clear and arrivals that are not shown.

@@ -1,6 +1,6 @@
 #include "monitor/core/watchmatcher.h"
 
-#include "monitor/core/watchfilter.h"
+#include "monitor/core/watchcallsigns.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,7 +44,7 @@ QString WatchMatcher::prepare(WatchMatch mode, const QByteArray& text) {
     text_ = text;
     prepared_ = true;
     ready_ = false;
-    calls_.clear();
+    calls_ = CallsignSet();
     pattern_ = WatchPattern();
     QString refusal;
     switch (mode) {
@@ -53,7 +53,7 @@ QString WatchMatcher::prepare(WatchMatch mode, const QByteArray& text) {
     case WatchMatch::Callsign:
         refusal = callsignRefusal(text);
         if (refusal.isEmpty())
-            calls_ = *ParseCallsignList(text);
+            calls_ = CallsignSet(*ParseCallsignList(text));
         break;
     case WatchMatch::Pattern:
         if (const QString error = pattern_.compile(text); !error.isEmpty())
@@ -73,8 +73,7 @@ MatchResult WatchMatcher::find(QByteArrayView arrival) const {
         hit = findBytes(arrival, 0, text_) != nullptr;
         break;
     case WatchMatch::Callsign:
-        hit = std::any_of(calls_.cbegin(), calls_.cend(),
-                          [&](const QByteArray& c) { return ContainsCallsign(arrival, c); });
+        hit = calls_.containsAny(arrival);
         break;
     case WatchMatch::Pattern:
         return pattern_.find(arrival);
@@ -94,8 +93,7 @@ MatchResult WatchMatcher::findAll(QByteArrayView arrival, QList<ByteRange>& foun
             all.append({p - arrival.data(), text_.size()});
         break;
     case WatchMatch::Callsign:
-        for (const QByteArray& c : calls_)
-            FindCallsigns(arrival, c, all);
+        calls_.findAll(arrival, all);
         break;
     case WatchMatch::Pattern:
         result = pattern_.findAll(arrival, all);

@@ -3,6 +3,7 @@
 // callsign list parsed, a pattern compiled. Every arrival is then searched
 // with what was made ready.
 #include "monitor/core/byterange.h"
+#include "monitor/core/watchcallsigns.h"
 #include "monitor/core/watchpattern.h"
 
 #include <QByteArray>
@@ -36,7 +37,7 @@ private:
     QByteArray text_;
     bool prepared_ = false;
     bool ready_ = false;
-    QList<QByteArray> calls_;
+    CallsignSet calls_;
     WatchPattern pattern_;
 };
 

@@ -195,6 +195,30 @@ void DdeClient::open(const QString& application, const QString& topic, const QSt
     await(bus_.asyncCall(msg, kCallTimeoutMs), &DdeClient::openInitiated);
 }
 
+void DdeClient::adviseLater(const QString& item) {
+    if (!isLinked() || loops_.contains(item)) {
+        const bool ok = isLinked();
+        QMetaObject::invokeMethod(
+            this, [this, item, ok] { emit adviseAnswered(item, ok, QString()); },
+            Qt::QueuedConnection);
+        return;
+    }
+    // As in advise(): the loop exists before the server can answer.
+    loops_.insert(item, UpdateSequencer());
+    const QDBusMessage msg =
+        message(QStringLiteral("Advise"), {item, QString::fromLatin1(kFormatText)});
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, item](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                QString why;
+                const bool ok = answered(w->reply(), QStringLiteral("Advise"), &why);
+                if (!ok)
+                    loops_.remove(item);
+                emit adviseAnswered(item, ok, why);
+            });
+}
+
 void DdeClient::await(const QDBusPendingCall& call,
                       void (DdeClient::*next)(const QDBusMessage&)) {
     auto* watcher = new QDBusPendingCallWatcher(call, this);

@@ -40,6 +40,9 @@ public:
     // loop on item, with the same checks and time limits. Ends in opened()
     // or in openFailed(); updates are handed on only after opened().
     void open(const QString& application, const QString& topic, const QString& item);
+    // A hot loop on an item that the server may not serve, without waiting:
+    // ends in adviseAnswered(). A refusal leaves the conversation as it was.
+    void adviseLater(const QString& item);
     // Ends the conversation; nothing more arrives.
     void terminate();
 
@@ -62,6 +65,8 @@ signals:
     // The end of open().
     void opened();
     void openFailed(const QString& why);
+    // The end of adviseLater(): the loop runs (ok), or why not.
+    void adviseAnswered(const QString& item, bool ok, const QString& why);
 
 protected:
     bool event(QEvent* e) override;

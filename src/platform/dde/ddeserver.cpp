@@ -50,7 +50,7 @@ void DdeServer::addTopic(const QString& topic, const QStringList& items) {
     topics_[topic].items = items;
 }
 
-bool DdeServer::start(QString* error) {
+bool DdeServer::start(NameRequest request, QString* error) {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -81,15 +81,27 @@ bool DdeServer::start(QString* error) {
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &DdeServer::forgetClient);
 
+    bus_.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameLost"), this,
+                 SLOT(onNameLost(QString)));
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        bus_.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
-                                          QDBusConnectionInterface::DontAllowReplacement);
+        bus_.interface()->registerService(
+            name,
+            request.replaceExisting ? QDBusConnectionInterface::ReplaceExistingService
+                                    : QDBusConnectionInterface::DontQueueService,
+            request.allowReplacement ? QDBusConnectionInterface::AllowReplacement
+                                     : QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid())
         return fail(
             QStringLiteral("cannot take the bus name %1: %2").arg(name, reply.error().message()));
     if (reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return fail(QStringLiteral("the bus name %1 is owned by another program").arg(name));
     return true;
+}
+
+void DdeServer::onNameLost(const QString& name) {
+    if (name == busNameFor(application_))
+        emit nameLost();
 }
 
 QString DdeServer::busName() const {
@@ -390,6 +402,41 @@ void DdeServer::flush(int timeoutMs) {
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
     bus_.call(msg, QDBus::Block, timeoutMs < 0 ? kCallTimeoutMs : timeoutMs);
+}
+
+void DdeServer::sendCurrent(const QString& client, const QString& topicName,
+                            const QString& item) {
+    auto found = topics_.find(topicName);
+    if (found == topics_.end() || !started_)
+        return;
+    auto loops = found->loops.find(item);
+    if (loops == found->loops.end())
+        return;
+    auto loop = loops->find(client);
+    if (loop == loops->end())
+        return;
+    if (auto unmade = found->unmade.find(item); unmade != found->unmade.end()) {
+        found->values.insert(item, fit(topicName, item, (*unmade)()));
+        found->unmade.erase(unmade);
+    }
+    QMap<QString, quint64> one{{client, loop.value()}};
+    send(topicName, item, found->values.value(item), one);
+    loop.value() = one.first();
+}
+
+QStringList DdeServer::clients() const {
+    return watcher_ ? watcher_->watchedServices() : QStringList();
+}
+
+QStringList DdeServer::advisedItems(const QString& client, const QString& topic) const {
+    QStringList items;
+    auto found = topics_.find(topic);
+    if (found == topics_.end())
+        return items;
+    for (const QString& item : found->items)
+        if (found->loops.value(item).contains(client))
+            items.append(item);
+    return items;
 }
 
 int DdeServer::adviseCount(const QString& topic, const QString& item) const {

@@ -42,10 +42,18 @@ public:
 
     // Before start(): a topic and the items it serves.
     void addTopic(const QString& topic, const QStringList& items);
+    // How start() asks for the name: whether a later server may take it
+    // over (nameLost() then tells), and whether this one takes it from a
+    // server that allows that.
+    struct NameRequest {
+        bool allowReplacement = false;
+        bool replaceExisting = false;
+    };
     // Opens a connection of its own to the session bus, registers the topics
     // and takes the application's bus name. Fails, with a reason, when there
-    // is no bus or the name has an owner already.
-    bool start(QString* error = nullptr);
+    // is no bus or the name has an owner already (that may not be replaced).
+    bool start(QString* error = nullptr) { return start(NameRequest(), error); }
+    bool start(NameRequest request, QString* error);
 
     // Sends data to every client advised on the item; it is also the value
     // that Request answers with. A text longer than kMaxDataBytes is cut to
@@ -55,6 +63,9 @@ public:
     // client is advised on the item, or else at the next Request.
     void publish(const QString& topic, const QString& item,
                  const std::function<QByteArray()>& make);
+    // Sends the item's current value to one client's loop on it, as an
+    // update of that loop alone (nothing when it has no loop there).
+    void sendCurrent(const QString& client, const QString& topic, const QString& item);
     // Returns once every update published so far has reached the bus, or
     // when timeoutMs have passed.
     void flush(int timeoutMs = -1);
@@ -75,6 +86,12 @@ public:
 
     int adviseCount(const QString& topic, const QString& item) const;
     int clientCount() const;
+    // The unique names of the clients with a conversation.
+    QStringList clients() const;
+    // The items a client has a hot loop on.
+    QStringList advisedItems(const QString& client, const QString& topic) const;
+    // The server's own connection, for objects that it does not serve itself.
+    QDBusConnection connection() const { return bus_; }
     QString busName() const;
     QString uniqueName() const;
 
@@ -96,6 +113,11 @@ signals:
     // unlinked while cut off, or tellLosses() was asked.
     void lost(const QString& client, const QString& item, quint64 count, const Serials& serials);
     void drained();
+    // Another server has taken the application's name (it was allowed to).
+    void nameLost();
+
+private slots:
+    void onNameLost(const QString& name);
 
 private:
     class TopicObject;

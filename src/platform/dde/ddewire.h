@@ -24,11 +24,14 @@ inline constexpr char kErrorNotAdvised[] = "org.skimbrel.dde.Error.NotAdvised";
 
 // The host link: Skimbrel takes the host's monitor text from this
 // application and topic. "txtDDE" carries each update as the host has it;
-// "labMonDDE" the same update with the port character in front.
+// "labMonDDE" the same update with the port character in front;
+// "statusDDE" the state of the host's source, one line ("up ...",
+// "lost ..."), on each change of it.
 inline constexpr char kHostApplication[] = "Packet";
 inline constexpr char kHostTopic[] = "TolvDDE";
 inline constexpr char kHostTextItem[] = "txtDDE";
 inline constexpr char kHostPortItem[] = "labMonDDE";
+inline constexpr char kHostStatusItem[] = "statusDDE";
 // "Packet|TolvDDE": the application before the bar, the topic after it.
 QString hostLinkTopic();
 

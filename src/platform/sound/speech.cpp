@@ -68,6 +68,16 @@ public:
             dlclose(handle_);
     }
 
+    // Empty once connected, otherwise why not.
+    QString connect() {
+        QString why;
+        if (!load(&why))
+            return why;
+        NoSigpipe guard;
+        open(&why);
+        return why;
+    }
+
     QString say(const QString& text) {
         QString why;
         if (!load(&why))
@@ -140,6 +150,7 @@ private:
 class Speech::Voice {
 public:
     Voice(QString, QString) {}
+    QString connect() { return say(QString()); }
     QString say(const QString&) {
         return QStringLiteral("this build of Skimbrel has no speech-dispatcher support");
     }
@@ -161,6 +172,18 @@ Speech::~Speech() {
     thread_->quit();
     thread_->wait();
     delete worker_; // with the says that still wait
+}
+
+void Speech::connectNow() {
+    QMetaObject::invokeMethod(
+        worker_,
+        [this] {
+            const QString why = voice_->connect();
+            if (!why.isEmpty())
+                QMetaObject::invokeMethod(
+                    this, [this, why] { emit done(why); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void Speech::say(const QString& text) {

@@ -20,13 +20,17 @@ public:
                     QObject* parent = nullptr);
     ~Speech() override;
 
+    // Loads the library and connects (starting the speech server) ahead of
+    // the first say, so that it is heard at once; a failure is a done(why).
+    void connectNow();
     // Queues text to be said as a message: it waits for speech before it and
     // is not cut short by later messages.
     void say(const QString& text);
 
 signals:
     // After each say, on this object's thread: empty when speech-dispatcher
-    // took the text, otherwise why not, one line.
+    // took the text, otherwise why not, one line; after connectNow only when
+    // it failed.
     void done(const QString& why);
 
 private:

@@ -53,10 +53,13 @@ void LinkBox::closeLink() {
 dde::DdeClient* LinkBox::newClient() {
     auto* client = new dde::DdeClient(this);
     const QString item = linkedItem_;
+    const QString statusItem = statusItem_;
     connect(client, &dde::DdeClient::data, this,
-            [this, item](const QString& from, const QByteArray& text) {
+            [this, item, statusItem](const QString& from, const QByteArray& text) {
                 if (from == item)
                     setText(text);
+                else if (!statusItem.isEmpty() && from == statusItem)
+                    emit hostStatus(text);
             });
     connect(client, &dde::DdeClient::terminated, this, &LinkBox::lost);
     connect(client, &dde::DdeClient::status, this, &LinkBox::status);
@@ -90,6 +93,7 @@ bool LinkBox::setLinkMode(int mode, QString* error) {
     if (!client_)
         return false;
     mode_ = LinkAutomatic;
+    adviseStatus();
     return true;
 }
 
@@ -165,6 +169,15 @@ void LinkBox::attemptOpened() {
     ownerWatch_ = nullptr;
     emit status(QStringLiteral("the link to %1 (%2) is back").arg(linkedTopic_, linkedItem_));
     emit linkRestored();
+    adviseStatus();
+}
+
+// Without waiting: the link is made already, and a host that does not serve
+// the item (an older one) keeps it as it is.
+void LinkBox::adviseStatus() {
+    if (statusItem_.isEmpty() || !client_)
+        return;
+    client_->adviseLater(statusItem_);
 }
 
 // A program that owns the name but does not serve the item leaves the box

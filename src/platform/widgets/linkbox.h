@@ -13,6 +13,11 @@
 // Those attempts never wait on the window's thread: one per change of the
 // name's owner at most, at least kRelinkSpacingMs apart, each failure one
 // status line.
+//
+// A status item (setStatusItem) is a second hot loop on the same
+// conversation, asked for once the link is open, on every link: its updates
+// come as hostStatus(), never as text. A server that refuses it, or does not
+// answer, still gives the link; there is no status then.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
@@ -43,6 +48,7 @@ public:
     void setLinkTopic(const QString& topic) { topic_ = topic; }
     QString linkItem() const { return item_; }
     void setLinkItem(const QString& item) { item_ = item; }
+    void setStatusItem(const QString& item) { statusItem_ = item; }
     int linkMode() const { return mode_; }
     // Returns false, with a reason, when the link cannot be opened (no server,
     // no such topic, the item refused, no answer in time, a mode other than
@@ -61,6 +67,8 @@ signals:
     void linkRestored();
     // A line for the operator: the link lost and back, updates missed.
     void status(const QString& line);
+    // An update of the status item.
+    void hostStatus(const QByteArray& text);
 
 private:
     void closeLink();
@@ -72,10 +80,12 @@ private:
     void startAttempt();
     void attemptOpened();
     void attemptFailed(const QString& why);
+    void adviseStatus();
 
     QByteArray text_;
     QString topic_;
     QString item_;
+    QString statusItem_;
     QString linkedTopic_; // topic and item of the open link, kept for relinking
     QString linkedItem_;
     int mode_ = LinkNone;

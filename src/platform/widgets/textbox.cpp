@@ -108,10 +108,13 @@ void TextBox::render() {
     Updating guard(updating_);
     setPlainText(displayText(bytes_));
     stale_ = Stale::None;
+    if (marked_)
+        drawMarks();
 }
 
 void TextBox::setText(const QByteArray& bytes) {
     bytes_ = bytes;
+    marks_.clear();
     render();
 }
 
@@ -150,6 +153,7 @@ void TextBox::insertAtCaret(const QByteArray& bytes) {
                       (to < length() && bytes_[to] == LF && bytes.endsWith(CR)) ||
                       (from > 0 && from < length() && bytes_[from - 1] == CR && bytes_[from] == LF);
     bytes_.replace(from, to - from, bytes);
+    editMarks(from, to - from, int(bytes.size()));
     const int caret = from + int(bytes.size());
     if (seam || !atEnd) {
         render();
@@ -159,6 +163,8 @@ void TextBox::insertAtCaret(const QByteArray& bytes) {
     Updating guard(updating_);
     c.insertText(displayText(bytes));
     setTextCursor(c);
+    if (marked_)
+        drawMarks();
 }
 
 void TextBox::appendLater(const QByteArray& bytes) {
@@ -172,6 +178,7 @@ void TextBox::appendLater(const QByteArray& bytes) {
 
 void TextBox::replaceLater(const QByteArray& bytes) {
     bytes_ = bytes;
+    marks_.clear();
     stale_ = Stale::Whole;
     scheduleFrame();
 }
@@ -203,6 +210,8 @@ void TextBox::catchUp() {
         QTextCursor c(QPlainTextEdit::document());
         c.movePosition(QTextCursor::End);
         c.insertText(displayText(bytes_.mid(pictured_)));
+        if (marked_)
+            drawMarks();
     }
     caretToEnd();
 }
@@ -319,6 +328,9 @@ void TextBox::onContentsChange(int position, int charsRemoved, int charsAdded) {
             added.append(unicodeToAnsi(QString(ch)));
     }
     bytes_.replace(from, to - from, added);
+    editMarks(from, to - from, int(added.size()));
+    if (marked_)
+        QMetaObject::invokeMethod(this, [this] { drawMarks(); }, Qt::QueuedConnection);
     if (stale_ == Stale::Tail)
         pictured_ += added.size() - (to - from);
 }

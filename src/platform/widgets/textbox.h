@@ -50,6 +50,21 @@ public:
     void appendLater(const QByteArray& bytes);
     // The whole text replaced, the picture following as for appendLater.
     void replaceLater(const QByteArray& bytes);
+
+    // Runs of bytes drawn in reverse video, the box's text and background
+    // colours swapped (textbox_marks.cpp). They change no byte, no document
+    // character and no accessible text; they move with the bytes they mark
+    // and go with them. A box never given one draws as it always did.
+    struct Mark {
+        int start = 0; // byte offset
+        int length = 0;
+        friend bool operator==(const Mark&, const Mark&) = default;
+    };
+    using Marks = QList<Mark>;
+    // As above, with marks inside bytes (offsets from the start of bytes).
+    void appendLater(const QByteArray& bytes, const Marks& marks);
+    void replaceLater(const QByteArray& bytes, const Marks& marks);
+    const Marks& marks() const { return marks_; }
     // Brings the picture up to date now (nothing to do when it is).
     void catchUp();
     bool pictureCurrent() const { return stale_ == Stale::None; }
@@ -95,6 +110,15 @@ private:
     // Draws the text from a bitmap face's device glyphs (textbox_glyphs.cpp).
     void paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs);
     int byteOffset(int docPos) const;
+    // The marks moved for an edit of the bytes [from, from + removed) into
+    // added bytes; marks in the removed bytes go.
+    void editMarks(int from, int removed, int added);
+    // The marks' places in the document found anew, and drawn.
+    void drawMarks();
+    // Draws the marks over the picture (Qt's drawing), in reverse video.
+    void paintMarks(const QRect& exposed);
+    QColor markBack() const; // the text colour
+    QColor markFore() const; // the background colour
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     void render();
     void scheduleFrame();
@@ -105,6 +129,9 @@ private:
     void accessibilityActiveChanged(bool active) override;
 
     QByteArray bytes_;
+    Marks marks_;
+    bool marked_ = false;                // ever given marks
+    QList<QPair<int, int>> markRanges_; // the marks in the document, [from, to)
     bool updating_ = false;
     Stale stale_ = Stale::None;
     qsizetype pictured_ = 0;

@@ -42,10 +42,12 @@ struct DeviceGrid {
 } // namespace
 
 void TextBox::paintEvent(QPaintEvent* event) {
-    if (const auto glyphs = deviceGlyphsFor(font(), viewport()->devicePixelRatioF()))
+    if (const auto glyphs = deviceGlyphsFor(font(), viewport()->devicePixelRatioF())) {
         paintDeviceGlyphs(event, *glyphs);
-    else
+    } else {
         QPlainTextEdit::paintEvent(event);
+        paintMarks(event->rect());
+    }
 }
 
 void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) {
@@ -72,6 +74,26 @@ void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) 
             const int blockStart = block.position();
             const QPointF origin = offset + layout->position();
             const QString s = block.text();
+            // The marks and selections in this block,
+            // each with its colours: a mark in its own format's, a selection
+            // in the palette's or its own.
+            struct Run {
+                int from, to;
+                QColor back, fore;
+            };
+            QList<Run> runs;
+            for (const auto& [from, to] : markRanges_)
+                if (to > blockStart && from < blockStart + block.length())
+                    runs.append({from - blockStart, to - blockStart, markBack(), markFore()});
+            for (const auto& sel : context.selections) {
+                const int from = sel.cursor.selectionStart() - blockStart;
+                const int to = sel.cursor.selectionEnd() - blockStart;
+                if (to <= 0 || from >= block.length())
+                    continue;
+                const bool own = sel.format.hasProperty(QTextFormat::BackgroundBrush);
+                runs.append({from, to, own ? sel.format.background().color() : highlight,
+                             own ? sel.format.foreground().color() : highlightedText});
+            }
             // Device pixels from here: one logical unit is `ratio` of them.
             const DeviceGrid grid{painter.deviceTransform().map(QPointF(0, 0)), ratio};
             painter.save();
@@ -84,19 +106,19 @@ void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) 
                 for (int at = line.textStart(); at < end && at < s.size(); ++at) {
                     const int left = grid.x(origin.x() + line.cursorToX(at));
                     const int right = grid.x(origin.x() + line.cursorToX(at + 1));
-                    bool selected = false;
-                    for (const auto& sel : context.selections) {
-                        const int from = sel.cursor.selectionStart() - blockStart;
-                        const int to = sel.cursor.selectionEnd() - blockStart;
-                        selected = selected || (at >= from && at < to);
-                    }
+                    // The last selection that covers it wins, as Qt draws them.
+                    const Run* selected = nullptr;
+                    for (const Run& run : runs)
+                        if (at >= run.from && at < run.to)
+                            selected = &run;
                     if (selected)
                         painter.fillRect(
                             QRectF(grid.at(left, top), QSizeF(right - left, bottom - top)),
-                            highlight);
+                            selected->back);
                     if (right <= left)
                         continue; // a character the layout gives no width
-                    const QImage g = glyphs.glyph(codeOf(s[at]), selected ? highlightedText : text);
+                    const QImage g =
+                        glyphs.glyph(codeOf(s[at]), selected ? selected->fore : text);
                     if (!g.isNull())
                         painter.drawImage(grid.at(left, top), g);
                 }
