@@ -235,13 +235,13 @@ private slots:
         const qsizetype before = status.texts.size();
         peer->write(QByteArray("\xc0\x00\xc0", 3)); // an empty frame: no state change
         peer->flush();
-        QTest::qWait(200);
-        QCOMPARE(status.texts.size(), before);
         delete peer;
         tnc.close();
         QTRY_VERIFY_WITH_TIMEOUT(status.texts.last().startsWith("lost " + where.toLatin1() +
                                                                  "lost the TNC ("),
                                  10000);
+        // The frame came before the close: a change it made would come first.
+        QVERIFY2(status.texts.at(before).startsWith("lost "), status.texts.at(before).constData());
 
         // A new loop starts with the line as it is now.
         Link late("statusDDE");
@@ -297,7 +297,8 @@ private slots:
         QVERIFY(before.ok);
         const QString oldServer = before.client.serverName();
         Host taker({"--replace", "--demo", "--rate", "50"});
-        QVERIFY(old.process.waitForFinished(10000));
+        // It may have ended already, while the taker came up.
+        QVERIFY(old.process.state() == QProcess::NotRunning || old.process.waitForFinished(10000));
         QCOMPARE(old.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(old.process.exitCode(), 0);
         QVERIFY(old.process.readAllStandardError().contains("another host has taken"));
