@@ -618,6 +618,39 @@ private slots:
                  qPrintable(QString::number(hostPeak)));
     }
 
+    // A client that stops reading, with less than the bound on its way, is
+    // not cut off: at the end the host waits a bounded while for it to take
+    // the last updates, then says how many it has not been seen to take,
+    // and ends. They were handed over, and come once it reads.
+    void theEndWaitsABoundedWhileForASlowClient() {
+        QTemporaryDir dir;
+        QFile log(dir.filePath("short.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 10; ++i)
+            log.write(QByteArray(100000, char('a' + i)) + "\r\n");
+        log.close();
+        Host host({"--replay", log.fileName(), "--rate", "0", "--wait-client"});
+        QVERIFY(nameOwned());
+        QProcess stalled;
+        stalled.start(QStringLiteral("/usr/bin/python3"),
+                      {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py",
+                       "1"});
+        QVERIFY(stalled.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.canReadLine() || stalled.state() != QProcess::Running,
+                                 20000);
+        QVERIFY2(stalled.readLine().startsWith("advised"),
+                 stalled.readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(host.process.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(host.process.exitCode(), 0);
+        const QByteArray err = host.process.readAllStandardError();
+        QVERIFY2(err.contains("had not taken its last 10 update(s) when the host ended"),
+                 err.constData());
+        QVERIFY2(!err.contains("never got") && !err.contains("behind"), err.constData());
+        stalled.write("go\n");
+        QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(stalled.readAllStandardOutput().trimmed(), QByteArray("ranges 1-10"));
+    }
+
     // A client cut off (it stops reading) while another keeps up: when the
     // source ends, or when it unlinks, the host tells how many updates it
     // never got, and which; the fast one gets them all. The stalled one
