@@ -6,7 +6,9 @@
 # of arrivals to packet-host --stdin, and reads both views: the covered one
 # (the non-wrapping view under the wrapping one) must hold the same text as
 # the shown one.
-#   accessible.sh BUILD_DIR
+# Options after BUILD_DIR go to skimbrel (--highlight: the marks must leave
+# the text and its attributes as they are).
+#   accessible.sh BUILD_DIR [SKIMBREL_OPTION...]
 set -eu
 
 BUILD=$(cd "$1" && pwd)
@@ -42,7 +44,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
     cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
     start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
     E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$HERE/../testbus.conf" -- \
-        sh "$0" "$BUILD"
+        sh "$0" "$@"
     exit $?
 fi
 
@@ -74,8 +76,9 @@ PIDS="$PIDS $!"
 exec 3>"$TMP/feed"
 wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
 
-(cd "$STATION" && exec ./skimbrel) >"$TMP/skimbrel.log" 2>&1 &
+shift
+(cd "$STATION" && exec ./skimbrel "$@") >"$TMP/skimbrel.log" 2>&1 &
 PIDS="$PIDS $!"
 
-/usr/bin/python3 "$HERE/accessible.py" "$TMP/feed" || fail "what the views said over AT-SPI"
+/usr/bin/python3 "$HERE/accessible.py" "$TMP/feed" "$@" || fail "what the views said over AT-SPI"
 log "ok"
