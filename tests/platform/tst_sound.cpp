@@ -9,6 +9,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// libspeechd 0.11 does not free its autospawn report when it cannot
+// connect; that is its own, not the adapter's. The report comes from glibc's
+// vasprintf, which keeps no frame pointer: only the slow unwinder reaches
+// libspeechd's frame (under a sanitizer build; elsewhere nobody asks).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libspeechd.so\n";
+}
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
 class tst_Sound : public QObject {
     Q_OBJECT
 private slots:

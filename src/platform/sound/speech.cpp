@@ -64,8 +64,8 @@ public:
     ~Voice() {
         NoSigpipe guard;
         close();
-        if (handle_)
-            dlclose(handle_);
+        // The library stays loaded, as libcanberra does: what it allocated
+        // (its glib state) is never handed back.
     }
 
     // Empty once connected, otherwise why not.
