@@ -64,8 +64,8 @@ public:
     ~Voice() {
         NoSigpipe guard;
         close();
-        // The library stays loaded, as libcanberra does: what it allocated
-        // (its glib state) is never handed back.
+        // The library stays loaded for the life of the process, as
+        // libcanberra does.
     }
 
     // Empty once connected, otherwise why not.
