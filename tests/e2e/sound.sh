@@ -102,8 +102,10 @@ on_bus() {
         org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
 }
 
-# No sound server but the test's own, and none started on demand.
-printf 'autospawn = no\n' >"$TMP/client.conf"
+# No sound server but the test's own, and none started on demand; audio
+# through the socket, not shared memory (an emulated client of another
+# architecture too).
+printf 'autospawn = no\nenable-shm = no\n' >"$TMP/client.conf"
 export PULSE_CLIENTCONFIG="$TMP/client.conf"
 export PULSE_SERVER="unix:$TMP/pulse/native"
 if [ -n "$NOSERVER" ]; then
