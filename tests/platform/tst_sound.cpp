@@ -9,13 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// libspeechd 0.11 does not free its autospawn report when it cannot
-// connect; that is its own, not the adapter's. The report comes from glibc's
-// vasprintf, which keeps no frame pointer: only the slow unwinder reaches
-// libspeechd's frame (under a sanitizer build; elsewhere nobody asks).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libspeechd.so\n";
-}
+// libspeechd 0.11 does not free its report when no server answers; the
+// sanitizer build's suppressions (tests/lsan.supp) name its spd_open2. The
+// report comes from glibc's vasprintf, which keeps no frame pointer: only the
+// slow unwinder reaches spd_open2's frame (asked under a sanitizer build;
+// elsewhere nobody calls this).
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
