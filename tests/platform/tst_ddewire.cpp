@@ -194,8 +194,8 @@ private slots:
     }
 
     // The backlog refuses past its bound (always taking one entry), keeps
-    // the order, wakes the taker once per empty-to-busy turn, and asks for
-    // a refill once there is room again.
+    // the order, wakes the taker once when told of entries it has not taken
+    // (however many), and asks for a refill once there is room again.
     void backlogIsBoundedAndAsksForMore() {
         UpdateBacklog backlog;
         int wakes = 0;
@@ -204,6 +204,11 @@ private slots:
         quint64 pushed = 0;
         while (backlog.push({BacklogEntry::Update, "txtDDE", pushed + 1, chunk}))
             ++pushed;
+        QCOMPARE(wakes, 0); // the pusher decides when to tell
+        QVERIFY(backlog.untold());
+        QVERIFY(backlog.tell());
+        QVERIFY(!backlog.untold());
+        QVERIFY(!backlog.tell());
         QCOMPARE(wakes, 1);
         QVERIFY(backlog.bytes() <= UpdateBacklog::kMaxBytes);
         QVERIFY(pushed >= UpdateBacklog::kMaxBytes / chunk.size() - 1);
@@ -224,6 +229,8 @@ private slots:
 
         QVERIFY(backlog.push(
             {BacklogEntry::Update, "txtDDE", 1, QByteArray(UpdateBacklog::kMaxBytes * 2, 'w')}));
+        QVERIFY(backlog.untold()); // emptied by the taker: told again
+        QVERIFY(backlog.tell());
         QCOMPARE(wakes, 2);
         QVERIFY(!backlog.push({BacklogEntry::Update, "txtDDE", 2, "small"}));
         backlog.setWake({});
@@ -299,6 +306,37 @@ private slots:
         const quint64 again = w.pingSent();
         QCOMPARE(again, first);
         QVERIFY(w.answered(again));
+    }
+
+    // A client at the window, not yet cut off, has no room: a source that
+    // can wait stops there. Its pings, lost or answered, bring the room
+    // back; what no answer vouches for yet is counted in updates.
+    void aFullClientHasNoRoomUntilAPingIsAnswered() {
+        DeliveryWindow w;
+        const quint64 update = 1 << 20;
+        QVERIFY(w.hasRoom());
+        QList<quint64> marks;
+        quint64 sent = 0;
+        while (w.hasRoom()) {
+            const DeliveryWindow::Step step = w.offer(update);
+            QVERIFY(step.send);
+            ++sent;
+            if (step.ping)
+                marks.append(w.pingSent());
+        }
+        QVERIFY(!w.behind());
+        QCOMPARE(sent, DeliveryWindow::kMaxInFlight / update + 1);
+        QCOMPARE(w.unconfirmed(), sent);
+        // Every ping lost: the last loss sends another, after the last update.
+        for (qsizetype i = 0; i + 1 < marks.size(); ++i)
+            QVERIFY(!w.unanswered());
+        QVERIFY(w.unanswered());
+        const quint64 again = w.pingSent();
+        QVERIFY(w.pinged());
+        QVERIFY(!w.answered(again));
+        QVERIFY(w.hasRoom());
+        QCOMPARE(w.inFlight(), 0u);
+        QCOMPARE(w.unconfirmed(), 0u);
     }
 
     // An update as large as the window, and the next, go to a client that
