@@ -29,6 +29,7 @@ PACKAGES="$PACKAGES systemd"  # systemd-analyze verify: packet-host's user unit 
 PACKAGES="$PACKAGES at-spi2-core gir1.2-atspi-2.0"  # the AT-SPI bus and its Python client, for the accessible-views end-to-end test
 PACKAGES="$PACKAGES qt6-wayland libwayland-dev wayland-protocols"  # Qt's Wayland plugin; the xdg-activation client code
 PACKAGES="$PACKAGES sway weston grim wtype mako-notifier"  # the Wayland end-to-end tests
+PACKAGES="$PACKAGES clang-format clang-tidy shellcheck"  # scripts/check-style: layout, faults, shell scripts
 PACKAGES="$PACKAGES libcanberra-dev libspeechd-dev"  # --bell's event sound, --speak (loaded when asked)
 PACKAGES="$PACKAGES libcanberra-pulse sound-theme-freedesktop speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"  # what they play and speak through
 PACKAGES="$PACKAGES pulseaudio pulseaudio-utils sox"  # the sound tests: a null sink, parec, its level

@@ -74,6 +74,7 @@ void tst_CommandLine::helpText() {
     for (const char* text :
          {"--help", "--version", "--notify", "--bell", "--speak", "--match <HOW>", "--log <FILE>",
           "skimbrel --match callsign", "skimbrel --log heard.txt",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, written in two
           "show a desktop notification when the watched text is heard\n"
           "                 while the window is not active",
           "play the desktop's new-message sound at the same moments (the\n"
@@ -88,15 +89,15 @@ void tst_CommandLine::helpText() {
 void tst_CommandLine::speak() {
     const QString program = QStringLiteral("/usr/bin/skimbrel");
     QVERIFY(!parseCommandLine({program}, QStringLiteral("1.02")).speak);
-    const CommandLine c =
-        parseCommandLine({program, QStringLiteral("--speak"), QStringLiteral("--bell")},
-                         QStringLiteral("1.02"));
+    const CommandLine c = parseCommandLine(
+        {program, QStringLiteral("--speak"), QStringLiteral("--bell")}, QStringLiteral("1.02"));
     QCOMPARE(c.action, CommandLine::Action::Run);
     QVERIFY(c.speak);
     QVERIFY(c.bell);
     QVERIFY(!c.notify);
-    QCOMPARE(parseCommandLine({program, QStringLiteral("--speak=yes")}, QStringLiteral("1.02")).action,
-             CommandLine::Action::Error);
+    QCOMPARE(
+        parseCommandLine({program, QStringLiteral("--speak=yes")}, QStringLiteral("1.02")).action,
+        CommandLine::Action::Error);
 }
 
 void tst_CommandLine::versionText() {

@@ -321,6 +321,8 @@ void DdeClient::release() {
         more = false;
         for (auto it = loops_.begin(); it != loops_.end() && linked_; ++it) {
             if (auto text = it->takeNext()) {
+                // A copy: the receiver may change the loops, and so the key.
+                // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
                 const QString item = it.key();
                 emit data(item, *text);
                 more = true;
