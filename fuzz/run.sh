@@ -46,11 +46,13 @@ run_one() {
         $options -artifact_prefix="$findings/" "$work" >"$log" 2>&1; then
         result="no fault"
     else
+        # shellcheck disable=SC2012 # the fuzzer names its files itself
         result="FAULT: $(ls "$findings" | head -1)"
     fi
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+    # shellcheck disable=SC2012 # the fuzzer names its files itself
     printf '%-12s %5ss %10s runs  %-10s corpus %4s  %5s MB  %s\n' "$name" "$SECONDS_EACH" \
         "${runs:-?}" "${cov:-}" "$(ls "$work" | wc -l)" "${rss:-?}" "$result"
 }

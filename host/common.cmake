@@ -17,6 +17,6 @@ set(COMMON_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/common/retryschedule.cpp
     ${CMAKE_CURRENT_LIST_DIR}/common/retryschedule.h)
 add_library(packethost_common STATIC ${COMMON_SOURCES})
-target_include_directories(packethost_common PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(packethost_common PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
 # The source interface sizes its updates by what one DDE Data signal carries.
 target_link_libraries(packethost_common PUBLIC Qt6::Core Qt6::Network skimbrel_dde)

@@ -36,7 +36,7 @@ set(PACKETHOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/packethost/timestamp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/packethost/timestamp.h)
 add_library(packethost_core STATIC ${PACKETHOST_SOURCES})
-target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(packethost_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
 # The host builds its sources from host/kiss.cmake, host/agw.cmake and
 # host/aprsis.cmake; they share host/common.cmake and know nothing of it.
 target_link_libraries(packethost_core PUBLIC Qt6::Core Qt6::Network skimbrel_dde skimbrel_files

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Shell functions for a private headless Wayland compositor, for the
 # end-to-end tests. Source it after xdisplay.sh (for wait_for); POSIX sh.
 #
@@ -40,6 +41,7 @@ _wait_socket() {
         tail -n 15 "$1" >&2
         return 1
     }
+# shellcheck disable=SC2010 # the compositor names its socket itself
     WAYLAND_DISPLAY=$WL_RUNTIME/$(ls "$WL_RUNTIME" | grep -x 'wayland-[0-9]*' | head -n 1)
     XDG_RUNTIME_DIR=$(dirname "$WL_RUNTIME")/client-runtime
     mkdir -p "$XDG_RUNTIME_DIR"
@@ -57,9 +59,11 @@ start_sway() {
     as_compositor_user env -i HOME="$WL_RUNTIME" XDG_RUNTIME_DIR="$WL_RUNTIME" PATH="$PATH" \
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway ${SWAY_DEBUG:+-d} -c "$WL_RUNTIME/sway.conf" >"$1/sway.log" 2>&1 &
+    # shellcheck disable=SC2034 # for the caller to stop
     WL_PID=$!
     _wait_socket "$1/sway.log" || return 1
     wait_for 10 sh -c "ls '$WL_RUNTIME' | grep -q '^sway-ipc'" || return 1
+# shellcheck disable=SC2010 # sway names its socket itself
     SWAYSOCK=$WL_RUNTIME/$(ls "$WL_RUNTIME" | grep '^sway-ipc' | head -n 1)
     export SWAYSOCK
     wait_for 10 swaymsg -t get_outputs
@@ -72,6 +76,7 @@ start_weston() {
     as_compositor_user env -i HOME="$WL_RUNTIME" XDG_RUNTIME_DIR="$WL_RUNTIME" PATH="$PATH" \
         weston --backend=headless-backend.so --width=1280 --height=800 --idle-time=0 \
         --no-config >"$1/weston.log" 2>&1 &
+    # shellcheck disable=SC2034 # for the caller to stop
     WL_PID=$!
     _wait_socket "$1/weston.log"
 }

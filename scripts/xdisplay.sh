@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Shell functions for a private X display with a window manager, for the
 # end-to-end tests and the screenshot command. Source it; POSIX sh.
 
@@ -21,6 +22,7 @@ wait_for() {
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
         3>"$1/display" >"$1/xvfb.log" 2>&1 &
+    # shellcheck disable=SC2034 # for the caller to stop
     XVFB=$!
     wait_for 20 grep -q '[0-9]' "$1/display" || return 1
     DISPLAY=":$(tr -dc 0-9 <"$1/display")"
@@ -84,6 +86,7 @@ stop_children() {
 # process in PIDS that is still this shell's child is stopped.
 inner_start() {
     TMP=$E2E_TMP
+    # shellcheck disable=SC2034 # for the caller
     STATION=$TMP/station
     PIDS=""
     trap inner_cleanup EXIT

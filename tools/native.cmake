@@ -10,7 +10,7 @@ foreach(tool IN LISTS SKIMBREL_GENERATORS)
     list(APPEND native_tools ${native_dir}/tools/${tool})
 endforeach()
 ExternalProject_Add(native_generators
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${native_dir}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DSKIMBREL_GENERATORS_ONLY=ON
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${SKIMBREL_GENERATORS}

@@ -12,40 +12,19 @@
 set -eu
 
 BUILD=$(cd "$1" && pwd)
-HERE=$(cd "$(dirname "$0")" && pwd)
+E2E_LOGS="skimbrel.log packet-host.log atspi.log"
+. "$(dirname "$0")/lib.sh"
 LAUNCHER=/usr/libexec/at-spi-bus-launcher
-for tool in Xvfb xprop dbus-run-session dbus-send; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
-[ -x "$LAUNCHER" ] || { echo "skip: at-spi2-core missing"; exit 77; }
+need_tools Xvfb xprop dbus-run-session dbus-send
+[ -x "$LAUNCHER" ] || skip "at-spi2-core missing"
 /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
-    2>/dev/null || { echo "skip: gir1.2-atspi-2.0 or python3-gi missing"; exit 77; }
-
-log() { echo "e2e: $*" >&2; }
-fail() {
-    log "FAIL: $*"
-    for f in skimbrel.log packet-host.log atspi.log; do
-        [ ! -s "${TMP:-}/$f" ] || { log "--- $f"; tail -n 40 "$TMP/$f" >&2; }
-    done
-    exit 1
-}
-
-. "$HERE/../../scripts/xdisplay.sh"
+    2>/dev/null || skip "gir1.2-atspi-2.0 or python3-gi missing"
 
 if [ "${E2E_INNER:-}" = "" ]; then
-    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-accessible.XXXXXX")
-    XVFB=""
-    cleanup() {
-        stop_children "$XVFB"
-        rm -rf "$TMP"
-    }
-    trap cleanup EXIT
-    trap 'exit 1' INT TERM
-    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    outer_start accessible
+    install_station
     start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$HERE/../testbus.conf" -- \
-        sh "$0" "$@"
-    exit $?
+    run_inner "$@"
 fi
 
 # Inner part: on the private bus.
@@ -56,11 +35,6 @@ export XDG_RUNTIME_DIR="$TMP/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
-
-on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
-}
 # The test bus starts no services: the launcher is started here, before
 # Skimbrel, whose bridge looks for it at startup.
 "$LAUNCHER" >"$TMP/atspi.log" 2>&1 &
@@ -70,15 +44,11 @@ wait_for 20 on_bus org.a11y.Bus || fail "the AT-SPI bus did not come up"
 # The wrapping view shown over the non-wrapping one (WORD_WRAP=FALSE).
 printf 'TOP=1500\r\nLEFT=1500\r\nHEIGHT=4500\r\nWIDTH=9000\r\nWORD_WRAP=FALSE\r\nFONT_SIZE=\r\n' \
     >"$STATION/skimbrel.ini"
-mkfifo "$TMP/feed"
-(cd "$STATION" && exec ./packet-host --stdin) <"$TMP/feed" >"$TMP/packet-host.log" 2>&1 &
-PIDS="$PIDS $!"
-exec 3>"$TMP/feed"
-wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
+start_fed_host
 
 shift
 (cd "$STATION" && exec ./skimbrel "$@") >"$TMP/skimbrel.log" 2>&1 &
 PIDS="$PIDS $!"
 
-/usr/bin/python3 "$HERE/accessible.py" "$TMP/feed" "$@" || fail "what the views said over AT-SPI"
+/usr/bin/python3 "$E2E_HERE/accessible.py" "$TMP/feed" "$@" || fail "what the views said over AT-SPI"
 log "ok"

@@ -15,32 +15,14 @@ set -eu
 
 BUILD=$(cd "$1" && pwd)
 MODE=$2
-for tool in Xvfb openbox xdotool xprop dbus-run-session dbus-send python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
-
-log() { echo "e2e: $*" >&2; }
-fail() {
-    log "FAIL: $*"
-    for f in skimbrel.log skimbrel2.log packet-host.log; do
-        [ ! -s "${TMP:-}/$f" ] || { log "--- $f"; tail -n 40 "$TMP/$f" >&2; }
-    done
-    exit 1
-}
-
-. "$(dirname "$0")/../../scripts/xdisplay.sh"
+E2E_LOGS="skimbrel.log skimbrel2.log packet-host.log"
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox xdotool xprop dbus-run-session dbus-send python3
 
 if [ "${E2E_INNER:-}" = "" ]; then
-    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-callsign.XXXXXX")
-    XVFB=""
+    outer_start callsign
     MOUNTED=""
-    cleanup() {
-        stop_children "$XVFB"
-        [ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null || true
-        rm -rf "$TMP"
-    }
-    trap cleanup EXIT
-    trap 'exit 1' INT TERM
+    outer_cleanup_more() { [ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null || true; }
 
     if [ "$MODE" = fulldisk ]; then
         mkdir "$TMP/small"
@@ -50,45 +32,28 @@ if [ "${E2E_INNER:-}" = "" ]; then
         fi
         MOUNTED=$TMP/small
     fi
-    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    install_station
     start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$(dirname "$0")/../testbus.conf" \
-        -- sh "$0" "$BUILD" "$MODE"
-    exit $?
+    run_inner "$BUILD" "$MODE"
 fi
 
 # Inner part: on the private bus.
 inner_start
-
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+inner_x11
 # A zone 5 h 30 min east of UTC, written out so that no zone data is needed.
 export TZ=XST-5:30
 
-start_openbox "$TMP/openbox.log" || fail "openbox did not start"
-PIDS="$PIDS $WM"
-
-on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
-}
 # window_of PID [TITLE]: the visible main window of that process.
 window_of() {
     xdotool search --all --onlyvisible --pid "$1" --name "^${2:-Skimbrel V1.02}\$" 2>/dev/null |
         head -n 1
 }
 has_window_of() { [ -n "$(window_of "$@")" ]; }
-activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
 
 printf 'TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=\r\n' \
     >"$STATION/skimbrel.ini"
 
-mkfifo "$TMP/feed"
-(cd "$STATION" && exec ./packet-host --stdin) <"$TMP/feed" >"$TMP/packet-host.log" 2>&1 &
-PIDS="$PIDS $!"
-exec 3>"$TMP/feed"
-wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
-feed() { printf '%s\n' "$1" >&3; }
+start_fed_host
 
 # start_copy STDERR ARGS...: a copy of skimbrel in the station; sets COPY
 # (its pid) and WIN (its main window).

@@ -6,9 +6,9 @@
 set -eu
 
 BUILD=$(cd "$1" && pwd)
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-cli.XXXXXX")
-trap 'rm -rf "$TMP"' EXIT
-fail() { echo "commandline: FAIL: $*" >&2; exit 1; }
+E2E_NAME=commandline
+. "$(dirname "$0")/lib.sh"
+outer_start cli
 
 # A station directory and a home of their own, both empty but for the programs.
 mkdir -p "$TMP/station" "$TMP/home"
@@ -17,6 +17,7 @@ cp "$BUILD/src/skimbrel" "$BUILD/host/packet-host" "$TMP/station/"
 # check PROGRAM ARGS EXIT_CODE STDOUT_PATTERN STDERR_PATTERN (an empty pattern: no output)
 check() {
     rc=0
+    # shellcheck disable=SC2086 # $2 is the argument list
     (cd "$TMP/home" && env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
         -u QT_QPA_PLATFORM HOME="$TMP/home" XDG_DATA_HOME="$TMP/home/data" \
         XDG_CONFIG_HOME="$TMP/home/config" XDG_CACHE_HOME="$TMP/home/cache" \

@@ -2,9 +2,8 @@
 # Each manual page renders without a warning from mandoc's linter, groff
 # and man itself. Usage: manpages_lint.sh PAGE...
 set -eu
-for tool in mandoc groff man; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
+. "$(dirname "$0")/lib.sh"
+need_tools mandoc groff man
 status=0
 for page in "$@"; do
     out=$( { mandoc -T lint -W warning "$page" 2>&1 || true

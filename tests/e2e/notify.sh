@@ -17,37 +17,14 @@ set -eu
 
 BUILD=$(cd "$1" && pwd)
 MODE=$2
-for tool in Xvfb openbox xdotool xprop xwininfo xmessage dbus-run-session dbus-send python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
-if [ "$MODE" != noservice ]; then
-    for tool in dunst dunstctl dbus-monitor; do
-        command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-    done
-fi
-
-log() { echo "e2e: $*" >&2; }
-fail() {
-    log "FAIL: $*"
-    for f in skimbrel.log packet-host.log dunst.log notify-calls.log; do
-        [ ! -s "${TMP:-}/$f" ] || { log "--- $f"; tail -n 40 "$TMP/$f" >&2; }
-    done
-    exit 1
-}
-
-. "$(dirname "$0")/../../scripts/xdisplay.sh"
+E2E_LOGS="skimbrel.log packet-host.log dunst.log notify-calls.log"
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox xdotool xprop xwininfo xmessage dbus-run-session dbus-send python3
+[ "$MODE" = noservice ] || need_tools dunst dunstctl dbus-monitor
 
 if [ "${E2E_INNER:-}" = "" ]; then
-    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-notify.XXXXXX")
-    XVFB=""
-    cleanup() {
-        stop_children "$XVFB"
-        rm -rf "$TMP"
-    }
-    trap cleanup EXIT
-    trap 'exit 1' INT TERM
-
-    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    outer_start notify
+    install_station
     start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
     if [ "$MODE" = noservice ]; then
         # A session bus without service directories: dunst's package installs
@@ -66,34 +43,18 @@ if [ "${E2E_INNER:-}" = "" ]; then
   </policy>
 </busconfig>
 CONF
-        set -- --config-file="$TMP/bus.conf"
-    else
-        set -- --config-file="$(dirname "$0")/../testbus.conf"
+        E2E_BUS_CONF=$TMP/bus.conf
     fi
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session "$@" -- sh "$0" "$BUILD" "$MODE"
-    exit $?
+    run_inner "$BUILD" "$MODE"
 fi
 
 # Inner part: on the private bus.
 inner_start
+inner_x11
 
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
-
-start_openbox "$TMP/openbox.log" || fail "openbox did not start"
-PIDS="$PIDS $WM"
-
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
-activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p'; }
 # is_active ID: the window manager has made window ID (decimal) the active one.
 is_active() { [ "$(printf '0x%x' "$1")" = "$(active_window)" ]; }
-# on_bus NAME: someone owns NAME on the session bus.
-on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
-}
 
 if [ "$MODE" != noservice ]; then
     cat >"$TMP/dunstrc" <<'RC'
@@ -130,13 +91,7 @@ printf 'TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\n
     >"$STATION/skimbrel.ini"
 
 # The host reads the pipe; fd 3 keeps it open for the whole test.
-mkfifo "$TMP/feed"
-(cd "$STATION" && exec ./packet-host --stdin) <"$TMP/feed" >"$TMP/packet-host.log" 2>&1 &
-HOST=$!
-PIDS="$PIDS $HOST"
-exec 3>"$TMP/feed"
-wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
-feed() { printf '%s\n' "$1" >&3; }
+start_fed_host
 
 # Without a service, the bell as well: the two combine.
 if [ "$MODE" = noservice ]; then set -- --notify --bell; else set -- --notify; fi
@@ -150,21 +105,6 @@ xdotool type --delay 40 Q1ABC
 xdotool key --clearmodifiers alt+s
 CAPTION="'Q1ABC'  -:Is Being Watched For By Skimbrel V1.02"
 wait_for 10 has_window "$CAPTION" || fail "Set did not start the watch"
-
-# capture NAME: Capt, NAME typed into the real Save As dialog; the wrapping
-# view's text lands in text/NAME.
-capture() {
-    activate "$WIN"
-    xdotool key --clearmodifiers alt+a
-    wait_for 20 has_window "Save To File" || fail "no Save As dialog"
-    activate "$(visible_window "Save To File")"
-    sleep 0.3
-    xdotool type --delay 30 "$1"
-    xdotool key --clearmodifiers Return
-    wait_for 20 test -f "$STATION/text/$1" || fail "capture $1 not written"
-    wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Save To File\$'" ||
-        fail "dialog stayed open"
-}
 
 if [ "$MODE" = noservice ]; then
     wait_for 20 grep -q notification "$TMP/skimbrel.log" || fail "no status line: $(cat "$TMP/skimbrel.log")"

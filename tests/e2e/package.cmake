@@ -6,7 +6,7 @@ if(CMAKE_CROSSCOMPILING)
     set(target ${CMAKE_LIBRARY_ARCHITECTURE})
 endif()
 add_test(NAME e2e_package
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
                  ${target})
 set_tests_properties(e2e_package PROPERTIES TIMEOUT 1500 SKIP_RETURN_CODE 77)
 

@@ -22,15 +22,13 @@ set -eu
 
 SRC=$(cd "$1" && pwd)
 BUILD=$(cd "$2" && pwd)
-log() { echo "package: $*" >&2; }
-fail() { log "FAIL: $*"; exit 1; }
-[ "$(id -u)" = 0 ] || { echo "skip: the package test installs into the machine; run it as root"; exit 77; }
-for tool in dpkg-buildflags dpkg-shlibdeps cpack lintian Xvfb openbox xdotool xprop dbus-run-session flock \
-    dbus-send systemd-analyze; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing (sh scripts/setup.sh)"; exit 77; }
-done
+E2E_NAME=package
+. "$SRC/tests/e2e/lib.sh"
+[ "$(id -u)" = 0 ] || skip "the package test installs into the machine; run it as root"
+need_tools dpkg-buildflags dpkg-shlibdeps cpack lintian Xvfb openbox xdotool xprop dbus-run-session flock \
+    dbus-send systemd-analyze
 # Debian's own python3, with python3-dbus and python3-gi.
-/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || { echo "skip: python3-dbus or python3-gi missing"; exit 77; }
+/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null || skip "python3-dbus or python3-gi missing"
 ARCH=$(dpkg --print-architecture)
 CROSS=""
 if [ -n "${3:-}" ]; then
@@ -41,10 +39,8 @@ fi
 # it goes again: that one holds the lock below.
 if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed" &&
     flock -n /tmp/skimbrel-package.lock true; then
-    echo "skip: a skimbrel package is installed on this machine already"
-    exit 77
+    skip "a skimbrel package is installed on this machine already"
 fi
-. "$SRC/scripts/xdisplay.sh"
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-package.XXXXXX")
 XVFB=""
@@ -103,8 +99,7 @@ log "installing"
 exec 9>"/tmp/skimbrel-package.lock"
 flock -w 900 9 || fail "another package test holds the machine"
 if dpkg-query -W -f='${Status}' skimbrel 2>/dev/null | grep -q "installed"; then
-    echo "skip: a skimbrel package is installed on this machine already"
-    exit 77
+    skip "a skimbrel package is installed on this machine already"
 fi
 INSTALLED=1
 dpkg_retry -i "$DEB" || fail "dpkg -i failed"
@@ -129,16 +124,10 @@ start_xvfb "$TMP" || fail "Xvfb did not start"
 # What both runs on a private bus begin with.
 cat >"$TMP/common.sh" <<'INNER'
 set -eu
-. "$SRC/scripts/xdisplay.sh"
-fail() { echo "package: FAIL: $*" >&2; exit 1; }
+E2E_NAME=package
+E2E_HERE=$SRC/tests/e2e
+. "$E2E_HERE/lib.sh"
 export QT_QPA_PLATFORM=xcb
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
-wait_exit() { wait_for "$2" sh -c "! kill -0 $1" && wait "$1" 2>/dev/null; }
-host_on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
-}
 INNER
 cat >"$TMP/run.sh" <<'INNER'
 . "$TMP/common.sh"
@@ -169,7 +158,9 @@ xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmo
 wait_exit "$SK" 20 || fail "the installed program did not end on ESC"
 [ -f "$STATION/skimbrel.ini" ] || fail "the close wrote no settings"
 INNER
+# shellcheck disable=SC2097,SC2098 # the same values, for the child
 SRC="$SRC" TMP="$TMP" STATION="$STATION" dbus-run-session -- sh "$TMP/run.sh" || fail "the installed programs"
+# shellcheck disable=SC2010,SC2143 # the names a program might write
 [ -z "$(ls /usr/bin | grep -i -e '\.ini$' -e '^text$')" ] || fail "files written into /usr/bin"
 MANWIDTH=80 man --warnings skimbrel 2>&1 >/dev/null | grep . && fail "man skimbrel warns"
 MANWIDTH=80 man --warnings packet-host 2>&1 >/dev/null | grep . && fail "man packet-host warns"
@@ -262,6 +253,7 @@ sed 's/\r$/\\r/' "$TMP/monitor.log" | tr -d '\r' >"$TMP/monitor.txt"
 # Plain dbus-run-session: Debian's session.conf, with the standard service directories.
 EMULATED="" SKIMBREL_COMM=skimbrel
 [ -z "$CROSS" ] || EMULATED="*" SKIMBREL_COMM="[^\"]* /usr/bin/skimbrel"
+# shellcheck disable=SC2097,SC2098 # the same values, for the child
 SRC="$SRC" TMP="$TMP" STATION="$STATION" CONF="$CONF" EMULATED="$EMULATED" SKIMBREL_COMM="$SKIMBREL_COMM" \
     dbus-run-session -- sh "$TMP/ondemand.sh" 2>"$TMP/bus.log" ||
     { cat "$TMP/bus.log" >&2; fail "the host on demand"; }

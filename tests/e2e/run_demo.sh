@@ -7,31 +7,17 @@
 set -eu
 
 BUILD=$(cd "$1" && pwd)
-for tool in Xvfb openbox xdotool xprop dbus-run-session; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
-. "$(dirname "$0")/../../scripts/xdisplay.sh"
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox xdotool xprop dbus-run-session
 
-log() { echo "e2e: $*" >&2; }
-fail() { log "FAIL: $*"; exit 1; }
-
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-demo.XXXXXX")
-XVFB=""
+outer_start demo
+STATION=$TMP/station
 WM=""
 DEMO=""
-cleanup() {
-    stop_children "$DEMO" "$WM" "$XVFB"
-    rm -rf "$TMP"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+outer_cleanup_more() { stop_children "$DEMO" "$WM"; }
+install_station
 start_xvfb "$TMP" || fail "Xvfb did not start"
 start_openbox "$TMP/openbox.log" || fail "openbox did not start"
-
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
 
 # As demo.sh starts it: by a path relative to another directory, with no
 # bus of the user's own.
@@ -59,15 +45,7 @@ while :; do
     n=$((n + 1))
     [ "$n" -le 15 ] || fail "no traffic holding Q0XYZ arrived"
     sleep 2
-    xdotool windowactivate --sync "$WIN" key --clearmodifiers alt+a
-    wait_for 20 has_window "Save To File" || fail "no Save As dialog"
-    xdotool windowactivate --sync "$(visible_window "Save To File")"
-    sleep 0.3
-    xdotool type --delay 30 "seen$n"
-    xdotool key --clearmodifiers Return
-    wait_for 20 test -f "$TMP/station/text/seen$n" || fail "capture seen$n not written"
-    wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Save To File\$'" ||
-        fail "dialog stayed open"
+    capture "seen$n"
     ! grep -q Q0XYZ "$TMP/station/text/seen$n" || break
 done
 

@@ -3,9 +3,8 @@
 # pixels are for people to judge, not compared here).
 # Usage: screenshots.sh SOURCE_DIR BUILD_DIR
 set -eu
-for tool in Xvfb openbox xdotool xwininfo xprop dbus-run-session optipng; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox xdotool xwininfo xprop dbus-run-session optipng
 OUT=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-shots-test.XXXXXX")
 trap 'rm -rf "$OUT"' EXIT
 SHOTS_TRAFFIC_SECONDS=6 sh "$1/scripts/screenshots" "$OUT" "$2"

@@ -14,51 +14,26 @@
 set -eu
 
 BUILD=$(cd "$1" && pwd)
-for tool in Xvfb openbox xdotool xwininfo xprop dbus-run-session dbus-send; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
-
-log() { echo "e2e: $*" >&2; }
-fail() { log "FAIL: $*"; exit 1; }
-
-. "$(dirname "$0")/../../scripts/xdisplay.sh"
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox xdotool xwininfo xprop dbus-run-session dbus-send
 
 if [ "${E2E_INNER:-}" = "" ]; then
     # Outer part: the station directory and the X server.
-    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-e2e.XXXXXX")
-    XVFB=""
-    cleanup() {
-        stop_children "$XVFB"
-        rm -rf "$TMP"
-    }
-    trap cleanup EXIT
-    trap 'exit 1' INT TERM
-
-    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    outer_start e2e
+    install_station
     [ -x "$TMP/station/skimbrel" ] || fail "no skimbrel in the station directory"
     [ -x "$TMP/station/packet-host" ] || fail "no packet-host in the station directory"
 
     start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
     log "display $DISPLAY"
 
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$(dirname "$0")/../testbus.conf" \
-        -- sh "$0" "$BUILD"
-    exit $?
+    run_inner "$BUILD"
 fi
 
 # Inner part: on the private bus.
 inner_start
 INI=$STATION/skimbrel.ini
-
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
-
-start_openbox "$TMP/openbox.log" || fail "openbox did not start"
-PIDS="$PIDS $WM"
-
-# visible_window NAME: the id of the visible top-level window named NAME.
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
+inner_x11
 
 # outer_geometry ID: "left top width height" of the framed window in pixels.
 outer_geometry() {
@@ -68,6 +43,7 @@ outer_geometry() {
     _w=$(echo "$_info" | sed -n 's/^ *Width: *//p')
     _h=$(echo "$_info" | sed -n 's/^ *Height: *//p')
     # left, right, top, bottom
+    # shellcheck disable=SC2046 # the four extents, one word each
     set -- $(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')
     echo "$((_x - $1)) $((_y - $3)) $((_w + $1 + $2)) $((_h + $3 + $4))"
 }
@@ -91,16 +67,12 @@ client_geometry() {
 # ini_value KEY: the value of KEY= in the settings file.
 ini_value() { tr -d '\r' <"$INI" | sed -n "s/^$1=//p"; }
 
-# wait_exit PID SECONDS
-wait_exit() { wait_for "$2" sh -c "! kill -0 $1" && wait "$1" 2>/dev/null; }
 
 start_skimbrel() {
     (cd "$STATION" && exec ./skimbrel) >>"$TMP/skimbrel.log" 2>&1 &
     SKIMBREL=$!
     PIDS="$PIDS $SKIMBREL"
 }
-
-activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
 
 # ---- 1. First start: the message alone, then the defaults on disk.
 log "first start"
@@ -116,10 +88,6 @@ printf 'TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\n
 cmp "$INI" "$TMP/defaults.ini" || fail "first-run settings file differs"
 
 # ---- 2. The host, a watch, a capture, then changes that the file must keep.
-host_on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
-}
 # Demo traffic, repeatable and a little faster than a real channel.
 (cd "$STATION" && exec ./packet-host --demo --rate 4 --seed 7) >"$TMP/packet-host.log" 2>&1 &
 PIDS="$PIDS $!"
@@ -137,6 +105,7 @@ wait_geometry "$WIN" "134 178 497 227" || fail "default geometry came out as $(o
 # in the order Set, Clear, Help, Wrap, Capt, Font, Exit.
 # button_click INDEX: clicks the middle of that button (Set is 0).
 button_click() {
+    # shellcheck disable=SC2046 # the four figures, one word each
     set -- "$1" $(client_geometry "$WIN")
     _x=$(( $2 + $4 * 13 / 40 + $4 * $1 / 10 ))
     _y=$(( $3 + $5 - 18 ))
@@ -148,21 +117,6 @@ xdotool type --delay 40 "$WATCH"
 button_click 0
 wait_for 10 has_window "'$WATCH'  -:Is Being Watched For By Skimbrel V1.02" ||
     fail "Set did not start the watch"
-
-# capture NAME: Capt by its Alt key, NAME typed into the real dialog.
-capture() {
-    activate "$WIN"
-    xdotool key --clearmodifiers alt+a
-    wait_for 20 has_window "Save To File" || fail "no Save As dialog"
-    _dlg=$(visible_window "Save To File")
-    activate "$_dlg"
-    sleep 0.3
-    xdotool type --delay 30 "$1"
-    xdotool key --clearmodifiers Return
-    wait_for 20 test -f "$STATION/text/$1" || fail "capture $1 not written"
-    wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Save To File\$'" ||
-        fail "dialog stayed open"
-}
 
 # Demo traffic arrives a few pieces a second; the watched call recurs.
 log "waiting for traffic that holds $WATCH"
@@ -195,6 +149,7 @@ font_dialog() {
     _dlg=$(visible_window Skimbrel)
     activate "$_dlg"
     if [ -n "${1:-}" ]; then
+        # shellcheck disable=SC2046 # the four figures, one word each
         set -- "$1" $(client_geometry "$_dlg")
         # The options lie 360 twips from the left.
         xdotool mousemove --sync $(( $2 + 24 + 8 )) $(( $3 + $1 )) click 1
@@ -214,6 +169,7 @@ log "window before ESC: $GEOMETRY"
 activate "$WIN"
 xdotool key --clearmodifiers Escape
 wait_exit "$SKIMBREL" 20 || fail "ESC did not end the program"
+# shellcheck disable=SC2086 # the four figures, one word each
 set -- $GEOMETRY
 [ "$(ini_value LEFT) $(ini_value TOP) $(ini_value WIDTH) $(ini_value HEIGHT)" = \
   "$(($1 * 15)) $(($2 * 15)) $(($3 * 15)) $(($4 * 15))" ] || fail "geometry not written as shown"

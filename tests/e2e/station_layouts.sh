@@ -13,24 +13,13 @@
 # Usage: station_layouts.sh BUILD_DIR
 set -eu
 
-for tool in Xvfb openbox xdotool xprop dbus-run-session dbus-send; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
-log() { echo "e2e: $*" >&2; }
-fail() { log "FAIL: $*"; exit 1; }
-. "${E2E_XDISPLAY:-$(dirname "$0")/../../scripts/xdisplay.sh}"
+. "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox xdotool xprop dbus-run-session dbus-send
 
 if [ "${E2E_INNER:-}" = "" ]; then
     BUILD=$(cd "$1" && pwd)
-    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-layouts.XXXXXX")
-    XVFB=""
-    cleanup() {
-        stop_children "$XVFB"
-        chmod -R u+w "$TMP" 2>/dev/null || true
-        rm -rf "$TMP"
-    }
-    trap cleanup EXIT
-    trap 'exit 1' INT TERM
+    outer_start layouts
+    outer_cleanup_more() { chmod -R u+w "$TMP" 2>/dev/null || true; }
     chmod 755 "$TMP"
     mkdir -p "$TMP/install" "$TMP/home" "$TMP/linkstation" "$TMP/logs"
     cp "$BUILD/src/skimbrel" "$BUILD/host/packet-host" "$BUILD/tools/tolvane.fon" \
@@ -38,11 +27,12 @@ if [ "${E2E_INNER:-}" = "" ]; then
     chmod 555 "$TMP/install"
     # The user nobody may not be able to read the source tree: it runs copies.
     cp "$0" "$TMP/station_layouts.sh"
+    cp "$E2E_HERE/lib.sh" "$TMP/lib.sh"
     cp "$(dirname "$0")/../testbus.conf" "$TMP/testbus.conf"
     cp "${E2E_XDISPLAY:-$(dirname "$0")/../../scripts/xdisplay.sh}" "$TMP/xdisplay.sh"
     AS=""
     if [ "$(id -u)" = 0 ]; then
-        command -v setpriv >/dev/null 2>&1 || { echo "skip: setpriv missing"; exit 77; }
+        need_tools setpriv
         chown -R 65534:65534 "$TMP/home" "$TMP/linkstation" "$TMP/logs"
         AS="setpriv --reuid=65534 --regid=65534 --clear-groups --"
     fi
@@ -70,9 +60,6 @@ start_openbox "$TMP/logs/openbox.log" || fail "openbox did not start"
 PIDS="$PIDS $WM"
 
 STATION=$TMP/home/data/skimbrel
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
-wait_exit() { wait_for "$2" sh -c "! kill -0 $1" && wait "$1" 2>/dev/null; }
 six_lines() { [ "$(tr -cd '\n' <"$1" | wc -c)" = 6 ] && grep -q '^FONT_SIZE=' "$1"; }
 
 # first_run DIR COMMAND...: the first-run message, answered, leaves DIR/skimbrel.ini.
@@ -96,10 +83,6 @@ first_run "$STATION" "$TMP/install/skimbrel"
 [ -d "$STATION/text" ] || fail "the per-user station has no text/ folder"
 [ ! -e "$TMP/install/skimbrel.ini" ] || fail "settings beside the programs"
 
-host_on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
-}
 (cd "$TMP" && exec "$TMP/install/packet-host" --demo --rate 4 --seed 7) \
     >"$TMP/logs/packet-host.log" 2>&1 &
 PIDS="$PIDS $!"
@@ -121,6 +104,7 @@ xdotool windowactivate --sync "$(visible_window "Skimbrel V1.02")" key --clearmo
 wait_exit "$SK" 20 || fail "the second start did not end on ESC"
 six_lines "$STATION/skimbrel.ini" || fail "the close wrote no settings in the per-user station"
 grep -q '^WORD_WRAP=FALSE' "$STATION/skimbrel.ini" || fail "the settings read were not the per-user ones"
+# shellcheck disable=SC2010,SC2143 # the names a program might write
 [ -z "$(ls "$TMP/install" | grep -v -e '^skimbrel$' -e '^packet-host$' -e '^tolvane.fon$' -e '^packet.ini$')" ] ||
     fail "files beside the programs: $(ls "$TMP/install")"
 

@@ -15,12 +15,12 @@ set -eu
 
 BUILD=$(cd "$1" && pwd)
 MODE=$2
-skip() { echo "skip: $*"; exit 77; }
-need() { command -v "$1" >/dev/null 2>&1 || skip "$1 missing (scripts/setup.sh installs it)"; }
-for tool in dbus-run-session dbus-send python3 grim; do need "$tool"; done
+E2E_LOGS="skimbrel.log packet-host.log sway.log weston.log mako.log notify-calls.log"
+. "$(dirname "$0")/lib.sh"
+need_tools dbus-run-session dbus-send python3 grim
 case $MODE in
-sway) for tool in sway swaymsg wtype mako makoctl weston-flower; do need "$tool"; done ;;
-weston) need weston ;;
+sway) need_tools sway swaymsg wtype mako makoctl weston-flower ;;
+weston) need_tools weston ;;
 esac
 PY=/usr/bin/python3
 [ -x "$PY" ] || skip "Debian's python3 missing"
@@ -28,35 +28,27 @@ if [ "$MODE" = weston ]; then
     "$PY" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
         skip "AT-SPI for Python missing (python3-gi, gir1.2-atspi-2.0)"
 fi
+# shellcheck disable=SC2012 # the plugin directory of whichever architecture
 QT_PLUGINS=$(ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so 2>/dev/null | head -n 1)
 [ -n "$QT_PLUGINS" ] || skip "Qt's Wayland plugin missing (qt6-wayland)"
 
-log() { echo "e2e: $*" >&2; }
-fail() {
-    log "FAIL: $*"
+# A failure keeps a picture of the screen (KEEP_FAILED: a copy of it).
+on_fail() {
     [ -z "${SWAYSOCK:-}" ] || grim "${TMP:-/tmp}/failed.png" 2>/dev/null || true
     [ -z "${KEEP_FAILED:-}" ] || cp "${TMP:-/tmp}/failed.png" "$KEEP_FAILED" 2>/dev/null || true
-    for f in skimbrel.log packet-host.log sway.log weston.log mako.log notify-calls.log; do
-        [ ! -s "${TMP:-}/$f" ] || { log "--- $f"; tail -n 30 "$TMP/$f" >&2; }
-    done
-    exit 1
 }
 
-. "$(dirname "$0")/../../scripts/xdisplay.sh"
-. "$(dirname "$0")/../../scripts/wldisplay.sh"
+. "$E2E_HERE/../../scripts/wldisplay.sh"
 compositor_user_ok || skip "no unprivileged user to run the compositor as (setpriv, nobody)"
 
 if [ "${E2E_INNER:-}" = "" ]; then
-    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-wayland.XXXXXX")
+    outer_start wayland
     WL_PID=""
-    cleanup() {
+    outer_cleanup_more() {
         stop_children "$WL_PID"
         [ -z "${KEEP_TMP:-}" ] || cp -r "$TMP" "$KEEP_TMP"
-        rm -rf "$TMP"
     }
-    trap cleanup EXIT
-    trap 'exit 1' INT TERM
-    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    install_station
     if [ "$MODE" = sway ]; then
         cat >"$TMP/sway.conf" <<'CONF'
 output HEADLESS-1 resolution 1280x800 position 0 0
@@ -69,9 +61,7 @@ CONF
     else
         start_weston "$TMP" || fail "weston did not start"
     fi
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$(dirname "$0")/../testbus.conf" \
-        -- sh "$0" "$BUILD" "$MODE"
-    exit $?
+    run_inner "$BUILD" "$MODE"
 fi
 
 # Inner part: on the private bus, as a client of the compositor.
@@ -80,22 +70,12 @@ inner_start
 export QT_QPA_PLATFORM=wayland
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
 
-on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
-}
-
 # A settings file that a copy on X11 left, far from the origin: a Wayland
 # client never learns where it is, so these must come back to the byte.
 INI='TOP=6000\r\nLEFT=9000\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=11\r\n'
-printf "$INI" >"$STATION/skimbrel.ini"
+printf "%b" "$INI" >"$STATION/skimbrel.ini"
 
-mkfifo "$TMP/feed"
-(cd "$STATION" && exec ./packet-host --stdin) <"$TMP/feed" >"$TMP/packet-host.log" 2>&1 &
-PIDS="$PIDS $!"
-exec 3>"$TMP/feed"
-wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
-feed() { printf '%s\n' "$1" >&3; }
+start_fed_host
 
 if [ "$MODE" = sway ]; then
     mako >"$TMP/mako.log" 2>&1 &
@@ -158,7 +138,7 @@ time.sleep(1)  # shown and framed
 button.get_action_iface().do_action(0)
 PY
     wait_for 20 sh -c "! kill -0 $SKIMBREL" || fail "skimbrel did not end"
-    printf "$INI" >"$TMP/expected.ini"
+    printf "%b" "$INI" >"$TMP/expected.ini"
     cmp "$TMP/expected.ini" "$STATION/skimbrel.ini" ||
         fail "the settings file changed: $(od -c "$STATION/skimbrel.ini")"
     log "ok"
@@ -261,7 +241,7 @@ SIZE=$(field "$SKIMBREL" '"%dx%d" % (n["window_rect"]["width"], n["window_rect"]
 swaymsg "[pid=$SKIMBREL] kill" >/dev/null
 wait_for 20 sh -c "! kill -0 $SKIMBREL" || fail "skimbrel did not end"
 [ "$SIZE" = 497x227 ] || fail "the window is $SIZE, not the 497x227 it asked for"
-printf "$INI" >"$TMP/expected.ini"
+printf "%b" "$INI" >"$TMP/expected.ini"
 cmp "$TMP/expected.ini" "$STATION/skimbrel.ini" ||
     fail "the settings file changed: $(od -c "$STATION/skimbrel.ini")"
 log "ok"

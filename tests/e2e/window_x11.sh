@@ -8,41 +8,28 @@
 set -eu
 SRC=$(cd "$1" && pwd)
 BUILD=$(cd "$2" && pwd)
-for tool in Xvfb openbox xprop xdotool xwininfo dbus-run-session dbus-send; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-done
-fail() { echo "e2e: FAIL: $*" >&2; [ ! -s "${TMP:-}/skimbrel.log" ] || cat "$TMP/skimbrel.log" >&2; exit 1; }
-. "$SRC/scripts/xdisplay.sh"
+E2E_LOGS=skimbrel.log
+. "$SRC/tests/e2e/lib.sh"
+need_tools Xvfb openbox xprop xdotool xwininfo dbus-run-session dbus-send
 
 if [ "${E2E_INNER:-}" = "" ]; then
-    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-window.XXXXXX")
-    XVFB=""
-    trap 'stop_children "$XVFB"; rm -rf "$TMP"' EXIT
-    trap 'exit 1' INT TERM
-    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    outer_start window
+    install_station
     start_xvfb "$TMP" || fail "Xvfb did not start"
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$SRC/tests/testbus.conf" -- sh "$0" "$@"
-    exit $?
+    run_inner "$@"
 fi
 
-TMP=$E2E_TMP
-STATION=$TMP/station
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
-start_openbox "$TMP/openbox.log" || fail "openbox did not start"
+inner_start
+inner_x11
 # Far beyond the 1280 x 1024 screen, as a file from a larger desktop leaves it.
 printf 'TOP=60000\r\nLEFT=90000\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=11\r\n' \
     >"$STATION/skimbrel.ini"
-host_on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.skimbrel.dde.Packet | grep -q 'boolean true'
-}
 (cd "$STATION" && exec ./packet-host --demo) >"$TMP/packet-host.log" 2>&1 &
-HOST=$!
+PIDS="$PIDS $!"
 wait_for 20 host_on_bus || fail "packet-host did not come on the bus"
 (cd "$STATION" && exec ./skimbrel) >"$TMP/skimbrel.log" 2>&1 &
 SK=$!
-trap 'stop_children "$SK" "$HOST" "$WM"' EXIT
+PIDS="$PIDS $SK"
 window() { xdotool search --onlyvisible --name '^Skimbrel V1.02$' 2>/dev/null | head -n 1; }
 wait_for 20 sh -c "xdotool search --onlyvisible --name '^Skimbrel V1.02\$'" || fail "no main window"
 WIN=$(window)

@@ -4,9 +4,9 @@
 #   windowsystem.sh BUILD_DIR
 set -u
 BUILD=$(cd "$1" && pwd)
-TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-windowsystem.XXXXXX")
-trap 'rm -rf "$TMP"' EXIT
-cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null || exit 1
+. "$(dirname "$0")/lib.sh"
+outer_start windowsystem
+install_station || exit 1
 SK=$TMP/station/skimbrel
 failed=0
 # expect NAME STATUS WORD ENV...: skimbrel under ENV ends with STATUS and one

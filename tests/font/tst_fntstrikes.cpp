@@ -118,7 +118,7 @@ void tst_fntstrikes::damagedFiles_data() {
     const auto fonts = platform::fntResources(good);
     QCOMPARE(fonts.size(), 6);
     const qint64 first = fonts[0].first;
-    auto patched = [&](qint64 at, QByteArray with) {
+    auto patched = [&](qint64 at, const QByteArray& with) {
         QByteArray b = good;
         b.replace(first + at, with.size(), with);
         return b;

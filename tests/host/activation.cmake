@@ -4,15 +4,15 @@
 # checks the unit (nothing runs systemd here).
 set(act ${CMAKE_CURRENT_BINARY_DIR}/activation)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_SOURCE_DIR}/data/org.skimbrel.dde.Packet.service.in
-             ${CMAKE_SOURCE_DIR}/data/packet-host.service.in ${CMAKE_SOURCE_DIR}/tests/testbus.conf)
+             ${PROJECT_SOURCE_DIR}/data/org.skimbrel.dde.Packet.service.in
+             ${PROJECT_SOURCE_DIR}/data/packet-host.service.in ${PROJECT_SOURCE_DIR}/tests/testbus.conf)
 foreach(file services/org.skimbrel.dde.Packet.service user/packet-host.service)
     get_filename_component(name ${file} NAME)
-    file(READ ${CMAKE_SOURCE_DIR}/data/${name}.in text)
+    file(READ ${PROJECT_SOURCE_DIR}/data/${name}.in text)
     string(REPLACE "@PACKET_HOST@" "$<TARGET_FILE:packet-host>" text "${text}")
     file(GENERATE OUTPUT ${act}/${file} CONTENT "${text}")
 endforeach()
-file(READ ${CMAKE_SOURCE_DIR}/tests/testbus.conf busconf)
+file(READ ${PROJECT_SOURCE_DIR}/tests/testbus.conf busconf)
 string(REPLACE "<type>session</type>"
                "<type>session</type>\n  <servicedir>${act}/services</servicedir>" text "${busconf}")
 file(GENERATE OUTPUT ${act}/bus.conf CONTENT "${text}")
@@ -26,7 +26,7 @@ file(GENERATE OUTPUT ${act}/slowbus.conf CONTENT "${text}")
 
 add_executable(tst_hostactivation ${CMAKE_CURRENT_LIST_DIR}/tst_hostactivation.cpp)
 target_link_libraries(tst_hostactivation PRIVATE Qt6::Test Qt6::DBus skimbrel_dde)
-target_include_directories(tst_hostactivation PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(tst_hostactivation PRIVATE ${PROJECT_SOURCE_DIR}/src)
 add_dependencies(tst_hostactivation packet-host)
 add_test(NAME tst_hostactivation
          COMMAND dbus-run-session --config-file=${act}/bus.conf -- $<TARGET_FILE:tst_hostactivation>)

@@ -5,7 +5,7 @@ skimbrel_add_test(tst_packethost_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pack
 # packet-host ends with its session bus.
 add_test(NAME packethost_ends_with_bus
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/endswithbus.sh $<TARGET_FILE:packet-host>
-                 ${CMAKE_SOURCE_DIR}/tests/testbus.conf)
+                 ${PROJECT_SOURCE_DIR}/tests/testbus.conf)
 set_tests_properties(packethost_ends_with_bus PROPERTIES TIMEOUT 120
                      ENVIRONMENT XDG_CONFIG_HOME=${SKIMBREL_TEST_CONFIG_HOME})
 # The reconnect back-off, on the test's own clock.

@@ -8,5 +8,5 @@ add_test(NAME tst_highlight_x1.5 COMMAND tst_highlight)
 set_tests_properties(tst_highlight_x1.5 PROPERTIES TIMEOUT 300 ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=1.5;SKIMBREL_BUILD_DIR=${CMAKE_BINARY_DIR}")
 add_test(NAME e2e_highlight_x11
-         COMMAND sh ${CMAKE_SOURCE_DIR}/tests/e2e/highlight_x11.sh ${CMAKE_BINARY_DIR})
+         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/e2e/highlight_x11.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e_highlight_x11 PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)

@@ -74,6 +74,7 @@ void tst_CommandLine::helpText() {
     for (const char* text :
          {"--help", "--version", "--notify", "--bell", "--speak", "--match <HOW>", "--log <FILE>",
           "skimbrel --match callsign", "skimbrel --log heard.txt",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, written in two
           "show a desktop notification when the watched text is heard\n"
           "                 while the window is not active",
           "play the desktop's new-message sound at the same moments (the\n"

@@ -27,7 +27,9 @@ same() {
 run() { "$@" || echo "FAIL: $* exited with $?"; }
 
 run $EMU "$MKFON" "$FONT" "$TMP/tolvane.fon"
+# shellcheck disable=SC2086 # EMU and the options are word lists
 run $EMU "$MKFON" $ANSI_ARGS "$FONT" "$TMP/ansi-host.fon"
+# shellcheck disable=SC2086 # EMU and the options are word lists
 run $EMU "$MKFON" $HIDPI_ARGS "$FONT" "$TMP/tolvane-hidpi.fon"
 run $EMU "$MKHELPPIC" "$TMP/helppicture.wmf" "$TMP/helppicture_data.cpp"
 run $EMU "$MKICONPNG" "$TMP/skimbrel.png"

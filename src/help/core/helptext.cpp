@@ -25,7 +25,8 @@ QList<QByteArray> HelpLines() {
         QByteArray(15, ' ') + "Help file for Skimbrel by " + kAuthorCallsign + ".",
         // 2
         QByteArray(14, ' ') + QByteArray(53, '-'),
-        // 3
+        // 3, one line written in two
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "Pressing the ESC key at any time will close this screen down or will close "
         "Skimbrel.",
         // 4

@@ -35,6 +35,7 @@ QString canonicalOrClean(const QString& path) {
 }
 
 QString execFileName() {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): getauxval gives the address as a number
     const auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
     return name ? QFile::decodeName(name) : QString();
 }
@@ -119,7 +120,7 @@ QString prepareProgramDirectory() {
 // The installed copy of a shipped file, or an empty string.
 QString installedCopy(const Place& p, const QString& name) {
     for (const QString& dir : p.shippedFrom) {
-        const QString path = join(dir, name);
+        QString path = join(dir, name);
         if (QFileInfo::exists(path))
             return path;
     }
@@ -128,9 +129,9 @@ QString installedCopy(const Place& p, const QString& name) {
 
 QString shippedFile(const QString& name) {
     const Place& p = place();
-    const QString own = join(p.directory, name);
+    QString own = join(p.directory, name);
     if (p.perUser && !QFileInfo::exists(own)) {
-        const QString installed = installedCopy(p, name);
+        QString installed = installedCopy(p, name);
         if (!installed.isEmpty())
             return installed;
     }
