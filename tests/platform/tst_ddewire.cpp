@@ -385,6 +385,17 @@ private slots:
         // A quiet spell ends the rests at once.
         QCOMPARE(pacer.read(qint64(now) + 1000, 1, bytesPerUpdate), qint64(0));
     }
+
+    // A writer held up for a moment in a fast stream: the update after the
+    // pause is read, and the stream goes on being read at once.
+    void readPacerLetsOneLateUpdatePass() {
+        ReadPacer pacer;
+        qint64 now = 0;
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(pacer.read(now += 1, 2), qint64(0)); // 2000 a second
+        QCOMPARE(pacer.read(now += 5, 1), qint64(0));
+        QCOMPARE(pacer.read(now += 1, 2), qint64(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDdeWire)
