@@ -149,7 +149,7 @@ void tst_frmfilt::layout6000x3000() {
 void tst_frmfilt::tooLowKeepsPositions() {
     auto w = shownWindow(400, 200);
     const QRect set = w->Command3D1->geometry();
-    w->resize(600, 86); // 1290 twips: below the threshold
+    w->resize(600, 86);                      // 1290 twips: below the threshold
     QTRY_COMPARE(w->size(), QSize(600, 86)); // its resize event has run with it
     QCOMPARE(w->Command3D1->geometry(), set);
     QCOMPARE(w->Text2->width(), 400);
