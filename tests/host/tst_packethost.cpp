@@ -237,9 +237,8 @@ private slots:
         peer->flush();
         delete peer;
         tnc.close();
-        QTRY_VERIFY_WITH_TIMEOUT(status.texts.last().startsWith("lost " + where.toLatin1() +
-                                                                 "lost the TNC ("),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status.texts.last().startsWith("lost " + where.toLatin1() + "lost the TNC ("), 10000);
         // The frame came before the close: a change it made would come first.
         QVERIFY2(status.texts.at(before).startsWith("lost "), status.texts.at(before).constData());
 
@@ -644,9 +643,9 @@ private slots:
         Host host({"--replay", log.fileName(), "--rate", "0", "--wait-client"});
         QVERIFY(nameOwned());
         QProcess stalled;
-        stalled.start(QStringLiteral("/usr/bin/python3"),
-                      {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py",
-                       "1"});
+        stalled.start(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py", "1"});
         QVERIFY(stalled.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(stalled.canReadLine() || stalled.state() != QProcess::Running,
                                  20000);
