@@ -50,7 +50,7 @@ def ratio_text(a, b):
     if b is None or a is None:
         return "-"
     if b == 0:
-        return "-" if a == 0 else "inf"
+        return "0/0" if a == 0 else "inf"
     return f"{a / b:.2f}"
 
 
