@@ -25,9 +25,10 @@ MODE=$2
 case $MODE in x11 | fallback | speak | noserver-x11) WS=x11 ;; *) WS=wayland ;; esac
 NOSERVER=""
 case $MODE in noserver*) NOSERVER=1 ;; esac
-skip() { echo "skip: $*"; exit 77; }
-need() { command -v "$1" >/dev/null 2>&1 || skip "$1 missing (scripts/setup.sh installs it)"; }
-for tool in dbus-run-session dbus-send; do need "$tool"; done
+E2E_LOGS="skimbrel.log packet-host.log pulse.log sway.log"
+. "$(dirname "$0")/lib.sh"
+. "$E2E_HERE/../../scripts/wldisplay.sh"
+need_tools dbus-run-session dbus-send
 # Python with AT-SPI, to see when Skimbrel takes itself for inactive.
 PY=/usr/bin/python3
 [ -x "$PY" ] || skip "Debian's python3 missing"
@@ -35,44 +36,28 @@ PY=/usr/bin/python3
     skip "AT-SPI for Python missing (python3-gi, gir1.2-atspi-2.0)"
 [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi-bus-launcher missing (at-spi2-core)"
 case $WS in
-x11) for tool in Xvfb openbox xdotool xprop xmessage; do need "$tool"; done ;;
+x11) need_tools Xvfb openbox xdotool xprop xmessage ;;
 wayland)
-    for tool in sway swaymsg wtype weston-flower; do need "$tool"; done
+    need_tools sway swaymsg wtype weston-flower
     ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
         skip "Qt's Wayland plugin missing (qt6-wayland)"
     ;;
 esac
 if [ -z "$NOSERVER" ]; then
-    for tool in pulseaudio pactl parec paplay sox; do need "$tool"; done
+    need_tools pulseaudio pactl parec paplay sox
     SOUND_FILE=/usr/share/sounds/freedesktop/stereo/message-new-instant.oga
     [ -f "$SOUND_FILE" ] || skip "the freedesktop sound theme missing (sound-theme-freedesktop)"
 fi
-[ "$MODE" != speak ] || need speech-dispatcher
-
-log() { echo "e2e: $*" >&2; }
-fail() {
-    log "FAIL: $*"
-    for f in skimbrel.log packet-host.log pulse.log sway.log; do
-        [ ! -s "${TMP:-}/$f" ] || { log "--- $f"; tail -n 30 "$TMP/$f" >&2; }
-    done
-    exit 1
-}
-
-. "$(dirname "$0")/../../scripts/xdisplay.sh"
-. "$(dirname "$0")/../../scripts/wldisplay.sh"
+[ "$MODE" != speak ] || need_tools speech-dispatcher
 
 if [ "${E2E_INNER:-}" = "" ]; then
-    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-sound.XXXXXX")
-    XVFB=""
+    outer_start sound
     WL_PID=""
-    cleanup() {
-        stop_children "$XVFB" "$WL_PID"
+    outer_cleanup_more() {
+        stop_children "$WL_PID"
         [ -z "${KEEP_TMP:-}" ] || cp -r "$TMP" "$KEEP_TMP"
-        rm -rf "$TMP"
     }
-    trap cleanup EXIT
-    trap 'exit 1' INT TERM
-    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    install_station
     case $WS in
     x11)
         start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
@@ -89,18 +74,12 @@ if [ "${E2E_INNER:-}" = "" ]; then
         start_sway "$TMP" "$TMP/sway.conf" || fail "sway did not start"
         ;;
     esac
-    E2E_INNER=1 E2E_TMP="$TMP" dbus-run-session --config-file="$(dirname "$0")/../testbus.conf" \
-        -- sh "$0" "$BUILD" "$MODE"
-    exit $?
+    run_inner "$BUILD" "$MODE"
 fi
 
 # Inner part: on the private bus.
 inner_start
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
-on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
-}
 
 # No sound server but the test's own, and none started on demand.
 printf 'autospawn = no\n' >"$TMP/client.conf"
@@ -199,12 +178,7 @@ inactive() { [ "$(window_state)" = inactive ]; }
 # The station as an operator left it; every shown arrival logged.
 printf 'TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=\r\n' \
     >"$STATION/skimbrel.ini"
-mkfifo "$TMP/feed"
-(cd "$STATION" && exec ./packet-host --stdin) <"$TMP/feed" >"$TMP/packet-host.log" 2>&1 &
-PIDS="$PIDS $!"
-exec 3>"$TMP/feed"
-wait_for 20 on_bus org.skimbrel.dde.Packet || fail "packet-host did not come on the bus"
-feed() { printf '%s\n' "$1" >&3; }
+start_fed_host
 shown() { grep -q "$1" "$STATION/text/heard.txt"; }
 if [ "$MODE" = fallback ]; then
     # The only sound theme there is: a freedesktop theme with its bell alone
@@ -236,12 +210,7 @@ esac
 CAPTION="'Q1ABC'  -:Is Being Watched For By Skimbrel V1.02"
 
 if [ "$WS" = x11 ]; then
-    export QT_QPA_PLATFORM=xcb
-    start_openbox "$TMP/openbox.log" || fail "openbox did not start"
-    PIDS="$PIDS $WM"
-    visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-    has_window() { [ -n "$(visible_window "$1")" ]; }
-    activate() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; }
+    inner_x11
     is_active() { [ "$(printf '0x%x' "$1")" = "$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *//p')" ]; }
     xmessage -xrm '*input: true' -name other -title other "the operator is elsewhere" >/dev/null 2>&1 &
     PIDS="$PIDS $!"
