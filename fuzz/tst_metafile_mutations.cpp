@@ -81,7 +81,7 @@ QByteArray mutate(const QByteArray& base, QRandomGenerator& rnd) {
 
 } // namespace
 
-class tst_metafile_mutations : public QObject {
+class TstMetafileMutations : public QObject {
     Q_OBJECT
 private slots:
     void mutatedPictures() {
@@ -109,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_metafile_mutations)
+QTEST_MAIN(TstMetafileMutations)
 #include "tst_metafile_mutations.moc"

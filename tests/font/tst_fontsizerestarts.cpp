@@ -41,14 +41,14 @@ float dialogSelection(monitor::frmfilt& w) {
 
 } // namespace
 
-class tst_fontsizerestarts : public QObject {
+class TstFontSizeRestarts : public QObject {
     Q_OBJECT
 private slots:
     void survivesRestarts_data();
     void survivesRestarts();
 };
 
-void tst_fontsizerestarts::survivesRestarts_data() {
+void TstFontSizeRestarts::survivesRestarts_data() {
     QTest::addColumn<QByteArray>("firstFile");
     QTest::addColumn<float>("choose"); // chosen in the dialog on the first run; 0: none
     QTest::addColumn<bool>("wrapping");
@@ -69,7 +69,7 @@ void tst_fontsizerestarts::survivesRestarts_data() {
     }
 }
 
-void tst_fontsizerestarts::survivesRestarts() {
+void TstFontSizeRestarts::survivesRestarts() {
     QFETCH(QByteArray, firstFile);
     QFETCH(float, choose);
     QFETCH(bool, wrapping);
@@ -110,5 +110,5 @@ void tst_fontsizerestarts::survivesRestarts() {
     }
 }
 
-QTEST_MAIN(tst_fontsizerestarts)
+QTEST_MAIN(TstFontSizeRestarts)
 #include "tst_fontsizerestarts.moc"

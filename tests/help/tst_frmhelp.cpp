@@ -50,7 +50,7 @@ int countYellow(const QImage& img, const QRect& r) {
 
 } // namespace
 
-class tst_frmhelp : public QObject {
+class TstFrmhelp : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { platform::setTwipsPerPixelForTesting(15); }
@@ -68,7 +68,7 @@ private slots:
     void grabForReview();
 };
 
-void tst_frmhelp::window() {
+void TstFrmhelp::window() {
     frmhelp w;
     w.Load();
     w.show();
@@ -92,7 +92,7 @@ void tst_frmhelp::window() {
     QVERIFY(colors.size() <= 17);
 }
 
-void tst_frmhelp::textBox() {
+void TstFrmhelp::textBox() {
     frmhelp w;
     w.Load();
     w.show();
@@ -121,7 +121,7 @@ void tst_frmhelp::textBox() {
     QCOMPARE(t->caretPosition(), 0);
 }
 
-void tst_frmhelp::escCloses() {
+void TstFrmhelp::escCloses() {
     frmhelp w;
     w.Load();
     w.show();
@@ -131,7 +131,7 @@ void tst_frmhelp::escCloses() {
     QVERIFY(!w.isVisible());
 }
 
-void tst_frmhelp::typingIgnored_data() {
+void TstFrmhelp::typingIgnored_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addRow("letter") << int(Qt::Key_A) << 0;
@@ -145,7 +145,7 @@ void tst_frmhelp::typingIgnored_data() {
     QTest::addRow("cut") << int(Qt::Key_X) << int(Qt::ControlModifier);
 }
 
-void tst_frmhelp::typingIgnored() {
+void TstFrmhelp::typingIgnored() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
@@ -163,7 +163,7 @@ void tst_frmhelp::typingIgnored() {
     QVERIFY(w.isVisible());
 }
 
-void tst_frmhelp::bannerAndPicture() {
+void TstFrmhelp::bannerAndPicture() {
     frmhelp w;
     w.Load();
     w.show();
@@ -191,7 +191,7 @@ void tst_frmhelp::bannerAndPicture() {
     }
 }
 
-void tst_frmhelp::bannerReadable() {
+void TstFrmhelp::bannerReadable() {
     // Every pixel of the picture behind a banner line stands out from the
     // yellow print (WCAG contrast of 4.5 or more).
     frmhelp w;
@@ -229,7 +229,7 @@ int finerThanLogical(const QImage& shot, const QRect& logical, int r) {
 
 // CTest runs this at QT_SCALE_FACTOR 2 as well: the banner and the picture
 // are drawn at the device's own resolution.
-void tst_frmhelp::fullResolution() {
+void TstFrmhelp::fullResolution() {
     frmhelp w;
     w.Load();
     w.show();
@@ -250,7 +250,7 @@ void tst_frmhelp::fullResolution() {
     QVERIFY(finerThanLogical(shot, picture, r) > 10);
 }
 
-void tst_frmhelp::centredOnScreen() {
+void TstFrmhelp::centredOnScreen() {
     frmhelp w;
     w.Load();
     w.show();
@@ -261,7 +261,7 @@ void tst_frmhelp::centredOnScreen() {
     QVERIFY(std::abs(outer.center().y() - screen.center().y()) <= 1);
 }
 
-void tst_frmhelp::showModal() {
+void TstFrmhelp::showModal() {
     QWidget main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -280,7 +280,7 @@ void tst_frmhelp::showModal() {
     QVERIFY(main.findChildren<frmhelp*>().isEmpty()); // destroyed when closed
 }
 
-void tst_frmhelp::closedByExitPath() {
+void TstFrmhelp::closedByExitPath() {
     QWidget main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -292,7 +292,7 @@ void tst_frmhelp::closedByExitPath() {
 }
 
 // With SKIMBREL_HELP_GRAB=FILE.png set, saves what the window shows.
-void tst_frmhelp::grabForReview() {
+void TstFrmhelp::grabForReview() {
     const QString path = qEnvironmentVariable("SKIMBREL_HELP_GRAB");
     if (path.isEmpty())
         QSKIP("SKIMBREL_HELP_GRAB not set");
@@ -303,5 +303,5 @@ void tst_frmhelp::grabForReview() {
     QVERIFY(w.grab().save(path));
 }
 
-QTEST_MAIN(tst_frmhelp)
+QTEST_MAIN(TstFrmhelp)
 #include "tst_frmhelp.moc"

@@ -6,7 +6,7 @@
 
 using namespace help;
 
-class tst_helptext : public QObject {
+class TstHelpText : public QObject {
     Q_OBJECT
 private slots:
     void helpTextShape();
@@ -19,7 +19,7 @@ private slots:
     void centred();
 };
 
-void tst_helptext::helpTextShape() {
+void TstHelpText::helpTextShape() {
     const QByteArray text = HelpText();
     QCOMPARE(text.count("\r\n"), 34);
     // No line end other than CR LF.
@@ -33,7 +33,7 @@ void tst_helptext::helpTextShape() {
 
 // Lines whose spacing is easy to lose: double spaces, trailing spaces, the
 // two-piece lines, and the signature block.
-void tst_helptext::helpLines_data() {
+void TstHelpText::helpLines_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<QByteArray>("expected");
     QTest::addRow("1 title") << 1 << QByteArray(15, ' ') + "Help file for Skimbrel by N0CALL.";
@@ -90,14 +90,14 @@ void tst_helptext::helpLines_data() {
     QTest::addRow("35 last") << 35 << QByteArray("March 1999");
 }
 
-void tst_helptext::helpLines() {
+void TstHelpText::helpLines() {
     QFETCH(int, line);
     QFETCH(QByteArray, expected);
     QCOMPARE(HelpLines().at(line - 1), expected);
     QCOMPARE(HelpText().split('\n').at(line - 1).chopped(line < 35 ? 1 : 0), expected);
 }
 
-void tst_helptext::bannerLines_data() {
+void TstHelpText::bannerLines_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("leadingSpaces");
     QTest::addColumn<QByteArray>("text"); // empty: any non-empty text
@@ -109,7 +109,7 @@ void tst_helptext::bannerLines_data() {
     QTest::addRow("11 disclaimer") << 11 << 1 << QByteArray();
 }
 
-void tst_helptext::bannerLines() {
+void TstHelpText::bannerLines() {
     QFETCH(int, line);
     QFETCH(int, leadingSpaces);
     QFETCH(QByteArray, text);
@@ -120,7 +120,7 @@ void tst_helptext::bannerLines() {
         QCOMPARE(l.mid(leadingSpaces), text);
 }
 
-void tst_helptext::namesOnlyTheProject() {
+void TstHelpText::namesOnlyTheProject() {
     const QList<QByteArray> banner = BannerLines();
     QCOMPARE(banner.size(), 11);
     QVERIFY(banner.at(5).isEmpty());
@@ -134,7 +134,7 @@ void tst_helptext::namesOnlyTheProject() {
         QVERIFY(!l.contains('\r') && !l.contains('\n'));
 }
 
-void tst_helptext::centred_data() {
+void TstHelpText::centred_data() {
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QSize>("outer");
     QTest::addColumn<QPoint>("topLeft");
@@ -146,7 +146,7 @@ void tst_helptext::centred_data() {
         << QRect(0, 0, 200, 100) << QSize(400, 300) << QPoint(-100, -100);
 }
 
-void tst_helptext::centred() {
+void TstHelpText::centred() {
     QFETCH(QRect, screen);
     QFETCH(QSize, outer);
     QFETCH(QPoint, topLeft);
@@ -158,5 +158,5 @@ void tst_helptext::centred() {
     QVERIFY(std::abs(2 * (p.y() - screen.y()) + outer.height() - screen.height()) <= 1);
 }
 
-QTEST_GUILESS_MAIN(tst_helptext)
+QTEST_GUILESS_MAIN(TstHelpText)
 #include "tst_helptext.moc"

@@ -91,7 +91,7 @@ QList<QRect> cells(TextBox& view, int from, int to) {
 
 } // namespace
 
-class tst_Highlight : public QObject {
+class TstHighlight : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -100,12 +100,12 @@ private slots:
     void reverseVideoCells();
 };
 
-void tst_Highlight::initTestCase() {
+void TstHighlight::initTestCase() {
     // The host's font file is found beside the program, as in a station.
     platform::setProgramDirectoryForTesting(QFileInfo(QStringLiteral(TOLVANE_FON)).path());
 }
 
-void tst_Highlight::marksFollowTheViews() {
+void TstHighlight::marksFollowTheViews() {
     auto lit = watchingWindow(true, WatchMatch::Callsign, QStringLiteral("K1ZZ W2AB"));
     auto plain = watchingWindow(false, WatchMatch::Callsign, QStringLiteral("K1ZZ W2AB"));
     const QByteArray first = "W2AB-7>APRS,K1ZZ*:hi\r";
@@ -148,7 +148,7 @@ void tst_Highlight::marksFollowTheViews() {
     QCOMPARE(lit->Text2->pictureText(), QStringLiteral("W2AB-7>APRS,K1ZZ*:hi\n"));
 }
 
-void tst_Highlight::reverseVideoCells_data() {
+void TstHighlight::reverseVideoCells_data() {
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("wrap");
     for (const double points : {9.0, 17.0})
@@ -156,7 +156,7 @@ void tst_Highlight::reverseVideoCells_data() {
             QTest::addRow("%g pt%s", points, wrap ? ", wrapped" : "") << points << wrap;
 }
 
-void tst_Highlight::reverseVideoCells() {
+void TstHighlight::reverseVideoCells() {
     QFETCH(double, points);
     QFETCH(bool, wrap);
     auto lit = watchingWindow(true, WatchMatch::Pattern, QStringLiteral("W2AB-[0-9]+|:BLN3"));
@@ -227,5 +227,5 @@ void tst_Highlight::reverseVideoCells() {
     QVERIFY(swapped > 0);
 }
 
-QTEST_MAIN(tst_Highlight)
+QTEST_MAIN(TstHighlight)
 #include "tst_highlight.moc"

@@ -27,7 +27,7 @@ public:
 
 } // namespace
 
-class tst_SettingsCore : public QObject {
+class TstSettingsCore : public QObject {
     Q_OBJECT
 private slots:
     void splitLines_data();
@@ -39,7 +39,7 @@ private slots:
     void writeThenRead();
 };
 
-void tst_SettingsCore::splitLines_data() {
+void TstSettingsCore::splitLines_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QList<QByteArray>>("lines");
     QTest::addRow("CR LF") << QByteArray("A\r\nB\r\n") << QList<QByteArray>{"A", "B"};
@@ -53,13 +53,13 @@ void tst_SettingsCore::splitLines_data() {
     QTest::addRow("empty file") << QByteArray() << QList<QByteArray>{};
 }
 
-void tst_SettingsCore::splitLines() {
+void TstSettingsCore::splitLines() {
     QFETCH(QByteArray, data);
     QFETCH(QList<QByteArray>, lines);
     QCOMPARE(monitor::SplitSettingsLines(data), lines);
 }
 
-void tst_SettingsCore::read_data() {
+void TstSettingsCore::read_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QStringList>("log");
@@ -124,7 +124,7 @@ void tst_SettingsCore::read_data() {
                        "setting '20'", "size 20"};
 }
 
-void tst_SettingsCore::read() {
+void TstSettingsCore::read() {
     QFETCH(QByteArray, data);
     QFETCH(bool, ok);
     QFETCH(QStringList, log);
@@ -133,7 +133,7 @@ void tst_SettingsCore::read() {
     QCOMPARE(r.log, log);
 }
 
-void tst_SettingsCore::write_data() {
+void TstSettingsCore::write_data() {
     QTest::addColumn<double>("top");
     QTest::addColumn<double>("left");
     QTest::addColumn<bool>("text4Visible");
@@ -159,7 +159,7 @@ void tst_SettingsCore::write_data() {
                       "WORD_WRAP=FALSE\r\nFONT_SIZE=17\r\n");
 }
 
-void tst_SettingsCore::write() {
+void TstSettingsCore::write() {
     QFETCH(double, top);
     QFETCH(double, left);
     QFETCH(bool, text4Visible);
@@ -178,7 +178,7 @@ void tst_SettingsCore::write() {
     QCOMPARE(monitor::FormatSettings(s), bytes);
 }
 
-void tst_SettingsCore::writeThenRead() {
+void TstSettingsCore::writeThenRead() {
     // What the writer leaves, the reader brings back unchanged; the size the
     // wrapping view showed brings back the choice behind it.
     monitor::SettingsSnapshot s{-300, 45, 3405, 7455, true, 10.5, {}};
@@ -188,5 +188,5 @@ void tst_SettingsCore::writeThenRead() {
                                  "setting '10.5'", "size 11"}));
 }
 
-QTEST_GUILESS_MAIN(tst_SettingsCore)
+QTEST_GUILESS_MAIN(TstSettingsCore)
 #include "tst_settingscore.moc"

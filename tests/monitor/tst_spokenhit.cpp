@@ -3,14 +3,14 @@
 
 #include <QTest>
 
-class tst_SpokenHit : public QObject {
+class TstSpokenHit : public QObject {
     Q_OBJECT
 private slots:
     void said_data();
     void said();
 };
 
-void tst_SpokenHit::said_data() {
+void TstSpokenHit::said_data() {
     QTest::addColumn<QString>("watchText");
     QTest::addColumn<QString>("spoken");
     QTest::addRow("callsign") << "K1ZZ"
@@ -45,11 +45,11 @@ void tst_SpokenHit::said_data() {
                                << QString::fromUtf8("\u00c41AB heard");
 }
 
-void tst_SpokenHit::said() {
+void TstSpokenHit::said() {
     QFETCH(QString, watchText);
     QFETCH(QString, spoken);
     QCOMPARE(monitor::SpokenHit(watchText), spoken);
 }
 
-QTEST_GUILESS_MAIN(tst_SpokenHit)
+QTEST_GUILESS_MAIN(TstSpokenHit)
 #include "tst_spokenhit.moc"

@@ -110,7 +110,7 @@ bool sameState(const LineEndState& a, const LineEndState& b) {
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
 
-class tst_WatchFilter : public QObject {
+class TstWatchFilter : public QObject {
     Q_OBJECT
 private slots:
     void sequences_data();
@@ -134,7 +134,7 @@ private slots:
     void callsignAfterEveryPortCharacter();
 };
 
-void tst_WatchFilter::sequences_data() {
+void TstWatchFilter::sequences_data() {
     QTest::addColumn<QByteArray>("watch");
     QTest::addColumn<QString>("mode");
     // Alternating arrival, expected output.
@@ -196,7 +196,7 @@ void tst_WatchFilter::sequences_data() {
                                      << L{"\x80\xE9t\xE9\xFF", "\x80\xE9t\xE9\xFF"} << false;
 }
 
-void tst_WatchFilter::sequences() {
+void TstWatchFilter::sequences() {
     QFETCH(QByteArray, watch);
     QFETCH(QString, mode);
     QFETCH(QList<QByteArray>, steps);
@@ -216,7 +216,7 @@ void tst_WatchFilter::sequences() {
     }
 }
 
-void tst_WatchFilter::noWatchChangesNothing() {
+void TstWatchFilter::noWatchChangesNothing() {
     WatchFilter f;
     QVERIFY(!f.FilterArrival("anything\r", QByteArray(), "false"));
     QVERIFY(f.state().LastChar.isEmpty());
@@ -225,7 +225,7 @@ void tst_WatchFilter::noWatchChangesNothing() {
     QCOMPARE(render(f.FilterArrival("\nABC", "ABC", "false")), QByteArray("\r\nABC"));
 }
 
-void tst_WatchFilter::stateAfterTrailingCr() {
+void TstWatchFilter::stateAfterTrailingCr() {
     WatchFilter f;
     QCOMPARE(render(f.FilterArrival("xxABCxx\r", "ABC", "false")), QByteArray("xxABCxx\r\n"));
     QCOMPARE(f.state().LastChar, QByteArray("\n"));
@@ -235,7 +235,7 @@ void tst_WatchFilter::stateAfterTrailingCr() {
     QVERIFY(f.state().SkipNextLf);
 }
 
-void tst_WatchFilter::capOnViewsOfDifferentLengths_data() {
+void TstWatchFilter::capOnViewsOfDifferentLengths_data() {
     QTest::addColumn<int>("viewLength");
     QTest::addColumn<int>("outLength");
     QTest::addColumn<int>("expectedLength");
@@ -246,7 +246,7 @@ void tst_WatchFilter::capOnViewsOfDifferentLengths_data() {
     QTest::addRow("cleared view stays") << 0 << 1000 << 1000;
 }
 
-void tst_WatchFilter::capOnViewsOfDifferentLengths() {
+void TstWatchFilter::capOnViewsOfDifferentLengths() {
     QFETCH(int, viewLength);
     QFETCH(int, outLength);
     QFETCH(int, expectedLength);
@@ -262,7 +262,7 @@ void tst_WatchFilter::capOnViewsOfDifferentLengths() {
     QCOMPARE(result, (view + out).right(expectedLength));
 }
 
-void tst_WatchFilter::hugeArrivalEndsWithinCap() {
+void TstWatchFilter::hugeArrivalEndsWithinCap() {
     // Several megabytes in one arrival, with the watched text at its very end.
     QByteArray arrival;
     const QByteArray line("fm N0CALL-7 to APRS via WIDE1-1 ctl UI^ pid F0\r");
@@ -279,7 +279,7 @@ void tst_WatchFilter::hugeArrivalEndsWithinCap() {
     QVERIFY(view.endsWith("Q0XYZ\r\n"));
 }
 
-void tst_WatchFilter::bulkPassMatchesReference() {
+void TstWatchFilter::bulkPassMatchesReference() {
     QRandomGenerator rng(10);
     for (int round = 0; round < 4000; ++round) {
         // Mostly short arrivals, some longer than one block of the bulk scan.
@@ -296,7 +296,7 @@ void tst_WatchFilter::bulkPassMatchesReference() {
     }
 }
 
-void tst_WatchFilter::tailMatchesWholePass_data() {
+void TstWatchFilter::tailMatchesWholePass_data() {
     QTest::addColumn<int>("tailNeeded");
     QTest::addColumn<int>("nulPercent");
     for (const int needed : {monitor::kViewKeep, int(monitor::kOutputReplacingView)}) {
@@ -306,7 +306,7 @@ void tst_WatchFilter::tailMatchesWholePass_data() {
     }
 }
 
-void tst_WatchFilter::tailMatchesWholePass() {
+void TstWatchFilter::tailMatchesWholePass() {
     // Arrivals whose non-NUL characters number just under, at and just over
     // what the tail needs, where the shortcut starts to apply.
     QFETCH(int, tailNeeded);
@@ -337,7 +337,7 @@ void tst_WatchFilter::tailMatchesWholePass() {
     }
 }
 
-void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
+void TstWatchFilter::windowTailLeavesViewsAsWholeOutput() {
     // What the window asks for: views of any length end up exactly as the
     // whole output would leave them, and so does the next arrival.
     QRandomGenerator rng(11);
@@ -366,7 +366,7 @@ void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
     }
 }
 
-void tst_WatchFilter::outputKeptAcrossArrivals() {
+void TstWatchFilter::outputKeptAcrossArrivals() {
     // An output the caller still holds is never written over by the next.
     WatchFilter f;
     const auto first = f.FilterArrival("ABC one\n", "ABC", "false");
@@ -377,7 +377,7 @@ void tst_WatchFilter::outputKeptAcrossArrivals() {
     QCOMPARE(render(second), QByteArray("ABC two\r\n"));
 }
 
-void tst_WatchFilter::callsignForm_data() {
+void TstWatchFilter::callsignForm_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("form");
     QTest::addRow("call") << QByteArray("K1ZZ") << true;
@@ -404,13 +404,13 @@ void tst_WatchFilter::callsignForm_data() {
     QTest::addRow("NUL") << QByteArray("K1\0ZZ", 5) << false;
 }
 
-void tst_WatchFilter::callsignForm() {
+void TstWatchFilter::callsignForm() {
     QFETCH(QByteArray, text);
     QFETCH(bool, form);
     QCOMPARE(monitor::IsCallsignForm(text), form);
 }
 
-void tst_WatchFilter::callsignMatch_data() {
+void TstWatchFilter::callsignMatch_data() {
     QTest::addColumn<QByteArray>("callsign");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("hit");
@@ -457,7 +457,7 @@ void tst_WatchFilter::callsignMatch_data() {
     QTest::addRow("long text, miss") << k << QByteArray(200, 'K') + "1ZZ" << false;
 }
 
-void tst_WatchFilter::callsignMatch() {
+void TstWatchFilter::callsignMatch() {
     QFETCH(QByteArray, callsign);
     QFETCH(QByteArray, text);
     QFETCH(bool, hit);
@@ -473,7 +473,7 @@ void tst_WatchFilter::callsignMatch() {
     QCOMPARE(p.FilterArrival(text, callsignPattern(callsign), "false").has_value(), hit);
 }
 
-void tst_WatchFilter::callsignScanMatchesReference() {
+void TstWatchFilter::callsignScanMatchesReference() {
     // Texts dense in near misses, of lengths around the scan's 16-byte
     // blocks, with the callsign at every distance from a block's edge.
     static const char kBytes[] = {'K', 'k', '1', 'Z', 'z',  '-', '*',    ' ',    '0',
@@ -492,7 +492,7 @@ void tst_WatchFilter::callsignScanMatchesReference() {
     }
 }
 
-void tst_WatchFilter::callsignAfterPortCharacter() {
+void TstWatchFilter::callsignAfterPortCharacter() {
     // labMonDDE puts the port before the monitor text: the callsign right
     // after it stands whole, and the port is then dropped as ever.
     WatchFilter f;
@@ -506,7 +506,7 @@ void tst_WatchFilter::callsignAfterPortCharacter() {
     QCOMPARE(render(f.FilterArrival("1K1ZZ>APRS:hi\r", "K1ZZ", "false")), QByteArray("-"));
 }
 
-void tst_WatchFilter::callsignAfterEveryPortCharacter() {
+void TstWatchFilter::callsignAfterEveryPortCharacter() {
     // packet-host with several sources (or a multi-port TNC) sends 1 to 9
     // and A to G in front: each is skipped before the test, a list's too.
     for (const char port : QByteArray("123456789ABCDEFG")) {
@@ -521,5 +521,5 @@ void tst_WatchFilter::callsignAfterEveryPortCharacter() {
     }
 }
 
-QTEST_GUILESS_MAIN(tst_WatchFilter)
+QTEST_GUILESS_MAIN(TstWatchFilter)
 #include "tst_watchfilter.moc"

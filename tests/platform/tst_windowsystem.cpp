@@ -7,7 +7,7 @@
 
 using platform::WindowSystem;
 
-class tst_WindowSystem : public QObject {
+class TstWindowSystem : public QObject {
     Q_OBJECT
 private slots:
     void problem_data();
@@ -17,7 +17,7 @@ private slots:
     void installedPluginsAreFound();
 };
 
-void tst_WindowSystem::problem_data() {
+void TstWindowSystem::problem_data() {
     QTest::addColumn<QStringList>("requested");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("wayland");
@@ -44,7 +44,7 @@ void tst_WindowSystem::problem_data() {
                                               << "\"xcb\"";
 }
 
-void tst_WindowSystem::problem() {
+void TstWindowSystem::problem() {
     QFETCH(QStringList, requested);
     QFETCH(QString, display);
     QFETCH(QString, wayland);
@@ -59,7 +59,7 @@ void tst_WindowSystem::problem() {
     }
 }
 
-void tst_WindowSystem::readFromArgumentsAndEnvironment_data() {
+void TstWindowSystem::readFromArgumentsAndEnvironment_data() {
     QTest::addColumn<QByteArray>("env");   // QT_QPA_PLATFORM
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("requested");
@@ -77,7 +77,7 @@ void tst_WindowSystem::readFromArgumentsAndEnvironment_data() {
                                                  << QStringList{} << ":7";
 }
 
-void tst_WindowSystem::readFromArgumentsAndEnvironment() {
+void TstWindowSystem::readFromArgumentsAndEnvironment() {
     QFETCH(QByteArray, env);
     QFETCH(QStringList, args);
     QFETCH(QStringList, requested);
@@ -100,11 +100,11 @@ void tst_WindowSystem::readFromArgumentsAndEnvironment() {
 }
 
 // The plugins of this Qt, read from their files without loading them.
-void tst_WindowSystem::installedPluginsAreFound() {
+void TstWindowSystem::installedPluginsAreFound() {
     const WindowSystem ws = platform::CurrentWindowSystem(0, nullptr);
     QVERIFY2(ws.installed.contains(QStringLiteral("offscreen")), qPrintable(ws.installed.join(' ')));
     QVERIFY2(ws.installed.contains(QStringLiteral("xcb")), qPrintable(ws.installed.join(' ')));
 }
 
-QTEST_GUILESS_MAIN(tst_WindowSystem)
+QTEST_GUILESS_MAIN(TstWindowSystem)
 #include "tst_windowsystem.moc"
