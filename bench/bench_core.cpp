@@ -172,7 +172,7 @@ int main(int argc, char* argv[]) {
 
     auto window = std::make_unique<monitor::frmfilt>();
     window->Text3->setText(QString::fromLatin1(bench::kWatch));
-    window->SetPressed();
+    window->setPressed();
     window->show();
     g_window = window.get();
 

@@ -86,7 +86,7 @@ void TstInputRobustness::settingsFile() {
     for (int i = 0; i < kRounds; ++i) {
         RecordingTarget target;
         const QByteArray data = i % 2 ? mutate(valid, rng) : randomBytes(rng, 200);
-        monitor::ReadSettings(data, target); // either outcome is defined
+        monitor::readSettings(data, target); // either outcome is defined
         if (QTest::currentTestFailed())
             qInfo() << "input" << data.toHex();
         QVERIFY(!QTest::currentTestFailed());
@@ -98,7 +98,7 @@ void TstInputRobustness::hostIni() {
     const QByteArray valid = "[Monitor]\r\nMON_DDE_ENABLED=TRUE\r\n";
     for (int i = 0; i < kRounds; ++i) {
         const QByteArray data = i % 2 ? mutate(valid, rng) : randomBytes(rng, 200);
-        const QByteArray mode = monitor::HostMonitorModeFrom(data, "false");
+        const QByteArray mode = monitor::hostMonitorModeFrom(data, "false");
         // A value never spans a line end, and an empty one reads as FALSE.
         QVERIFY(!mode.isEmpty());
         QVERIFY(!mode.contains('\r') && !mode.contains('\n'));

@@ -26,8 +26,8 @@ private:
 };
 
 void TstFontDrawing::initTestCase() {
-    QVERIFY(platform::AddFontResource(TOLVANE_FON) > 0);
-    QVERIFY(platform::AddFontResource(ANSI_FON) > 0);
+    QVERIFY(platform::addFontResource(TOLVANE_FON) > 0);
+    QVERIFY(platform::addFontResource(ANSI_FON) > 0);
 }
 
 QImage TstFontDrawing::shotOf(const QString& family, double points, const QByteArray& text,

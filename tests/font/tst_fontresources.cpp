@@ -56,7 +56,7 @@ void TstFontResources::notAFontFile() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    QCOMPARE(platform::AddFontResource(path), 0);
+    QCOMPARE(platform::addFontResource(path), 0);
     QVERIFY(!platform::isFontFaceInstalled(QStringLiteral("TOLVANE")));
 }
 
@@ -74,7 +74,7 @@ void TstFontResources::oddFileNotRead() {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    QCOMPARE(platform::AddFontResource(path), 0);
+    QCOMPARE(platform::addFontResource(path), 0);
 }
 
 // Only the charset byte of each of the six FNT resources changes.
@@ -118,8 +118,8 @@ void TstFontResources::malformedFilesUnchanged() {
 
 void TstFontResources::addsFacesFoundWithoutCase() {
     QVERIFY(!platform::isFontFaceInstalled(QStringLiteral("TOLVANE")));
-    QVERIFY(platform::AddFontResource(TOLVANE_FON) > 0);
-    QVERIFY(platform::AddFontResource(ANSI_FON) > 0);
+    QVERIFY(platform::addFontResource(TOLVANE_FON) > 0);
+    QVERIFY(platform::addFontResource(ANSI_FON) > 0);
     for (const char* face : {"TOLVANE", "TolVane", "Tolvane", "tolvane", "ansihost"})
         QVERIFY2(platform::isFontFaceInstalled(QLatin1String(face)), face);
     for (const char* face : {"", "TOLVAN", "TOLVANE ", "NoSuchFace"})
@@ -133,7 +133,7 @@ void TstFontResources::broadcastReachesTopLevelWindows() {
     a.installEventFilter(&ca);
     b.installEventFilter(&cb);
     child->installEventFilter(&cchild);
-    platform::BroadcastFontChange();
+    platform::broadcastFontChange();
     // Sent, not posted: handled before the broadcast returns.
     QCOMPARE(ca.count, 1);
     QCOMPARE(cb.count, 1);

@@ -31,7 +31,7 @@ std::array<std::pair<float, QRadioButton*>, 6> optionsOf(const font::frmfont& d)
 // for none.
 float dialogSelection(monitor::frmfilt& w) {
     font::frmfont d(&w, *w.Text2, *w.Text4, w.state.FontSizeSetting);
-    d.Load();
+    d.load();
     float selected = 0;
     for (const auto& [size, button] : optionsOf(d))
         if (button->isChecked())
@@ -84,7 +84,7 @@ void TstFontSizeRestarts::survivesRestarts() {
         QCOMPARE(w->Text4->isVisibleTo(w.get()), wrapping);
         if (start == 0 && choose > 0) {
             font::frmfont d(w.get(), *w->Text2, *w->Text4, w->state.FontSizeSetting);
-            d.Load();
+            d.load();
             d.show();
             QVERIFY(QTest::qWaitForWindowExposed(&d));
             for (const auto& [size, button] : optionsOf(d))

@@ -87,7 +87,7 @@ private slots:
 };
 
 void TstFrmfont::initTestCase() {
-    QVERIFY(platform::AddFontResource(TOLVANE_FON) > 0);
+    QVERIFY(platform::addFontResource(TOLVANE_FON) > 0);
 }
 
 void TstFrmfont::layout() {
@@ -163,7 +163,7 @@ void TstFrmfont::preselection() {
     QFETCH(int, selected);
     Main m;
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     QCOMPARE(selectedIndex(d), selected);
 }
 
@@ -197,7 +197,7 @@ void TstFrmfont::closing() {
     QFETCH(QString, stored);
     Main m;
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     if (select >= 0)
@@ -225,7 +225,7 @@ void TstFrmfont::nothingSelected() {
     const FontSizeSetting before = setting;
     const QFont font2 = m.w.Text2->font(), font4 = m.w.Text4->font();
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     closeBy(d, way);
@@ -240,7 +240,7 @@ void TstFrmfont::selectingChangesNothingUntilClosed() {
     Main m;
     FontSizeSetting setting = FontSizeSetting::fromNumber(9);
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     d.show();
     QTest::mouseClick(d.Option6, Qt::LeftButton);
     QCOMPARE(m.size2(), 9.0);
@@ -268,7 +268,7 @@ void TstFrmfont::placement() {
     QVERIFY(QTest::qWaitForWindowExposed(&m.w));
     FontSizeSetting setting;
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     const QRect main = m.w.frameGeometry();

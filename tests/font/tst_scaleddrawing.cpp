@@ -57,7 +57,7 @@ void TstScaledDrawing::initTestCase() {
     // station.
     platform::setProgramDirectoryForTesting(QFileInfo(QStringLiteral(TOLVANE_FON)).path());
     QVERIFY(QFileInfo::exists(QStringLiteral(TOLVANE_HIDPI_FON)));
-    QVERIFY(platform::AddFontResource(ANSI_FON) > 0);
+    QVERIFY(platform::addFontResource(ANSI_FON) > 0);
     qInfo("device pixel ratio %g", qApp->devicePixelRatio());
 }
 

@@ -70,7 +70,7 @@ private slots:
 
 void TstFrmhelp::window() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral("Skimbrel Help."));
@@ -84,7 +84,7 @@ void TstFrmhelp::window() {
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
     // 16 colours at most (the VGA palette), plus the transparent surround.
-    const QImage img = resources::ProgramIcon().pixmap(32, 32).toImage();
+    const QImage img = resources::programIcon().pixmap(32, 32).toImage();
     QSet<QRgb> colors;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
@@ -94,13 +94,13 @@ void TstFrmhelp::window() {
 
 void TstFrmhelp::textBox() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     platform::TextBox* t = w.Text1;
     QCOMPARE(t->objectName(), QStringLiteral("Text1"));
     QCOMPARE(t->geometry(), QRect(16, 184, 289, 89)); // 240, 2760, 4335, 1335 twips
-    QCOMPARE(t->text(), help::HelpText());
+    QCOMPARE(t->text(), help::helpText());
     QCOMPARE(t->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(t->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(t->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -123,7 +123,7 @@ void TstFrmhelp::textBox() {
 
 void TstFrmhelp::escCloses() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), w.Text1);
@@ -150,7 +150,7 @@ void TstFrmhelp::typingIgnored() {
     QFETCH(int, modifiers);
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.Text1->setCaretPosition(40);
@@ -158,14 +158,14 @@ void TstFrmhelp::typingIgnored() {
     QTest::keyClick(w.Text1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     w.Text1->setCaretPosition(10);
     QTest::keyClick(w.Text1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(w.Text1->text(), help::HelpText());
-    QCOMPARE(w.Text1->pictureText(), platform::TextBox::displayText(help::HelpText()));
+    QCOMPARE(w.Text1->text(), help::helpText());
+    QCOMPARE(w.Text1->pictureText(), platform::TextBox::displayText(help::helpText()));
     QVERIFY(w.isVisible());
 }
 
 void TstFrmhelp::bannerAndPicture() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QList<QRect> rects = w.bannerLineRects();
@@ -195,8 +195,8 @@ void TstFrmhelp::bannerReadable() {
     // Every pixel of the picture behind a banner line stands out from the
     // yellow print (WCAG contrast of 4.5 or more).
     frmhelp w;
-    w.Load();
-    const platform::Metafile pic = platform::Metafile::fromData(resources::HelpPicture());
+    w.load();
+    const platform::Metafile pic = platform::Metafile::fromData(resources::helpPicture());
     QImage bg(w.size(), QImage::Format_RGB32);
     bg.fill(Qt::black);
     QPainter p(&bg);
@@ -231,7 +231,7 @@ int finerThanLogical(const QImage& shot, const QRect& logical, int r) {
 // are drawn at the device's own resolution.
 void TstFrmhelp::fullResolution() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const qreal ratio = w.devicePixelRatioF();
@@ -252,7 +252,7 @@ void TstFrmhelp::fullResolution() {
 
 void TstFrmhelp::centredOnScreen() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QRect screen = w.screen()->geometry();
@@ -271,10 +271,10 @@ void TstFrmhelp::showModal() {
         QVERIFY(modal);
         seen = true;
         QCOMPARE(modal->parentWidget(), &main);
-        QCOMPARE(modal->Text1->text(), help::HelpText());
+        QCOMPARE(modal->Text1->text(), help::helpText());
         QTest::keyClick(modal->Text1, Qt::Key_Escape);
     });
-    help::ShowHelpWindow(&main);
+    help::showHelpWindow(&main);
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(main.findChildren<frmhelp*>().isEmpty()); // destroyed when closed
@@ -284,9 +284,9 @@ void TstFrmhelp::closedByExitPath() {
     QWidget main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    help::CloseHelpWindowIfOpen(); // none open: nothing happens
-    QTimer::singleShot(0, [] { help::CloseHelpWindowIfOpen(); });
-    help::ShowHelpWindow(&main); // returns once the exit path closed it
+    help::closeHelpWindowIfOpen(); // none open: nothing happens
+    QTimer::singleShot(0, [] { help::closeHelpWindowIfOpen(); });
+    help::showHelpWindow(&main); // returns once the exit path closed it
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(main.findChildren<frmhelp*>().isEmpty());
 }
@@ -297,7 +297,7 @@ void TstFrmhelp::grabForReview() {
     if (path.isEmpty())
         QSKIP("SKIMBREL_HELP_GRAB not set");
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.grab().save(path));

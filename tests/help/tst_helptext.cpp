@@ -20,7 +20,7 @@ private slots:
 };
 
 void TstHelpText::helpTextShape() {
-    const QByteArray text = HelpText();
+    const QByteArray text = helpText();
     QCOMPARE(text.count("\r\n"), 34);
     // No line end other than CR LF.
     QCOMPARE(text.count('\r'), 34);
@@ -28,7 +28,7 @@ void TstHelpText::helpTextShape() {
     QCOMPARE(text.front(), ' ');
     QVERIFY(text.endsWith("\r\nMarch 1999"));
     QCOMPARE(text.split('\n').size(), 35);
-    QCOMPARE(HelpLines().size(), 35);
+    QCOMPARE(help::helpLines().size(), 35);
 }
 
 // Lines whose spacing is easy to lose: double spaces, trailing spaces, the
@@ -93,8 +93,8 @@ void TstHelpText::helpLines_data() {
 void TstHelpText::helpLines() {
     QFETCH(int, line);
     QFETCH(QByteArray, expected);
-    QCOMPARE(HelpLines().at(line - 1), expected);
-    QCOMPARE(HelpText().split('\n').at(line - 1).chopped(line < 35 ? 1 : 0), expected);
+    QCOMPARE(help::helpLines().at(line - 1), expected);
+    QCOMPARE(helpText().split('\n').at(line - 1).chopped(line < 35 ? 1 : 0), expected);
 }
 
 void TstHelpText::bannerLines_data() {
@@ -113,7 +113,7 @@ void TstHelpText::bannerLines() {
     QFETCH(int, line);
     QFETCH(int, leadingSpaces);
     QFETCH(QByteArray, text);
-    const QByteArray l = BannerLines().at(line - 1);
+    const QByteArray l = help::bannerLines().at(line - 1);
     QVERIFY(l.startsWith(QByteArray(leadingSpaces, ' ')));
     QVERIFY(l.at(leadingSpaces) != ' ');
     if (!text.isEmpty())
@@ -121,7 +121,7 @@ void TstHelpText::bannerLines() {
 }
 
 void TstHelpText::namesOnlyTheProject() {
-    const QList<QByteArray> banner = BannerLines();
+    const QList<QByteArray> banner = help::bannerLines();
     QCOMPARE(banner.size(), 11);
     QVERIFY(banner.at(5).isEmpty());
     QVERIFY(banner.at(7).isEmpty());
@@ -150,7 +150,7 @@ void TstHelpText::centred() {
     QFETCH(QRect, screen);
     QFETCH(QSize, outer);
     QFETCH(QPoint, topLeft);
-    const QPoint p = CentredTopLeft(screen, outer);
+    const QPoint p = centredTopLeft(screen, outer);
     // Round halves either way, but the centre stays within half a pixel.
     QVERIFY2(std::abs(p.x() - topLeft.x()) <= 1 && std::abs(p.y() - topLeft.y()) <= 1,
              qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));

@@ -57,7 +57,7 @@ private slots:
 };
 
 void TstMetafile::helpPicture() {
-    const Metafile m = Metafile::fromData(resources::HelpPicture());
+    const Metafile m = Metafile::fromData(resources::helpPicture());
     QVERIFY(!m.isNull());
     QCOMPARE(m.bounds(), QRect(0, 0, 7260, 4875));
     QCOMPARE(m.unitsPerInch(), 1440);
@@ -74,7 +74,7 @@ void TstMetafile::helpPicture() {
     // The generated file and the compiled-in copy are the same bytes.
     QFile file(QStringLiteral(HELP_PICTURE_WMF));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), resources::HelpPicture().toByteArray());
+    QCOMPARE(file.readAll(), resources::helpPicture().toByteArray());
 }
 
 // A red square at 20..40 logical units, under different windows.
@@ -258,7 +258,7 @@ void TstMetafile::rejected() {
 
 void TstMetafile::everyTruncationRejected() {
     // The help picture cut anywhere short of its end record is refused.
-    const QByteArray full = resources::HelpPicture().toByteArray();
+    const QByteArray full = resources::helpPicture().toByteArray();
     for (qsizetype n = 0; n < full.size(); n += 1 + n / 64)
         QVERIFY2(Metafile::fromData(full.left(n)).isNull(), qPrintable(QString::number(n)));
     QVERIFY(!Metafile::fromData(full).isNull());

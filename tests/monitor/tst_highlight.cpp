@@ -39,7 +39,7 @@ std::unique_ptr<frmfilt> watchingWindow(bool highlight, WatchMatch match, const 
     if (!QTest::qWaitForWindowExposed(w.get()))
         qWarning("window not exposed");
     w->Text3->setText(watch);
-    w->SetPressed();
+    w->setPressed();
     return w;
 }
 
@@ -132,10 +132,10 @@ void TstHighlight::marksFollowTheViews() {
     // A font size, Wrap and back: the marks stay; Clear empties Text2's.
     const auto kept = spans(*lit->Text4);
     font::SetFontSize(*lit->Text2, *lit->Text4, 17);
-    monitor::CmdWrap(*lit);
-    monitor::CmdWrap(*lit);
+    monitor::cmdWrap(*lit);
+    monitor::cmdWrap(*lit);
     QCOMPARE(spans(*lit->Text4), kept);
-    monitor::CmdClear(*lit);
+    monitor::cmdClear(*lit);
     QVERIFY(lit->Text2->marks().isEmpty());
     QCOMPARE(spans(*lit->Text4), kept);
     lit->Text1->setText(first);
@@ -169,7 +169,7 @@ void TstHighlight::reverseVideoCells() {
     for (frmfilt* w : {lit.get(), plain.get()}) {
         font::SetFontSize(*w->Text2, *w->Text4, float(points));
         if (wrap)
-            monitor::CmdWrap(*w);
+            monitor::cmdWrap(*w);
         before.append(picture(wrap ? *w->Text4 : *w->Text2));
         w->Text1->setText(arrival);
     }

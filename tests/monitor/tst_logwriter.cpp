@@ -124,15 +124,15 @@ void TstLogWriter::stamp_data() {
 void TstLogWriter::stamp() {
     QFETCH(QDateTime, when);
     QFETCH(QByteArray, stamp);
-    QCOMPARE(monitor::LogStamp(when), stamp);
+    QCOMPARE(monitor::logStamp(when), stamp);
 }
 
 void TstLogWriter::recordIsStampThenBytes() {
     const QDateTime when(QDate(2026, 12, 24), QTime(19, 30, 1), Qt::UTC);
     // The bytes exactly: NUL-free CR LF text, high bytes, no line end at all.
     const QByteArray shown("fm K1ZZ-7 to APRS\r\n\x80\xE9\xFF", 22);
-    QCOMPARE(monitor::LogRecord(when, shown), "== 2026-12-24 19:30:01 +0000\r\n" + shown);
-    QCOMPARE(monitor::LogRecord(when, {}), QByteArray("== 2026-12-24 19:30:01 +0000\r\n"));
+    QCOMPARE(monitor::logRecord(when, shown), "== 2026-12-24 19:30:01 +0000\r\n" + shown);
+    QCOMPARE(monitor::logRecord(when, {}), QByteArray("== 2026-12-24 19:30:01 +0000\r\n"));
 }
 
 void TstLogWriter::healthTellsOnceAndResumption() {

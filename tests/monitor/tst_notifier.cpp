@@ -163,7 +163,7 @@ void TstNotifier::cleanup() {
 
 void TstNotifier::watch(const QByteArray& text) {
     window->Text3->setText(QString::fromLatin1(text));
-    window->SetPressed();
+    window->setPressed();
     QCOMPARE(window->state.WatchText, text);
 }
 
@@ -331,7 +331,7 @@ void TstNotifier::speaksAtTheBellsMoments() {
 
 void TstNotifier::summaryOfAnsiWatch() {
     window->Text3->setText(QString::fromUtf8("\u20ac\u00c4 1"));
-    window->SetPressed();
+    window->setPressed();
     QCOMPARE(window->state.WatchText, QByteArray("\x80\xc4 1"));
     notifier(true, false);
     hit("x \x80\xc4 1\r");

@@ -115,7 +115,7 @@ void TstNotifyRule::line_data() {
 void TstNotifyRule::line() {
     QFETCH(QByteArray, shown);
     QFETCH(QString, line);
-    QCOMPARE(monitor::NotificationLine(shown, &platform::ansiChar), line);
+    QCOMPARE(monitor::notificationLine(shown, &platform::ansiChar), line);
 }
 
 void TstNotifyRule::text_data() {
@@ -168,13 +168,13 @@ void TstNotifyRule::text() {
     QFETCH(QByteArray, shown);
     QFETCH(QByteArray, watch);
     QFETCH(QString, text);
-    QCOMPARE(monitor::NotificationText(shown, watch, &platform::ansiChar), text);
+    QCOMPARE(monitor::notificationText(shown, watch, &platform::ansiChar), text);
 }
 
 void TstNotifyRule::summary() {
-    QCOMPARE(monitor::NotificationSummary(QStringLiteral("Q1ABC")),
+    QCOMPARE(monitor::notificationSummary(QStringLiteral("Q1ABC")),
              QStringLiteral("Skimbrel: 'Q1ABC' heard"));
-    QCOMPARE(monitor::NotificationSummary(QStringLiteral("   ")),
+    QCOMPARE(monitor::notificationSummary(QStringLiteral("   ")),
              QStringLiteral("Skimbrel: '   ' heard"));
 }
 
@@ -192,7 +192,7 @@ void TstNotifyRule::body() {
     QFETCH(QString, line);
     QFETCH(int, count);
     QFETCH(QString, body);
-    QCOMPARE(monitor::NotificationBody(line, count), body);
+    QCOMPARE(monitor::notificationBody(line, count), body);
 }
 
 QTEST_GUILESS_MAIN(TstNotifyRule)

@@ -82,11 +82,11 @@ void TstOnScreen::keepOnScreen() {
     QFETCH(QRect, saved);
     QFETCH(Areas, areas);
     QFETCH(QRect, restored);
-    const QRect got = KeepOnScreen(saved, areas);
+    const QRect got = monitor::keepOnScreen(saved, areas);
     QCOMPARE(got, restored);
     if (!areas.empty() && !areas.front().isEmpty() && !got.isEmpty())
-        QVERIFY(LiesWithin(got, areas));
-    QCOMPARE(KeepOnScreen(got, areas), got); // restoring again moves nothing
+        QVERIFY(liesWithin(got, areas));
+    QCOMPARE(monitor::keepOnScreen(got, areas), got); // restoring again moves nothing
 }
 
 void TstOnScreen::nearest_data() {
@@ -102,7 +102,7 @@ void TstOnScreen::nearest_data() {
 void TstOnScreen::nearest() {
     QFETCH(QRect, rect);
     QFETCH(int, nearest);
-    QCOMPARE(NearestArea(rect, kTwo), nearest);
+    QCOMPARE(nearestArea(rect, kTwo), nearest);
 }
 
 QTEST_GUILESS_MAIN(TstOnScreen)

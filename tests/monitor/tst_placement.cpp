@@ -113,7 +113,7 @@ void TstPlacement::dialogsOverTheMainWindow() {
             transientOf = d.windowHandle() ? d.windowHandle()->transientParent() : nullptr;
             return int(QDialog::Rejected);
         });
-        monitor::CmdCapt(*w);
+        monitor::cmdCapt(*w);
         platform::setSaveAsHandlerForTesting({});
     } else if (dialog == QLatin1String("message")) {
         QWidget* parent = nullptr;
@@ -124,7 +124,7 @@ void TstPlacement::dialogsOverTheMainWindow() {
             d.selectFile(fx.path(QStringLiteral("no/such/folder/x.txt")));
             return int(QDialog::Accepted);
         });
-        monitor::CmdCapt(*w);
+        monitor::cmdCapt(*w);
         platform::setSaveAsHandlerForTesting({});
         QCOMPARE(parent, w.get());
         seen = true;
@@ -132,9 +132,9 @@ void TstPlacement::dialogsOverTheMainWindow() {
     } else {
         look.start();
         if (dialog == QLatin1String("help"))
-            monitor::CmdHelp(*w);
+            monitor::cmdHelp(*w);
         else
-            monitor::CmdFont(*w);
+            monitor::cmdFont(*w);
         look.stop();
     }
     QVERIFY(seen);

@@ -56,7 +56,7 @@ void TstSettingsCore::splitLines_data() {
 void TstSettingsCore::splitLines() {
     QFETCH(QByteArray, data);
     QFETCH(QList<QByteArray>, lines);
-    QCOMPARE(monitor::SplitSettingsLines(data), lines);
+    QCOMPARE(monitor::splitSettingsLines(data), lines);
 }
 
 void TstSettingsCore::read_data() {
@@ -129,7 +129,7 @@ void TstSettingsCore::read() {
     QFETCH(bool, ok);
     QFETCH(QStringList, log);
     Recorder r;
-    QCOMPARE(monitor::ReadSettings(data, r), ok);
+    QCOMPARE(monitor::readSettings(data, r), ok);
     QCOMPARE(r.log, log);
 }
 
@@ -175,7 +175,7 @@ void TstSettingsCore::write() {
     s.text4PointSize = text4Size;
     if (setting != QLatin1String("-"))
         s.fontSizeSetting = font::FontSizeSetting::fromText(setting);
-    QCOMPARE(monitor::FormatSettings(s), bytes);
+    QCOMPARE(monitor::formatSettings(s), bytes);
 }
 
 void TstSettingsCore::writeThenRead() {
@@ -183,7 +183,7 @@ void TstSettingsCore::writeThenRead() {
     // wrapping view showed brings back the choice behind it.
     monitor::SettingsSnapshot s{-300, 45, 3405, 7455, true, 10.5, {}};
     Recorder r;
-    QVERIFY(monitor::ReadSettings(monitor::FormatSettings(s), r));
+    QVERIFY(monitor::readSettings(monitor::formatSettings(s), r));
     QCOMPARE(r.log, (QStringList{"top -300", "left 45", "height 3405", "width 7455", "text4 shown",
                                  "setting '10.5'", "size 11"}));
 }

@@ -36,7 +36,7 @@ private slots:
         QFETCH(QByteArray, line);
         QFETCH(State, state);
         QFETCH(QByteArray, sentence);
-        const HostSourceStatus status = monitor::ParseHostSourceStatus(line);
+        const HostSourceStatus status = monitor::parseHostSourceStatus(line);
         QCOMPARE(status.state, state);
         QCOMPARE(status.sentence, sentence);
     }

@@ -48,7 +48,7 @@ void TstSpokenHit::said_data() {
 void TstSpokenHit::said() {
     QFETCH(QString, watchText);
     QFETCH(QString, spoken);
-    QCOMPARE(monitor::SpokenHit(watchText), spoken);
+    QCOMPARE(monitor::spokenHit(watchText), spoken);
 }
 
 QTEST_GUILESS_MAIN(TstSpokenHit)

@@ -256,7 +256,7 @@ void TstWatchFilter::capOnViewsOfDifferentLengths() {
     QByteArray out;
     for (int i = 0; i < outLength; ++i)
         out.append(char('0' + i % 10));
-    const QByteArray result = monitor::AppendCapped(view, out);
+    const QByteArray result = monitor::appendCapped(view, out);
     QCOMPARE(result.size(), expectedLength);
     // Byte-exact: always the tail of what the view would hold uncut.
     QCOMPARE(result, (view + out).right(expectedLength));
@@ -274,7 +274,7 @@ void TstWatchFilter::hugeArrivalEndsWithinCap() {
     QVERIFY(out);
     QVERIFY(out->endsWith("Q0XYZ\r\n"));
     QCOMPARE(out->count('\r'), out->count('\n'));
-    const QByteArray view = monitor::AppendCapped(QByteArray(100, 'v'), *out);
+    const QByteArray view = monitor::appendCapped(QByteArray(100, 'v'), *out);
     QCOMPARE(view.size(), monitor::kViewKeep);
     QVERIFY(view.endsWith("Q0XYZ\r\n"));
 }
@@ -289,7 +289,7 @@ void TstWatchFilter::bulkPassMatchesReference() {
             text.insert(rng.bounded(int(text.size()) + 1), QByteArray(rng.bounded(70), 'r'));
         for (const LineEndState& start : startStates()) {
             LineEndState fast = start, slow = start;
-            const QByteArray got = monitor::NormaliseLineEnds(text, fast);
+            const QByteArray got = monitor::normaliseLineEnds(text, fast);
             QCOMPARE(got, referenceNormalise(text, slow));
             QVERIFY(sameState(fast, slow));
         }
@@ -326,8 +326,8 @@ void TstWatchFilter::tailMatchesWholePass() {
             }
             for (const LineEndState& start : startStates()) {
                 LineEndState whole = start, tail = start;
-                const QByteArray full = monitor::NormaliseLineEnds(text, whole);
-                const QByteArray got = monitor::NormaliseLineEndsTail(text, tail, tailNeeded);
+                const QByteArray full = monitor::normaliseLineEnds(text, whole);
+                const QByteArray got = monitor::normaliseLineEndsTail(text, tail, tailNeeded);
                 QVERIFY(sameState(tail, whole));
                 QVERIFY(full.endsWith(got));
                 QCOMPARE(got.size() >= tailNeeded ? got.right(tailNeeded) : got,
@@ -357,7 +357,7 @@ void TstWatchFilter::windowTailLeavesViewsAsWholeOutput() {
                     window.FilterArrival(arrival, "ABC", "false", monitor::kOutputReplacingView);
                 QVERIFY(full && got);
                 const QByteArray view(viewLength, 'v');
-                QCOMPARE(monitor::AppendCapped(view, *got), monitor::AppendCapped(view, *full));
+                QCOMPARE(monitor::appendCapped(view, *got), monitor::appendCapped(view, *full));
                 QVERIFY(sameState(window.state(), whole.state()));
                 QCOMPARE(render(window.FilterArrival("\nABC", "ABC", "false")),
                          render(whole.FilterArrival("\nABC", "ABC", "false")));
@@ -407,7 +407,7 @@ void TstWatchFilter::callsignForm_data() {
 void TstWatchFilter::callsignForm() {
     QFETCH(QByteArray, text);
     QFETCH(bool, form);
-    QCOMPARE(monitor::IsCallsignForm(text), form);
+    QCOMPARE(monitor::isCallsignForm(text), form);
 }
 
 void TstWatchFilter::callsignMatch_data() {
@@ -461,7 +461,7 @@ void TstWatchFilter::callsignMatch() {
     QFETCH(QByteArray, callsign);
     QFETCH(QByteArray, text);
     QFETCH(bool, hit);
-    QCOMPARE(monitor::ContainsCallsign(text, callsign), hit);
+    QCOMPARE(monitor::containsCallsign(text, callsign), hit);
     QCOMPARE(referenceContainsCallsign(text, callsign), hit);
     // Through the filter: shown exactly when it stands there.
     WatchFilter f;
@@ -487,7 +487,7 @@ void TstWatchFilter::callsignScanMatchesReference() {
         const QByteArray& call = calls[round % calls.size()];
         if (round % 3 == 0)
             text.insert(rng.bounded(int(text.size()) + 1), round % 2 ? call : call.toLower());
-        QVERIFY2(monitor::ContainsCallsign(text, call) == referenceContainsCallsign(text, call),
+        QVERIFY2(monitor::containsCallsign(text, call) == referenceContainsCallsign(text, call),
                  (call + " in " + text.toPercentEncoding()).constData());
     }
 }

@@ -140,13 +140,13 @@ void TstWatchMatch::callsignSetMatchesEachCallsign() {
         const monitor::CallsignSet set(list);
         QList<ByteRange> each, together;
         for (const QByteArray& call : list)
-            monitor::FindCallsigns(text, call, each);
+            monitor::findCallsigns(text, call, each);
         set.findAll(text, together);
         const bool any = std::any_of(list.cbegin(), list.cend(), [&](const QByteArray& c) {
-            return monitor::ContainsCallsign(text, c);
+            return monitor::containsCallsign(text, c);
         });
         QVERIFY2(set.containsAny(text) == any &&
-                     monitor::MergedRanges(together) == monitor::MergedRanges(each),
+                     monitor::mergedRanges(together) == monitor::mergedRanges(each),
                  (list.join(' ') + " in " + text.toPercentEncoding()).constData());
     }
 }

@@ -48,7 +48,7 @@ void TstAtomicFile::replaces() {
         f.write("earlier\r\n");
     }
 
-    QVERIFY(platform::WriteFileAtomically(path, "new\r\n"));
+    QVERIFY(platform::writeFileAtomically(path, "new\r\n"));
 
     QCOMPARE(readAll(path), QByteArray("new\r\n"));
     QVERIFY(!QFileInfo(path).isSymLink());
@@ -94,7 +94,7 @@ void TstAtomicFile::leavesOddFileAlone() {
     struct stat before;
     QCOMPARE(::lstat(path.constData(), &before), 0);
 
-    QVERIFY(!platform::WriteFileAtomically(QFile::decodeName(path), "new\r\n"));
+    QVERIFY(!platform::writeFileAtomically(QFile::decodeName(path), "new\r\n"));
 
     struct stat after;
     QCOMPARE(::lstat(path.constData(), &after), 0);
@@ -145,7 +145,7 @@ void TstAtomicFile::readsOnlyRegularFiles() {
     if (kind == "directory")
         QVERIFY(QDir().mkdir(path));
 
-    const std::optional<QByteArray> got = platform::ReadRegularFile(path, bound);
+    const std::optional<QByteArray> got = platform::readRegularFile(path, bound);
 
     QCOMPARE(got.value_or("<none>"), content);
 }

@@ -50,7 +50,7 @@ void TstWindowSystem::problem() {
     QFETCH(QString, wayland);
     QFETCH(QStringList, installed);
     QFETCH(QString, problem);
-    const QString line = platform::WindowSystemProblem({requested, display, wayland, installed});
+    const QString line = platform::windowSystemProblem({requested, display, wayland, installed});
     if (problem.isEmpty()) {
         QVERIFY2(line.isEmpty(), qPrintable(line));
     } else {
@@ -92,7 +92,7 @@ void TstWindowSystem::readFromArgumentsAndEnvironment() {
     std::vector<char*> argv;
     for (QByteArray& a : storage)
         argv.push_back(a.data());
-    const WindowSystem ws = platform::CurrentWindowSystem(int(argv.size()), argv.data());
+    const WindowSystem ws = platform::currentWindowSystem(int(argv.size()), argv.data());
     qputenv("QT_QPA_PLATFORM", oldPlatform);
     qputenv("DISPLAY", oldDisplay);
     QCOMPARE(ws.requested, requested);
@@ -101,7 +101,7 @@ void TstWindowSystem::readFromArgumentsAndEnvironment() {
 
 // The plugins of this Qt, read from their files without loading them.
 void TstWindowSystem::installedPluginsAreFound() {
-    const WindowSystem ws = platform::CurrentWindowSystem(0, nullptr);
+    const WindowSystem ws = platform::currentWindowSystem(0, nullptr);
     QVERIFY2(ws.installed.contains(QStringLiteral("offscreen")), qPrintable(ws.installed.join(' ')));
     QVERIFY2(ws.installed.contains(QStringLiteral("xcb")), qPrintable(ws.installed.join(' ')));
 }

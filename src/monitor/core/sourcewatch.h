@@ -18,7 +18,7 @@ struct HostSourceStatus {
     QByteArray sentence; // Windows-1252, without the line end
 };
 // An unknown state word, or an empty line, gives State::Unknown.
-HostSourceStatus ParseHostSourceStatus(QByteArrayView line);
+HostSourceStatus parseHostSourceStatus(QByteArrayView line);
 
 class SourceWatch : public QObject {
     Q_OBJECT

@@ -41,7 +41,7 @@ int ssid(QStringView text) {
 
 } // namespace
 
-QString SpokenHit(const QString& watchText) {
+QString spokenHit(const QString& watchText) {
     const QString text = watchText.trimmed();
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
     const QStringView base = QStringView(text).left(dash < 0 ? text.size() : dash);

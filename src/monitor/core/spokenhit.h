@@ -8,6 +8,6 @@
 
 namespace monitor {
 
-QString SpokenHit(const QString& watchText);
+QString spokenHit(const QString& watchText);
 
 } // namespace monitor

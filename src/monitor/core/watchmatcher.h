@@ -15,7 +15,7 @@ namespace monitor {
 // How the watched text is looked for in an arrival.
 enum class WatchMatch {
     Exact,    // anywhere, byte for byte
-    Callsign, // as whole callsigns, see ContainsCallsign and ParseCallsignList
+    Callsign, // as whole callsigns, see containsCallsign and ParseCallsignList
     Pattern,  // a regular expression, see WatchPattern
 };
 
@@ -29,7 +29,7 @@ public:
     }
 
     MatchResult find(QByteArrayView arrival) const;
-    // Every match, sorted and joined where they overlap (MergedRanges).
+    // Every match, sorted and joined where they overlap (mergedRanges).
     MatchResult findAll(QByteArrayView arrival, QList<ByteRange>& found) const;
 
 private:
