@@ -3,7 +3,9 @@
 // one), a repaint of highlighted hits beside the same view plain,
 // and the main window's arrival path (filter, both views, cap), each beside
 // a memmem search for the same watched text over the same arrivals, timed in alternate passes
-// ("filter/typical": side_ns and base_ns); bench/run.py turns them into ratios. Run:
+// ("filter/typical": side_ns and base_ns); bench/run.py turns them into ratios. For the mix of
+// every arrival a hit the baseline also copies each hit once into a buffer: the least that
+// showing a hit takes. Run:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_core
 #include "arrivalmix.h"
 #include "monitor/core/viewcap.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -28,12 +31,13 @@ namespace {
 struct Mix {
     const char* name;
     QList<QByteArray> arrivals;
+    bool copyHits = false; // the baseline copies each hit once
 };
 
 std::vector<Mix> coreMixes() {
     std::vector<Mix> m;
     m.push_back({"typical", bench::typicalArrivals(2000, 10)});
-    m.push_back({"every-hit", bench::typicalArrivals(2000, 1)});
+    m.push_back({"every-hit", bench::typicalArrivals(2000, 1), true});
     for (const bool hit : {false, true}) {
         m.push_back({hit ? "1MB-hit" : "1MB-miss", {bench::largeArrival(1 << 20, hit)}});
         m.push_back({hit ? "16MB-hit" : "16MB-miss", {bench::largeArrival(16 << 20, hit)}});
@@ -65,9 +69,21 @@ void runPairWith(benchmark::State& state, const Mix& mix, Base base, Side side) 
     state.counters["bytes"] = double(bench::totalBytes(mix.arrivals));
 }
 
+// The baseline: memmem for the watched text; where every arrival is a hit,
+// also one copy of each hit into a buffer, the least that showing one takes.
 template <class Side> void runPair(benchmark::State& state, const Mix& mix, Side side) {
+    QByteArray buffer;
     runPairWith(
-        state, mix, [](const QByteArray& a) { benchmark::DoNotOptimize(bench::searchWatched(a)); },
+        state, mix,
+        [&](const QByteArray& a) {
+            const bool hit = bench::searchWatched(a);
+            if (hit && mix.copyHits) {
+                buffer.resize(a.size());
+                std::memcpy(buffer.data(), a.constData(), std::size_t(a.size()));
+                benchmark::DoNotOptimize(buffer.data());
+            }
+            benchmark::DoNotOptimize(hit);
+        },
         side);
 }
 

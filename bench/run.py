@@ -189,16 +189,19 @@ def core_figures():
         return by[name]["bytes"] / by[name][side] * 1e3
 
     # The baseline searches for the same watched text: a miss costs the same
-    # by construction, and what the filter adds shows in the hit rows.
+    # by construction, and what the filter adds shows in the hit rows. For
+    # every-hit it also copies each hit once into a buffer, the least a hit
+    # takes, since memmem alone stops at the hit while a hit is shown whole.
+    def base(mix):
+        return "memmem + copy" if mix == "every-hit" else "memmem"
+
     for kind, label in (("filter", "filter core"), ("callsign", "filter core, --match callsign")):
         for mix in ["typical", "every-hit", "1MB-miss", "1MB-hit", "16MB-miss", "16MB-hit"]:
             a, b = mbs(f"{kind}/{mix}", "side_ns"), mbs(f"{kind}/{mix}", "base_ns")
-            # memmem stops at an early hit while the filter cleans the whole
-            # arrival: every-hit shows that cost and has no target.
-            row(f"{label}, {mix}", f"{a:,.0f} MB/s", f"memmem {b:,.0f} MB/s", ratio_text(a, b),
-                "" if mix == "every-hit" else ">= 0.5")
+            row(f"{label}, {mix}", f"{a:,.0f} MB/s", f"{base(mix)} {b:,.0f} MB/s",
+                ratio_text(a, b), ">= 0.5")
     # Pattern mode against PCRE2's JIT alone with the same pattern over the
-    # same arrivals; as above, every-hit adds the cleaning of every arrival.
+    # same arrivals; every-hit adds the cleaning of every arrival.
     for mix in ["typical", "every-hit", "16MB-miss", "16MB-hit"]:
         a, b = mbs(f"pattern/{mix}", "side_ns"), mbs(f"pattern/{mix}", "base_ns")
         row(f"filter core, --match pattern, {mix}", f"{a:,.0f} MB/s",
@@ -211,8 +214,8 @@ def core_figures():
         f"plain {tp / 1e3:,.0f} us", ratio_text(th, tp), "<= 1.5")
     for mix in ["typical", "every-hit", "1MB-hit", "16MB-hit"]:
         a, b = mbs("window/" + mix, "side_ns"), mbs("window/" + mix, "base_ns")
-        row(f"window arrival path, {mix}", f"{a:,.1f} MB/s", f"memmem {b:,.0f} MB/s",
-            ratio_text(a, b))
+        row(f"window arrival path, {mix}", f"{a:,.1f} MB/s", f"{base(mix)} {b:,.0f} MB/s",
+            ratio_text(a, b), ">= 0.5" if mix == "every-hit" else "")
     t1 = by["window/1MB-hit"]["side_ns"]
     t16 = by["window/16MB-hit"]["side_ns"] / 16
     row("window, 16 MB arrival: time per MB", f"{t16 / 1e6:.2f} ms", f"1 MB {t1 / 1e6:.2f} ms",
@@ -322,10 +325,12 @@ def channel_figures():
     rate, seconds, shown_every = 200, CHANNEL_S, 100
     count = rate * seconds
     say(f"a channel's rate: {rate}/s for {seconds} s, 1 in {shown_every} shown")
+    daemon = bus_daemon_pid()
     host = Host()
     bare = client([BARE, "--count", str(count)])
     win = client(window_args("--count", str(count)))
     start = {p.pid: cpu_seconds(p.pid) for p in (bare, win)}
+    d0 = cpu_seconds(daemon) if daemon else 0
     feeder = host.feed(count, rate=rate, shown_every=shown_every)
     results, cpu = [], {}
     for p in (bare, win):
@@ -333,11 +338,20 @@ def channel_figures():
         cpu[p.pid] = cpu_seconds(p.pid) - start[p.pid]  # still there, not yet waited for
         p.wait(60)
         results.append(json.loads(line) if line.strip() else {"received": 0, "lost": -1})
+    d1 = cpu_seconds(daemon) if daemon else 0
     feeder.wait()
     host.end()
     a, b = cpu[win.pid], cpu[bare.pid]
     row(f"CPU at {rate} upd/s, 1 in {shown_every} shown, {seconds} s", f"window {a:.2f} s",
-        f"bare {b:.2f} s", ratio_text(a, b), "", intact(*results))
+        f"bare {b:.2f} s", ratio_text(a, b), "<= 0.5", intact(*results))
+    # The bus daemon carried each update to both clients: its cost per
+    # client-update is the least any client's update can cost the machine.
+    per_update = a / count * 1e6
+    per_client_update = (d1 - d0) / (2 * count) * 1e6 if daemon else None
+    row(f"window CPU per update at {rate} upd/s", f"{per_update:.1f} us",
+        "bus daemon " + (f"{per_client_update:.1f} us per client-update"
+                         if per_client_update is not None else "not found"),
+        ratio_text(per_update, per_client_update), "<= 2")
 
 
 def wait_line(stream, text, seconds):
@@ -427,6 +441,16 @@ def print_table():
         print("  ".join("%-*s" % (w, c) for w, c in zip(widths, r)).rstrip())
 
 
+# What a row's Check column says when something went wrong on the way.
+FAULTS = ("LOST", "DISORDER", "NOT ", "NO ")
+
+
+def faults():
+    """The rows whose check failed: a quick run (the test suite's, also under
+    an emulator for another architecture) is judged on these alone."""
+    return [r[0] for r in ROWS if any(f in r[5] for f in FAULTS)]
+
+
 def main():
     started = time.monotonic()
     core_figures()
@@ -440,6 +464,11 @@ def main():
     grep_figure(bare_rate)
     print_table()
     print(f"({'quick' if QUICK else 'full'} run, {time.monotonic() - started:.0f} s)")
+    bad = faults()
+    if bad:
+        print("bench: FAILED CHECKS: " + "; ".join(bad))
+        sys.exit(1)
+    print(f"bench: all {len(ROWS)} rows printed, nothing lost")
 
 
 if __name__ == "__main__":

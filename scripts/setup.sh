@@ -19,6 +19,7 @@ PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-q
 libfreetype-dev fonts-dejavu-core dbus-daemon dbus-bin xvfb xauth openbox xdotool x11-utils
 direwolf iproute2 util-linux python3-dbus python3-gi"
 PACKAGES="$PACKAGES libpcre2-dev"  # --match pattern: PCRE2's 8-bit library and its JIT
+PACKAGES="$PACKAGES libdbus-1-dev"  # the link's receive path reads the bus through libdbus itself
 PACKAGES="$PACKAGES libbenchmark-dev python3"  # bench/: Google Benchmark, the run script
 PACKAGES="$PACKAGES librsvg2-bin optipng"  # icon sizes and screenshots, made at build time
 PACKAGES="$PACKAGES desktop-file-utils appstream mandoc groff-base man-db"  # desktop data and manual-page checks
@@ -36,6 +37,7 @@ PACKAGES="$PACKAGES pulseaudio pulseaudio-utils sox"  # the sound tests: a null 
 if [ "$CROSS" = arm64 ]; then
     PACKAGES="$PACKAGES crossbuild-essential-arm64"  # the cross compiler
     PACKAGES="$PACKAGES qt6-base-dev:arm64 libfreetype-dev:arm64 libbenchmark-dev:arm64 libpcre2-dev:arm64"  # arm64 libraries
+    PACKAGES="$PACKAGES libdbus-1-dev:arm64"  # the link's receive path
     PACKAGES="$PACKAGES libwayland-dev:arm64 qt6-wayland:arm64"  # xdg-activation; the Wayland tests
     PACKAGES="$PACKAGES libcanberra-dev:arm64 libspeechd-dev:arm64 libcanberra-pulse:arm64"  # --bell, --speak, heard under qemu
     PACKAGES="$PACKAGES qemu-user/bookworm-backports"  # runs the arm64 suite; 7.2 fails QProcess children

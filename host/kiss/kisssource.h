@@ -4,8 +4,8 @@
 // hand over the bytes they read; each tries a failed transport again.
 #include "common/monitorsource.h"
 
-#include <optional>
 #include "kiss/kissdeframer.h"
+#include <optional>
 
 namespace packethost::kiss {
 

@@ -161,13 +161,12 @@ QString MonitorServer::statusReport() const {
     lines.append(QStringLiteral("clients linked: %1").arg(clients.size()));
     for (const QString& client : clients) {
         const QStringList items = server_.advisedItems(client, QLatin1String(kHostTopic));
-        lines.append(QStringLiteral("  %1: %2%3")
-                         .arg(describeClient(server_.connection(), client),
-                              items.isEmpty() ? QStringLiteral("no item")
-                                              : items.join(QStringLiteral(", ")),
-                              behind_.contains(client)
-                                  ? QStringLiteral("; fallen behind, missing updates")
-                                  : QString()));
+        lines.append(
+            QStringLiteral("  %1: %2%3")
+                .arg(describeClient(server_.connection(), client),
+                     items.isEmpty() ? QStringLiteral("no item") : items.join(QStringLiteral(", ")),
+                     behind_.contains(client) ? QStringLiteral("; fallen behind, missing updates")
+                                              : QString()));
     }
     return lines.join(u'\n') + u'\n';
 }

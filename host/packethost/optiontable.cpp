@@ -74,8 +74,8 @@ void addLocalRows(QList<HostOption>& t) {
               .read = nothing});
 }
 
-// The TNCs and APRS-IS, with their settings.
-void addNetworkRows(QList<HostOption>& t) {
+// The TNCs, with their settings.
+void addTncRows(QList<HostOption>& t) {
     t.append({.name = "kiss",
               .valueName = "HOST:PORT",
               .description = "Monitor a KISS-over-TCP TNC, such as Dire Wolf's KISS port (8001 "
@@ -133,6 +133,10 @@ void addNetworkRows(QList<HostOption>& t) {
                   return (ok && s.agwPort >= 1 && s.agwPort <= 256) ||
                          fail(e, "--agw-port takes a port number from 1 to 256");
               }});
+}
+
+// APRS-IS, with its login and filter.
+void addAprsIsRows(QList<HostOption>& t) {
     t.append({.name = "aprs-is",
               .valueName = "HOST:PORT",
               .description = "Monitor an APRS-IS server (port 14580 takes a filter), receive "
@@ -167,8 +171,8 @@ void addNetworkRows(QList<HostOption>& t) {
               }});
 }
 
-// How a replay or the demo is paced, and the host's own options.
-void addPacingAndHostRows(QList<HostOption>& t) {
+// How a replay or the demo runs, and how long the host does.
+void addPacingRows(QList<HostOption>& t) {
     t.append({.name = "loop",
               .description = "With --replay: open the log again at its end.",
               .role = Role::Setting,
@@ -218,6 +222,10 @@ void addPacingAndHostRows(QList<HostOption>& t) {
                   s.seed = v.toUInt(&ok);
                   return ok || fail(e, "--seed takes a whole number");
               }});
+}
+
+// What is done with the updates, and how the host runs.
+void addHostRows(QList<HostOption>& t) {
     t.append({.name = "record",
               .valueName = "FILE",
               .description = "Append every update, as it is sent, to FILE, in a form that "
@@ -274,8 +282,10 @@ const QList<HostOption>& hostOptionTable() {
     static const QList<HostOption> table = [] {
         QList<HostOption> t;
         addLocalRows(t);
-        addNetworkRows(t);
-        addPacingAndHostRows(t);
+        addTncRows(t);
+        addAprsIsRows(t);
+        addPacingRows(t);
+        addHostRows(t);
         return t;
     }();
     return table;

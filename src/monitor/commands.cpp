@@ -32,6 +32,7 @@ platform::SaveAsOptions captureDialog() {
 } // namespace
 
 void cmdClear(frmfilt& w) {
+    w.takeArrivals();
     w.Text2->setText({});
     focusInput(w);
 }
@@ -47,6 +48,7 @@ void cmdWrap(frmfilt& w) {
 
 void cmdCapt(frmfilt& w) {
     const auto path = platform::showSaveAs(&w, captureDialog());
+    w.takeArrivals(); // what came up to the choice is in the file
     // At once or not at all: an earlier capture is never left half-replaced.
     if (path && !platform::writeFileAtomically(*path, w.Text4->text() + "\r\n")) {
         platform::showMessage(

@@ -204,7 +204,12 @@ bool frmfilt::previewKey(QWidget* target, QKeyEvent* event) {
     return false;
 }
 
+void frmfilt::takeArrivals() {
+    Text1->takeReceived();
+}
+
 void frmfilt::setPressed() {
+    takeArrivals();
     const QString input = Text3->text();
     if (input.isEmpty()) {
         Text3->setFocus(Qt::OtherFocusReason);
@@ -231,6 +236,7 @@ void frmfilt::refuseWatch(const QString& input, const QString& reason) {
 }
 
 void frmfilt::inputChanged() {
+    takeArrivals();
     platform::setTextColor(Text3, platform::kColorWindowText);
     state.WatchText.clear();
     setCaption(kCaption);

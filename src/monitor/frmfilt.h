@@ -66,6 +66,9 @@ public:
 
     void ArrangeControls();
     void FilterArrival();
+    // Every arrival received so far is filtered now, before a command or
+    // an edit of the watch goes on: arrivals come in batches.
+    void takeArrivals();
     void setPressed();   // Command3D1
     void inputChanged(); // Text3 change
     void refuseWatch(const QString& input, const QString& reason);

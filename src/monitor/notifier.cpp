@@ -58,6 +58,11 @@ Notifier::Notifier(frmfilt& window, Alerts alerts, Clock clock, Bell ring, Speak
             sender_->showSource(QStringLiteral("Skimbrel: the host has lost its source"),
                                 platform::ansiToUnicode(why), false);
         });
+        // One of several: the caption stays, the notification tells which.
+        connect(&window.sourceWatch, &SourceWatch::partlyLost, this, [this](const QByteArray& why) {
+            sender_->showSource(QStringLiteral("Skimbrel: the host has lost one of its sources"),
+                                platform::ansiToUnicode(why), false);
+        });
         connect(&window.sourceWatch, &SourceWatch::back, this, [this](const QByteArray& why) {
             sender_->showSource(QStringLiteral("Skimbrel: the host's source is back"),
                                 platform::ansiToUnicode(why), true);
@@ -78,7 +83,8 @@ void Notifier::arrivalShown(const QByteArray& text) {
     if (bell_ && decision.action == NotifyRule::Action::Send)
         bell_();
     if (say_ && decision.action == NotifyRule::Action::Send)
-        say_(spokenHit(platform::ansiToUnicode(window_.state.WatchText)));
+        say_(spokenHit(platform::ansiToUnicode(
+            HeardText(text, window_.state.WatchText, window_.filter.match()))));
     if (sender_) {
         sender_->show(notificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
                       notificationBody(notificationText(text, window_.state.WatchText, &platform::ansiChar),

@@ -90,6 +90,15 @@ def main():
         n = Atspi.Text.get_character_count(view)
         if n != len(expected):
             sys.exit("accessible.py: %d characters counted, not %d" % (n, len(expected)))
+    if "--highlight" in sys.argv[2:]:
+        # A watched callsign and the text beside it read alike: the reverse
+        # video is no attribute of the text.
+        for view in (covered, shown):
+            marked = Atspi.Text.get_attribute_run(view, 3, False)
+            plain = Atspi.Text.get_attribute_run(view, 20, False)
+            if marked[0] != plain[0]:
+                sys.exit("accessible.py: a highlighted callsign reads with attributes %r, "
+                         "the text beside it %r" % (marked[0], plain[0]))
     print("accessible.py: both views hold %d arrivals, %d characters"
           % (COUNT, len(expected)), file=sys.stderr)
 

@@ -6,7 +6,9 @@
 # of arrivals to packet-host --stdin, and reads both views: the covered one
 # (the non-wrapping view under the wrapping one) must hold the same text as
 # the shown one.
-#   accessible.sh BUILD_DIR
+# Options after BUILD_DIR go to skimbrel (--highlight: the marks must leave
+# the text and its attributes as they are).
+#   accessible.sh BUILD_DIR [SKIMBREL_OPTION...]
 set -eu
 
 BUILD=$(cd "$1" && pwd)
@@ -22,7 +24,7 @@ if [ "${E2E_INNER:-}" = "" ]; then
     outer_start accessible
     install_station
     start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
-    run_inner "$BUILD"
+    run_inner "$@"
 fi
 
 # Inner part: on the private bus.
@@ -44,8 +46,9 @@ printf 'TOP=1500\r\nLEFT=1500\r\nHEIGHT=4500\r\nWIDTH=9000\r\nWORD_WRAP=FALSE\r\
     >"$STATION/skimbrel.ini"
 start_fed_host
 
-(cd "$STATION" && exec ./skimbrel) >"$TMP/skimbrel.log" 2>&1 &
+shift
+(cd "$STATION" && exec ./skimbrel "$@") >"$TMP/skimbrel.log" 2>&1 &
 PIDS="$PIDS $!"
 
-/usr/bin/python3 "$E2E_HERE/accessible.py" "$TMP/feed" || fail "what the views said over AT-SPI"
+/usr/bin/python3 "$E2E_HERE/accessible.py" "$TMP/feed" "$@" || fail "what the views said over AT-SPI"
 log "ok"

@@ -270,7 +270,9 @@ def check_examples(root, programs):
         with open(page, encoding="utf-8") as f:
             text = f.read()
         where = os.path.relpath(page, root)
-        for number, line in code_blocks(text):
+        spans = [(n, span.strip("`")) for n, line in prose_lines(text)
+                 for span in CODE_SPAN.findall(line)]
+        for number, line in list(code_blocks(text)) + spans:
             for name, options in helped.items():
                 for option in command_options(line, name):
                     uses += 1

@@ -236,8 +236,9 @@ else
     # Qt takes a new keyboard's keymap after its first key: a harmless one.
     wtype -s 300 -k Shift_L -s 200 -d 30 Q1ABC -k Tab -k space
     wait_for 10 caption_is "$CAPTION" || fail "Set did not start the watch ($(field "$SKIMBREL" 'n["name"]'))"
-    # Qt 6.4 on sway tells no active state (it takes no window for the
-    # active one, focused or not), so the wait below holds at once here.
+    # Headless sway has no keyboard but wtype's, gone when wtype ends; Qt
+    # then takes no window for the active one, focused or not, so the wait
+    # for an inactive window below holds at once here.
     weston-flower >/dev/null 2>&1 &
     OTHER=$!
     PIDS="$PIDS $OTHER"

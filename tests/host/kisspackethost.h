@@ -43,8 +43,7 @@ public:
                 return client_->initiate("Packet", "TolvDDE", error);
             },
             20000);
-        if (!linked || process_.state() == QProcess::NotRunning ||
-            !client_->advise(item, error))
+        if (!linked || process_.state() == QProcess::NotRunning || !client_->advise(item, error))
             return false;
         QObject::connect(client_.get(), &platform::dde::DdeClient::data,
                          [this, item](const QString& from, const QByteArray& text) {

@@ -154,6 +154,33 @@ private slots:
         QVERIFY(host.running());
     }
 
+    // A replay that ends leaves the TNC beside it running, and so the host.
+    void aReplayEndingLeavesTheOthers() {
+        QTemporaryDir dir;
+        QFile log(dir.filePath("short.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("one\r\ntwo\r\n");
+        log.close();
+        FakeTnc tnc(kWaitMs);
+        const quint16 port = freePort();
+        QVERIFY(tnc.listen(port));
+        PacketHost host;
+        QString error;
+        QVERIFY2(host.start({"--replay", log.fileName(), "--rate", "0", "--kiss", local(port),
+                             "--wait-client"},
+                            &error, QStringLiteral("labMonDDE")),
+                 qPrintable(error + host.log()));
+        QVERIFY(tnc.waitForClient());
+        const QByteArray ended = "source 1, --replay " + log.fileName().toLatin1() +
+                                 ": the source has ended; the others go on";
+        QVERIFY2(waitFor([&] { return host.log().contains(ended); }, kWaitMs), host.log());
+        tnc.send(kiss(ui("Q0AAA", "after")));
+        const QList<QByteArray> expected{"1one\r", "1two\r", '2' + monitored("Q0AAA", "after")};
+        QVERIFY2(waitFor([&] { return host.received().size() >= 3; }, kWaitMs), host.log());
+        QCOMPARE(host.received(), expected);
+        QVERIFY(host.running());
+    }
+
     // One source: a KISS frame from TNC port N has N+1; --kiss-port keeps one port.
     void portsOfOneTnc_data() {
         QTest::addColumn<QStringList>("extra");

@@ -514,6 +514,18 @@ private slots:
         QByteArray err = host.process.readAllStandardError();
         QCOMPARE(err.count("has fallen 64 MiB behind"), 1);
         QCOMPARE(err.count("has caught up"), 0);
+        // --status names the one that has fallen behind, and only that one;
+        // asked without a blocking wait, so the fast client keeps taking.
+        QProcess status;
+        status.start(hostPath(), {"--status"});
+        QTRY_COMPARE_WITH_TIMEOUT(status.state(), QProcess::NotRunning, 20000);
+        const QByteArray report = status.readAllStandardOutput();
+        QCOMPARE(status.exitCode(), 0);
+        QVERIFY2(report.contains("clients linked: 2\n") &&
+                     report.count("; fallen behind, missing updates") == 1 &&
+                     report.contains(QByteArray::number(stalled.processId()) +
+                                     "): txtDDE; fallen behind"),
+                 report.constData());
 
         stalled.write("go\n");
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -172,8 +172,8 @@ private slots:
             << QStringList{"--stdin", "--replay", "x"} << true << in << -1.0 << qint64(0);
         QTest::addRow("stdin twice")
             << QStringList{"--stdin", "--replay", "x", "--stdin"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("demo twice") << QStringList{"--demo", "--demo"} << false << 0 << 0.0
-                                    << qint64(0);
+        QTest::addRow("demo twice")
+            << QStringList{"--demo", "--demo"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("a setting before either of two sources")
             << QStringList{"--loop", "--replay", "x", "--stdin"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("a setting after the wrong one of two sources")
@@ -225,9 +225,8 @@ private slots:
                              << int(HostOptions::Source::Agw) << -1.0 << qint64(0);
         QTest::addRow("agw without a port number")
             << QStringList{"--agw", "localhost"} << false << 0 << 0.0 << qint64(0);
-        QTest::addRow("agw and kiss")
-            << QStringList{"--agw", "h:1", "--kiss", "h:2"} << true << int(HostOptions::Source::Agw)
-            << -1.0 << qint64(0);
+        QTest::addRow("agw and kiss") << QStringList{"--agw", "h:1", "--kiss", "h:2"} << true
+                                      << int(HostOptions::Source::Agw) << -1.0 << qint64(0);
         QTest::addRow("agw-port without agw")
             << QStringList{"--agw-port", "1"} << false << 0 << 0.0 << qint64(0);
         QTest::addRow("agw-port 0")

@@ -73,6 +73,8 @@ private slots:
     void arrivalShownOncePerShownArrival();
     void callsignSet_data();
     void callsignSet();
+    void patternSet_data();
+    void patternSet();
     void arrivalShownInFull();
     void ownGeometryLetsNoArrivalIn_data();
     void ownGeometryLetsNoArrivalIn();
@@ -485,6 +487,33 @@ void TstFrmfilt::callsignSet() {
     QCOMPARE(platform::textColorValue(w->Text3), taken ? 0x000000FFu : platform::kColorWindowText);
     QCOMPARE(QApplication::focusWidget(), w->Text3);
     w->Text1->setText("fm " + platform::unicodeToAnsi(input) + " to APRS\r");
+    QCOMPARE(w->Text2->text().isEmpty(), !taken);
+}
+
+void TstFrmfilt::patternSet_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("arrival"); // shown when the pattern is taken
+    QTest::addColumn<bool>("taken");
+    QTest::addRow("bulletins") << ":BLN[0-9]" << QByteArray("Q1ABC>APRS::BLN4     :net\r")
+                               << true;
+    QTest::addRow("open group") << "(K1ZZ" << QByteArray("fm (K1ZZ to APRS\r") << false;
+    QTest::addRow("nothing to repeat") << "*K1ZZ" << QByteArray("fm *K1ZZ to APRS\r") << false;
+}
+
+// A pattern that does not compile is refused as a bad callsign is.
+void TstFrmfilt::patternSet() {
+    QFETCH(QString, input);
+    QFETCH(QByteArray, arrival);
+    QFETCH(bool, taken);
+    auto w = shownWindow();
+    w->filter.setMatch(monitor::WatchMatch::Pattern);
+    w->Text3->setText(input);
+    QTest::mouseClick(w->Command3D1, Qt::LeftButton);
+    QCOMPARE(w->state.WatchText, taken ? platform::unicodeToAnsi(input) : QByteArray());
+    QCOMPARE(w->windowTitle(), taken ? "'" + input + "'  -:Is Being Watched For By Skimbrel V1.02"
+                                     : QStringLiteral("Skimbrel V1.02"));
+    QCOMPARE(platform::textColorValue(w->Text3), taken ? 0x000000FFu : platform::kColorWindowText);
+    w->Text1->setText(arrival);
     QCOMPARE(w->Text2->text().isEmpty(), !taken);
 }
 

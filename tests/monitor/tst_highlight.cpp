@@ -140,12 +140,13 @@ void TstHighlight::marksFollowTheViews() {
     QCOMPARE(spans(*lit->Text4), kept);
     lit->Text1->setText(first);
     QCOMPARE(spans(*lit->Text2), (Spans{{0, 6}, {12, 16}}));
-    // A screen reader reads the plain text.
+    // A screen reader reads the plain text (the picture brought up to date
+    // first: it follows the bytes once per frame).
+    const QString shown = lit->Text2->pictureText();
+    QCOMPARE(shown, QStringLiteral("W2AB-7>APRS,K1ZZ*:hi\n"));
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(lit->Text2);
     QVERIFY(a && a->textInterface());
-    QCOMPARE(a->textInterface()->text(0, a->textInterface()->characterCount()),
-             lit->Text2->pictureText());
-    QCOMPARE(lit->Text2->pictureText(), QStringLiteral("W2AB-7>APRS,K1ZZ*:hi\n"));
+    QCOMPARE(a->textInterface()->text(0, a->textInterface()->characterCount()), shown);
 }
 
 void TstHighlight::reverseVideoCells_data() {

@@ -2,18 +2,20 @@
 // Text1 and the watch filter into both views, and the host going away.
 #include "hostlinkfixture.h"
 #include "monitor/frmfilt.h"
-#include "platform/widgets/button3d.h"
 #include "platform/dde/ddewire.h"
+#include "platform/widgets/button3d.h"
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/textbox.h"
 #include "tests/platform/ddeserverthread.h"
 #include "tests/platform/silentobject.h"
 
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <unistd.h>
@@ -133,6 +135,61 @@ private slots:
         QCOMPARE(w.Text2->text(), shown);
         QCOMPARE(w.Text4->text(), shown);
         QCOMPARE(f.read("skimbrel.ini"), QByteArray(HostLinkFixture::kSettings));
+    }
+
+    // Arrivals reach the window in batches. An edit of the watch first
+    // takes every arrival received before it, so it ends the watch for
+    // exactly those received after it, wherever in a burst it falls.
+    void anEditRacingABurstEndsTheWatchExactlyThere_data() {
+        QTest::addColumn<QString>("edited");
+        QTest::addRow("one character deleted") << "Q0XY";
+        QTest::addRow("input box cleared") << "";
+        QTest::addRow("one character added") << "Q0XYZ-";
+    }
+    void anEditRacingABurstEndsTheWatchExactlyThere() {
+        QFETCH(QString, edited);
+        const int count = 600;
+        HostLinkFixture f;
+        QProcess* host = f.startHost({"--stdin"});
+        QVERIFY(host);
+        frmfilt w;
+        Arrivals got(w);
+        // The host's state comes on the same link, as updates of its own.
+        QSignalSpy states(w.Text1, &platform::LinkBox::hostStatus);
+        QVERIFY(w.load());
+        watchFor(w, "Q0XYZ");
+        QByteArray burst;
+        QList<QByteArray> lines;
+        for (int i = 1; i <= count; ++i) {
+            lines.append("Fm Q0XYZ #" + QByteArray::number(i) + "\r\n");
+            burst += "Fm Q0XYZ #" + QByteArray::number(i) + "\n";
+        }
+        host->write(burst);
+        QVERIFY(host->waitForBytesWritten(10000));
+        // The window's thread does nothing meanwhile: what came is received
+        // off the bus, not yet taken.
+        QElapsedTimer waited;
+        waited.start();
+        while (w.Text1->receivedCount() < 50 && waited.elapsed() < 20000)
+            QThread::msleep(1);
+        const quint64 received = w.Text1->receivedCount();
+        QVERIFY(received >= 50);
+        QCOMPARE(got.texts.size(), 0);
+
+        w.Text3->setText(edited);
+        const qsizetype taken = got.texts.size();
+        QVERIFY2(quint64(taken + states.size()) >= received,
+                 qPrintable(
+                     QStringLiteral("%1 + %2 of %3").arg(taken).arg(states.size()).arg(received)));
+        const QByteArray shown = lines.mid(0, taken).join();
+        QCOMPARE(w.Text2->text(), shown);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Skimbrel V1.02"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(got.texts.size(), count, 30000);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(got.texts[i], lines[i].chopped(1));
+        QCOMPARE(w.Text2->text(), shown);
+        QCOMPARE(w.Text4->text(), shown);
     }
 
     void twoClientsWatchingDifferentStringsEachGetEveryUpdate() {

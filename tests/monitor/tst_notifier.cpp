@@ -104,6 +104,7 @@ private slots:
     void soundHints_data();
     void soundHints();
     void speaksAtTheBellsMoments();
+    void speaksTheCallsignHeard();
     void summaryOfAnsiWatch();
     void bodyMarkup_data();
     void bodyMarkup();
@@ -327,6 +328,16 @@ void TstNotifier::speaksAtTheBellsMoments() {
     }
     QCOMPARE(said, QStringList({spoken, spoken, spoken}));
     QCOMPARE(bells, 0);
+}
+
+// A callsign watch says the callsign of its list that was heard, as it stood.
+void TstNotifier::speaksTheCallsignHeard() {
+    window->filter.setMatch(monitor::WatchMatch::Callsign);
+    watch("K1ZZ Q1ABC");
+    notifier(false, false, true);
+    leaveProgram();
+    hit("fm q1abc-9 to APRS ctl UI^\r");
+    QCOMPARE(said, QStringList{QStringLiteral("Q, 1, A, B, C, dash 9 heard")});
 }
 
 void TstNotifier::summaryOfAnsiWatch() {

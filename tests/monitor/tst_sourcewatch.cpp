@@ -41,6 +41,49 @@ private slots:
         QCOMPARE(status.sentence, sentence);
     }
 
+    // A host with several sources counts them; up while any is, and a loss
+    // of some is told apart from a loss of all.
+    void severalSources() {
+        const HostSourceStatus counted =
+            monitor::parseHostSourceStatus("up 2 of 3 sources up; source 1, up a: fine");
+        QCOMPARE(counted.state, State::Up);
+        QCOMPARE(counted.sourcesUp, 2);
+        QCOMPARE(counted.sources, 3);
+        QVERIFY(counted.partlyUp());
+        for (const char* line : {"up KISS a: 2 of 3 sources up", "up 4 of 3 sources up; x",
+                                 "up two of 3 sources up; x", "up 1 of 1 sources up; x"})
+            QCOMPARE(monitor::parseHostSourceStatus(line).sources, -1);
+
+        SourceWatch watch;
+        QSignalSpy down(&watch, &SourceWatch::downChanged);
+        QSignalSpy lost(&watch, &SourceWatch::lost);
+        QSignalSpy partly(&watch, &SourceWatch::partlyLost);
+        QSignalSpy back(&watch, &SourceWatch::back);
+        // Coming up one after another at the start is no loss.
+        watch.statusArrived("up 1 of 2 sources up; source 2, connecting b");
+        watch.statusArrived("up 2 of 2 sources up; all");
+        QCOMPARE(partly.size() + back.size() + lost.size(), 0);
+        watch.statusArrived("up 1 of 2 sources up; source 2, lost b: gone");
+        watch.statusArrived("up 1 of 2 sources up; source 2, lost b: gone again");
+        QCOMPARE(partly.size(), 1);
+        QCOMPARE(partly[0][0].toByteArray(),
+                 QByteArray("1 of 2 sources up; source 2, lost b: gone"));
+        QVERIFY(!watch.down());
+        watch.statusArrived("up 2 of 2 sources up; all");
+        QCOMPARE(back.size(), 1);
+        // All lost is the loss it always was; coming back partly says so.
+        watch.statusArrived("lost 0 of 2 sources up; none");
+        QVERIFY(watch.down());
+        QCOMPARE(lost.size(), 1);
+        watch.statusArrived("up 1 of 2 sources up; one");
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[1][0].toByteArray(), QByteArray("1 of 2 sources up; one"));
+        watch.statusArrived("up 2 of 2 sources up; all");
+        QCOMPARE(back.size(), 3);
+        QCOMPARE(partly.size(), 1);
+        QCOMPARE(down.size(), 2);
+    }
+
     void lossAndReturnAreToldOnce() {
         SourceWatch watch;
         QSignalSpy down(&watch, &SourceWatch::downChanged);

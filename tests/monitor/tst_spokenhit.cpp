@@ -8,6 +8,8 @@ class TstSpokenHit : public QObject {
 private slots:
     void said_data();
     void said();
+    void heard_data();
+    void heard();
 };
 
 void TstSpokenHit::said_data() {
@@ -49,6 +51,39 @@ void TstSpokenHit::said() {
     QFETCH(QString, watchText);
     QFETCH(QString, spoken);
     QCOMPARE(monitor::spokenHit(watchText), spoken);
+}
+
+void TstSpokenHit::heard_data() {
+    using monitor::WatchMatch;
+    QTest::addColumn<WatchMatch>("mode");
+    QTest::addColumn<QByteArray>("watchText");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QByteArray>("heard");
+    const QByteArray frame = "fm Q5BBS to q1abc-7 ctl I00^ pid F0\r\nK1ZZ de Q5BBS\r\n";
+    QTest::addRow("exact: the watched text")
+        << WatchMatch::Exact << QByteArray("Q5BBS to") << frame << QByteArray("Q5BBS to");
+    QTest::addRow("callsign: as it stands, SSID and case")
+        << WatchMatch::Callsign << QByteArray("Q1ABC") << frame << QByteArray("q1abc-7");
+    QTest::addRow("callsign list: the first that stands there")
+        << WatchMatch::Callsign << QByteArray("K1ZZ, Q1ABC") << frame << QByteArray("q1abc-7");
+    QTest::addRow("callsign list: the other one")
+        << WatchMatch::Callsign << QByteArray("K1ZZ Q9XYZ") << frame << QByteArray("K1ZZ");
+    QTest::addRow("pattern: what it matched")
+        << WatchMatch::Pattern << QByteArray("K[0-9]ZZ") << frame << QByteArray("K1ZZ");
+    QTest::addRow("pattern: at most 64 bytes")
+        << WatchMatch::Pattern << QByteArray("x+") << QByteArray(100, 'x') << QByteArray(64, 'x');
+    QTest::addRow("not found there: the watched text")
+        << WatchMatch::Callsign << QByteArray("Q9XYZ") << frame << QByteArray("Q9XYZ");
+    QTest::addRow("a list that cannot be watched: the watched text")
+        << WatchMatch::Callsign << QByteArray("K1ZZ !") << frame << QByteArray("K1ZZ !");
+}
+
+void TstSpokenHit::heard() {
+    QFETCH(monitor::WatchMatch, mode);
+    QFETCH(QByteArray, watchText);
+    QFETCH(QByteArray, shown);
+    QFETCH(QByteArray, heard);
+    QCOMPARE(monitor::HeardText(shown, watchText, mode), heard);
 }
 
 QTEST_GUILESS_MAIN(TstSpokenHit)

@@ -1,6 +1,7 @@
 // What the three match modes take at Set and what they find: callsign
 // lists, patterns (their refusals, flags, anchors and limits) and the places
 // of the matches in the shown text, each also through FilterArrival.
+#include "monitor/core/viewcap.h"
 #include "monitor/core/watchfilter.h"
 
 #include <QRandomGenerator>
@@ -60,6 +61,7 @@ private slots:
     void highlights_data();
     void highlights();
     void highlightsOfATail();
+    void highlightsOnlyWhereAViewKeeps();
     void noHighlightsWithoutTheOption();
 };
 
@@ -293,6 +295,28 @@ void TstWatchMatch::highlightsOfATail() {
     const auto cut = g.FilterArrival(line, "x+", "false", 8000);
     QVERIFY(cut);
     QCOMPARE(g.highlights(), (QList<ByteRange>{{0, cut->size() - 1}}));
+}
+
+void TstWatchMatch::highlightsOnlyWhereAViewKeeps() {
+    // Four megabytes with a match every other byte, shown in full (a log
+    // takes it all): only the places a view can keep are listed.
+    for (const WatchMatch match : {WatchMatch::Exact, WatchMatch::Pattern}) {
+        WatchFilter f = filterFor(match, true);
+        QByteArray arrival;
+        for (int i = 0; i < (1 << 21); ++i)
+            arrival += i % 3 ? "ab" : "a\n";
+        const auto out = f.FilterArrival(arrival, "a", "false");
+        QVERIFY(out && out->size() > arrival.size());
+        const QList<ByteRange>& places = f.highlights();
+        QVERIFY(!places.isEmpty());
+        // The tail that a view keeps: its output is at least that long, at
+        // most twice that (every line end made CR LF).
+        QVERIFY(places.front().start >= out->size() - 2 * monitor::kOutputReplacingView);
+        QVERIFY(places.size() <= monitor::kOutputReplacingView);
+        for (const ByteRange& r : places)
+            QCOMPARE(out->mid(r.start, r.length), QByteArray("a"));
+        QCOMPARE(places.back().start, out->lastIndexOf('a'));
+    }
 }
 
 void TstWatchMatch::noHighlightsWithoutTheOption() {

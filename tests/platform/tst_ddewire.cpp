@@ -3,6 +3,7 @@
 // server's account of what is on its way to each client.
 #include "platform/dde/ddewire.h"
 #include "platform/dde/deliverywindow.h"
+#include "platform/dde/readpacer.h"
 #include "platform/dde/updatebacklog.h"
 #include "platform/dde/updatesequencer.h"
 
@@ -194,8 +195,8 @@ private slots:
     }
 
     // The backlog refuses past its bound (always taking one entry), keeps
-    // the order, wakes the taker once per empty-to-busy turn, and asks for
-    // a refill once there is room again.
+    // the order, wakes the taker once when told of entries it has not taken
+    // (however many), and asks for a refill once there is room again.
     void backlogIsBoundedAndAsksForMore() {
         UpdateBacklog backlog;
         int wakes = 0;
@@ -204,6 +205,11 @@ private slots:
         quint64 pushed = 0;
         while (backlog.push({BacklogEntry::Update, "txtDDE", pushed + 1, chunk}))
             ++pushed;
+        QCOMPARE(wakes, 0); // the pusher decides when to tell
+        QVERIFY(backlog.untold());
+        QVERIFY(backlog.tell());
+        QVERIFY(!backlog.untold());
+        QVERIFY(!backlog.tell());
         QCOMPARE(wakes, 1);
         QVERIFY(backlog.bytes() <= UpdateBacklog::kMaxBytes);
         QVERIFY(pushed >= UpdateBacklog::kMaxBytes / chunk.size() - 1);
@@ -224,6 +230,8 @@ private slots:
 
         QVERIFY(backlog.push(
             {BacklogEntry::Update, "txtDDE", 1, QByteArray(UpdateBacklog::kMaxBytes * 2, 'w')}));
+        QVERIFY(backlog.untold()); // emptied by the taker: told again
+        QVERIFY(backlog.tell());
         QCOMPARE(wakes, 2);
         QVERIFY(!backlog.push({BacklogEntry::Update, "txtDDE", 2, "small"}));
         backlog.setWake({});
@@ -301,6 +309,37 @@ private slots:
         QVERIFY(w.answered(again));
     }
 
+    // A client at the window, not yet cut off, has no room: a source that
+    // can wait stops there. Its pings, lost or answered, bring the room
+    // back; what no answer vouches for yet is counted in updates.
+    void aFullClientHasNoRoomUntilAPingIsAnswered() {
+        DeliveryWindow w;
+        const quint64 update = 1 << 20;
+        QVERIFY(w.hasRoom());
+        QList<quint64> marks;
+        quint64 sent = 0;
+        while (w.hasRoom()) {
+            const DeliveryWindow::Step step = w.offer(update);
+            QVERIFY(step.send);
+            ++sent;
+            if (step.ping)
+                marks.append(w.pingSent());
+        }
+        QVERIFY(!w.behind());
+        QCOMPARE(sent, DeliveryWindow::kMaxInFlight / update + 1);
+        QCOMPARE(w.unconfirmed(), sent);
+        // Every ping lost: the last loss sends another, after the last update.
+        for (qsizetype i = 0; i + 1 < marks.size(); ++i)
+            QVERIFY(!w.unanswered());
+        QVERIFY(w.unanswered());
+        const quint64 again = w.pingSent();
+        QVERIFY(w.pinged());
+        QVERIFY(!w.answered(again));
+        QVERIFY(w.hasRoom());
+        QCOMPARE(w.inFlight(), 0u);
+        QCOMPARE(w.unconfirmed(), 0u);
+    }
+
     // An update as large as the window, and the next, go to a client that
     // has nothing else on its way; only more than the window outstanding
     // cuts it off.
@@ -310,6 +349,41 @@ private slots:
         QVERIFY(w.offer(DeliveryWindow::kMaxInFlight).send);
         const DeliveryWindow::Step next = w.offer(1);
         QVERIFY(!next.send && next.fellBehind);
+    }
+
+    // How long the socket rests after reads of updates that come at a
+    // steady gap (one update per read, then whatever the rest gathered).
+    void readPacerRestsOnlyInABusySpell_data() {
+        QTest::addColumn<double>("gapMs");
+        QTest::addColumn<qint64>("bytesPerUpdate");
+        QTest::addColumn<qint64>("restMs"); // once settled
+        QTest::addRow("a quiet channel, 50 a second") << 20.0 << qint64(300) << qint64(0);
+        QTest::addRow("a busy channel, 200 a second")
+            << 5.0 << qint64(300) << qint64(ReadPacer::kBatch * 5);
+        QTest::addRow("very busy, 100 a second is the edge") << 9.0 << qint64(300) << qint64(
+            std::min<qint64>(ReadPacer::kBatch * 9, ReadPacer::kMaxRestMs));
+        QTest::addRow("a flood is read on") << 0.2 << qint64(300) << qint64(0);
+        QTest::addRow("large updates are read on") << 5.0 << qint64(64 * 1024) << qint64(0);
+    }
+    void readPacerRestsOnlyInABusySpell() {
+        QFETCH(double, gapMs);
+        QFETCH(qint64, bytesPerUpdate);
+        QFETCH(qint64, restMs);
+        ReadPacer pacer;
+        double now = 0;
+        qint64 rest = pacer.read(0, 1, bytesPerUpdate);
+        QCOMPARE(rest, qint64(0)); // the first after a quiet spell: no wait
+        for (int round = 0; round < 20; ++round) {
+            // The next read comes after the rest, or at the next update.
+            const double next = now + std::max<double>(double(rest), gapMs);
+            const int count = std::max(1, int((next - now) / gapMs + 0.5));
+            now = next;
+            rest = pacer.read(qint64(now), count, count * bytesPerUpdate);
+            QVERIFY(rest <= ReadPacer::kMaxRestMs);
+        }
+        QVERIFY2(std::abs(rest - restMs) <= 2, qPrintable(QString::number(rest)));
+        // A quiet spell ends the rests at once.
+        QCOMPARE(pacer.read(qint64(now) + 1000, 1, bytesPerUpdate), qint64(0));
     }
 };
 

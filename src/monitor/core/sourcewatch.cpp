@@ -19,6 +19,16 @@ HostSourceStatus parseHostSourceStatus(QByteArrayView line) {
     else
         return {};
     status.sentence = space < 0 ? QByteArray() : line.sliced(space + 1).toByteArray();
+    // "2 of 3 sources up; ...": counts that do not read as such are none.
+    const QList<QByteArray> words = status.sentence.left(status.sentence.indexOf(';')).split(' ');
+    bool upOk = false, allOk = false;
+    if (words.size() == 5 && words[1] == "of" && words[3] == "sources" && words[4] == "up") {
+        const int up = words[0].toInt(&upOk), all = words[2].toInt(&allOk);
+        if (upOk && allOk && all > 1 && up >= 0 && up <= all) {
+            status.sourcesUp = up;
+            status.sources = all;
+        }
+    }
     return status;
 }
 
@@ -55,6 +65,8 @@ void SourceWatch::statusArrived(const QByteArray& line) {
 void SourceWatch::linkClosed() {
     grace_.stop();
     status_ = {};
+    toldPartly_ = false;
+    allUp_ = false;
     if (down_) {
         down_ = false;
         emit downChanged(false);
@@ -71,8 +83,20 @@ void SourceWatch::setDown(bool down, const QByteArray& sentence) {
         emit lost(sentence);
     } else if (!down && toldLost_ && status_.state == HostSourceStatus::State::Up) {
         toldLost_ = false;
+        toldPartly_ = status_.partlyUp(); // the sentence says which are not
         emit back(sentence);
+    } else if (!down && status_.state == HostSourceStatus::State::Up) {
+        // Sources that come up one after another at the start are no loss.
+        if (status_.partlyUp() && allUp_ && !toldPartly_) {
+            toldPartly_ = true;
+            emit partlyLost(sentence);
+        } else if (!status_.partlyUp() && toldPartly_) {
+            toldPartly_ = false;
+            emit back(sentence);
+        }
     }
+    if (status_.state == HostSourceStatus::State::Up)
+        allUp_ = !status_.partlyUp();
 }
 
 } // namespace monitor

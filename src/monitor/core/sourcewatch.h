@@ -16,6 +16,10 @@ struct HostSourceStatus {
     enum class State { Unknown, Connecting, Up, Lost, Ended };
     State state = State::Unknown;
     QByteArray sentence; // Windows-1252, without the line end
+    // A host with several sources starts the sentence "K of M sources up;".
+    int sourcesUp = -1;
+    int sources = -1; // -1: one source, or a host that does not count
+    bool partlyUp() const { return sources > 0 && sourcesUp < sources; }
 };
 // An unknown state word, or an empty line, gives State::Unknown.
 HostSourceStatus parseHostSourceStatus(QByteArrayView line);
@@ -39,13 +43,18 @@ signals:
     // again. Each once: a link lost meanwhile tells nothing.
     void lost(const QByteArray& sentence);
     void back(const QByteArray& sentence);
+    // Up, but some of its several sources are not, after all were (or after
+    // it was back); back() tells when all are again.
+    void partlyLost(const QByteArray& sentence);
 
 private:
     void setDown(bool down, const QByteArray& sentence);
 
     HostSourceStatus status_;
     bool down_ = false;
-    bool toldLost_ = false; // lost() was the last of the two
+    bool toldLost_ = false;   // lost() was the last of the two
+    bool toldPartly_ = false; // some sources are not up, and that was told
+    bool allUp_ = false;      // the last up said every source was
     QTimer grace_;
 };
 

@@ -41,6 +41,18 @@ int ssid(QStringView text) {
 
 } // namespace
 
+QByteArray HeardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode) {
+    if (mode == WatchMatch::Exact)
+        return watchText;
+    WatchMatcher matcher;
+    QList<ByteRange> found;
+    if (!matcher.prepare(mode, watchText).isEmpty() ||
+        matcher.findAll(shown, found) != MatchResult::Hit || found.isEmpty())
+        return watchText;
+    return shown.sliced(found.front().start,
+                        qMin<qsizetype>(found.front().length, kSpokenMatchMax));
+}
+
 QString spokenHit(const QString& watchText) {
     const QString text = watchText.trimmed();
     const qsizetype dash = text.indexOf(QLatin1Char('-'));

@@ -1,5 +1,7 @@
 #include "monitor/core/watchfilter.h"
 
+#include "monitor/core/viewcap.h"
+
 #include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
@@ -203,6 +205,17 @@ const char* tailStart(const char* begin, const char* end, qsizetype needed) {
     return before == 2 ? p : nullptr;
 }
 
+// The state the whole pass is in when it reaches from, a place tailStart
+// gave: the bytes a tail emits depend only on whether the character
+// processed just before it was a CR; that one is the last non-NUL before it,
+// and it was not the arrival's first (which alone may be a dropped LF).
+LineEndState stateBefore(const char* from) {
+    const char* prev = from;
+    while (prev[-1] == '\0')
+        --prev;
+    return {QByteArray(1, prev[-1]), false};
+}
+
 QByteArray normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded,
                          QByteArray* reuse) {
     const char* begin = text.data();
@@ -210,13 +223,7 @@ QByteArray normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNe
     const char* from = tailNeeded > 0 ? tailStart(begin, end, tailNeeded) : nullptr;
     if (!from)
         return normalise(begin, end, st, reuse);
-    // The bytes a tail emits depend only on whether the character processed
-    // just before it was a CR; that one is the last non-NUL before it, and it
-    // was not the arrival's first (which alone may be a dropped LF).
-    const char* prev = from;
-    while (prev[-1] == '\0')
-        --prev;
-    LineEndState tailState{QByteArray(1, prev[-1]), false};
+    LineEndState tailState = stateBefore(from);
     QByteArray out = normalise(from, end, tailState, reuse);
     st = tailState;
     return out;
@@ -302,9 +309,7 @@ std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
     const qsizetype searchFrom =
         match_ == WatchMatch::Callsign && dropFirst && !arrival.isEmpty() ? 1 : 0;
     const QByteArrayView searched = QByteArrayView(arrival).sliced(searchFrom);
-    QList<ByteRange> found;
-    const MatchResult result =
-        highlight_ ? matcher_.findAll(searched, found) : matcher_.find(searched);
+    const MatchResult result = matcher_.find(searched);
     highlights_.clear();
     if (result == MatchResult::Limit)
         limitMet_ = true;
@@ -317,18 +322,23 @@ std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
         return std::nullopt;
     if (!highlight_)
         return normaliseTail(a, state_, tailNeeded, &buffer_);
-    // Into the places of a: a match on the port character keeps no byte.
-    const qsizetype shift = searchFrom - (dropFirst ? 1 : 0);
-    for (ByteRange& r : found) {
-        r.start += shift;
-        if (r.start < 0) {
-            r.length += r.start;
-            r.start = 0;
-        }
-    }
     const LineEndState before = state_;
     QByteArray out = normaliseTail(a, state_, tailNeeded, &buffer_);
-    highlights_ = outputRanges(a, before, found, out.size());
+    // Only what a view can keep is marked: the matches in the part of a
+    // whose output is the last kOutputReplacingView bytes, and those that
+    // begin a little before it, so that a huge arrival costs no more.
+    const char* const begin = a.data();
+    const char* const tail = tailStart(begin, a.data() + a.size(), kOutputReplacingView);
+    const qsizetype t = tail ? tail - begin : 0;
+    // a's place x is x - shift in searched (a match on the port character
+    // keeps no byte).
+    const qsizetype shift = searchFrom - (dropFirst ? 1 : 0);
+    constexpr qsizetype kContext = 64;
+    QList<ByteRange> found;
+    matcher_.findAll(searched, found, t > 0 ? std::max<qsizetype>(0, t - kContext - shift) : 0);
+    for (ByteRange& r : found)
+        r.start += shift - t; // into the places of the tail
+    highlights_ = outputRanges(a.sliced(t), tail ? stateBefore(tail) : before, found, out.size());
     return out;
 }
 

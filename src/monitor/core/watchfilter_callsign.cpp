@@ -115,16 +115,7 @@ public:
 
 private:
     bool wholeAt(const char* p) const {
-        if (p != begin_ && isAlnum(p[-1]))
-            return false;
-        for (qsizetype i = 0; i < length_; ++i)
-            if (lower(p[i]) != lower(needle_[i]))
-                return false;
-        // A digipeater's '*' after it is no letter or digit either.
-        const char* q = p + length_;
-        if (!hasSsid_)
-            q += ssidAt(q, end_);
-        return q == end_ || !isAlnum(*q);
+        return wholeLength(begin_, end_, p, QByteArrayView(needle_, length_), hasSsid_) != 0;
     }
 
     const char* begin_;

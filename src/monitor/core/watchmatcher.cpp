@@ -81,22 +81,34 @@ MatchResult WatchMatcher::find(QByteArrayView arrival) const {
     return hit ? MatchResult::Hit : MatchResult::Miss;
 }
 
-MatchResult WatchMatcher::findAll(QByteArrayView arrival, QList<ByteRange>& found) const {
+MatchResult WatchMatcher::findAll(QByteArrayView arrival, QList<ByteRange>& found,
+                                  qsizetype from) const {
     if (!ready_)
         return MatchResult::Miss;
+    from = std::clamp<qsizetype>(from, 0, arrival.size());
     QList<ByteRange> all;
     MatchResult result = MatchResult::Miss;
     switch (mode_) {
     case WatchMatch::Exact:
-        for (const char* p = findBytes(arrival, 0, text_); p;
+        for (const char* p = findBytes(arrival, from, text_); p;
              p = findBytes(arrival, p - arrival.data() + text_.size(), text_))
             all.append({p - arrival.data(), text_.size()});
         break;
-    case WatchMatch::Callsign:
-        calls_.findAll(arrival, all);
+    case WatchMatch::Callsign: {
+        // From the byte before from, which tells whether a callsign at from
+        // stands whole; one that starts on it is left out.
+        const qsizetype context = from > 0 ? from - 1 : 0;
+        QList<ByteRange> some;
+        calls_.findAll(arrival.sliced(context), some);
+        for (ByteRange r : some) {
+            r.start += context;
+            if (r.start >= from)
+                all.append(r);
+        }
         break;
+    }
     case WatchMatch::Pattern:
-        result = pattern_.findAll(arrival, all);
+        result = pattern_.findAll(arrival, all, from);
         break;
     }
     if (mode_ != WatchMatch::Pattern)

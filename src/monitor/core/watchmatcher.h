@@ -29,8 +29,10 @@ public:
     }
 
     MatchResult find(QByteArrayView arrival) const;
-    // Every match, sorted and joined where they overlap (mergedRanges).
-    MatchResult findAll(QByteArrayView arrival, QList<ByteRange>& found) const;
+    // Every match that starts at or after from, sorted and joined where they
+    // overlap (mergedRanges). The bytes before from still count as context
+    // (a callsign's boundary, a lookbehind).
+    MatchResult findAll(QByteArrayView arrival, QList<ByteRange>& found, qsizetype from = 0) const;
 
 private:
     WatchMatch mode_ = WatchMatch::Exact;

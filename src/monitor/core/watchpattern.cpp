@@ -91,10 +91,11 @@ MatchResult WatchPattern::find(QByteArrayView text) const {
     return search(text, 0, m);
 }
 
-MatchResult WatchPattern::findAll(QByteArrayView text, QList<ByteRange>& found) const {
+MatchResult WatchPattern::findAll(QByteArrayView text, QList<ByteRange>& found,
+                                  qsizetype from) const {
     ByteRange m;
     bool any = false;
-    for (qsizetype start = 0; start <= text.size();) {
+    for (qsizetype start = std::clamp<qsizetype>(from, 0, text.size()); start <= text.size();) {
         const MatchResult r = search(text, start, m);
         if (r != MatchResult::Hit)
             return any ? MatchResult::Hit : r;

@@ -35,9 +35,10 @@ public:
     bool isCompiled() const { return compiled_ != nullptr; }
 
     MatchResult find(QByteArrayView text) const;
-    // Every match, left to right, without overlap; empty matches are not
-    // listed. A limit met after a match ends the list there.
-    MatchResult findAll(QByteArrayView text, QList<ByteRange>& found) const;
+    // Every match that starts at or after from, left to right, without
+    // overlap (what comes before from is still seen by lookbehinds); empty
+    // matches are not listed. A limit met after a match ends the list there.
+    MatchResult findAll(QByteArrayView text, QList<ByteRange>& found, qsizetype from = 0) const;
 
 private:
     struct Compiled;

@@ -1,52 +1,30 @@
 #include "platform/dde/ddeclient.h"
 
-#include "platform/dde/datareceiver.h"
 #include "platform/dde/ddewire.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QEvent>
-#include <QThread>
-#include <atomic>
-#include <dlfcn.h>
+#include <QPointer>
 
 namespace platform::dde {
 namespace {
-std::atomic<int> g_connectionCount{0};
 const QString kInterfaceName = QLatin1String(kInterface);
+const QString kBusName = QStringLiteral("org.freedesktop.DBus");
 const QEvent::Type kWakeEvent = QEvent::Type(QEvent::registerEventType());
 
 // Updates handed on per turn of the event loop, so the window still paints
 // and takes input while it works through a backlog.
 constexpr std::size_t kBatch = 512;
-// Received messages that libdbus keeps alive before it stops reading the
-// connection (its default is 63 MB). They are alive only while the backlog
-// is full, so this bounds what waits behind it.
-constexpr long kMaxLiveReceivedBytes = 4 * 1024 * 1024;
 
 bool fail(QString* error, const QString& why) {
     if (error)
         *error = why;
     return false;
 }
-
-// libdbus is in the process through QtDBus; its one setter is looked up
-// rather than linked, so no development package is needed.
-void limitLiveReceived(const QDBusConnection& bus) {
-    using Setter = void (*)(void*, long);
-    static const auto setter =
-        reinterpret_cast<Setter>(::dlsym(RTLD_DEFAULT, "dbus_connection_set_max_received_size"));
-    if (setter && bus.internalPointer())
-        setter(bus.internalPointer(), kMaxLiveReceivedBytes);
-}
 } // namespace
 
 DdeClient::DdeClient(QObject* parent)
-    : QObject(parent),
-      connectionName_(QStringLiteral("skimbrel-dde-client-%1").arg(++g_connectionCount)),
-      bus_(QString()), backlog_(std::make_shared<UpdateBacklog>()) {
+    : QObject(parent), backlog_(std::make_shared<UpdateBacklog>()) {
     clock_.start();
     gapTimer_.setSingleShot(true);
     connect(&gapTimer_, &QTimer::timeout, this, &DdeClient::giveUpGaps);
@@ -55,88 +33,58 @@ DdeClient::DdeClient(QObject* parent)
 DdeClient::~DdeClient() {
     backlog_->setWake({});
     terminate();
-    if (receiver_) {
-        disconnectReceiver();
-        // QtDBus forgets a receiver when it is destroyed through a blocking
-        // call to its own thread, which is where this one dies; it was
-        // forgotten above already.
-        QObject::disconnect(receiver_, &QObject::destroyed, nullptr, nullptr);
-        receiver_->deleteLater();
-    }
-    if (bus_.isConnected())
-        QDBusConnection::disconnectFromBus(connectionName_);
+    bus_.reset(); // Terminate goes out first
 }
 
-void DdeClient::disconnectReceiver() {
-    bus_.disconnect(server_, path_, kInterfaceName, QLatin1String(kDataSignal), receiver_,
-                    SLOT(onData(QDBusMessage)));
-    bus_.disconnect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
-                    {server_}, QString(), receiver_, SLOT(onOwnerChanged(QDBusMessage)));
+// Initiate goes to the application's name; everything after it to the
+// server that answered, even if the name changes hands.
+DdeClient::Call DdeClient::message(const QString& method, const QStringList& args) const {
+    Call call{server_, path_, kInterfaceName, method, args, {}, false};
+    return call;
 }
 
-QDBusMessage DdeClient::message(const QString& method, const QVariantList& args) const {
-    // Initiate goes to the application's name; everything after it to the
-    // server that answered, even if the name changes hands.
-    QDBusMessage msg = QDBusMessage::createMethodCall(server_, path_, kInterfaceName, method);
-    msg.setAutoStartService(false);
-    msg.setArguments(args);
-    return msg;
+DdeClient::Call DdeClient::busMessage(const QString& method, const QString& name) {
+    return Call{kBusName, QStringLiteral("/org/freedesktop/DBus"), kBusName, method, {name}, {},
+                false};
 }
 
-bool DdeClient::answered(const QDBusMessage& reply, const QString& method, QString* error) {
-    if (reply.type() == QDBusMessage::ReplyMessage)
+bool DdeClient::answered(const Reply& reply, const QString& method, QString* error) {
+    if (reply.ok)
         return true;
     return fail(error,
-                QStringLiteral("%1: %2 (%3)").arg(method, reply.errorMessage(), reply.errorName()));
+                QStringLiteral("%1: %2 (%3)").arg(method, reply.errorMessage, reply.errorName));
 }
 
-bool DdeClient::call(const QString& method, const QVariantList& args, QString* error) {
-    return answered(bus_.call(message(method, args), QDBus::Block, kCallTimeoutMs), method, error);
-}
-
-bool DdeClient::connectBus(const QString& application, const QString& topic,
-                           QDBusMessage* initiate, QString* error) {
-    if (linked_ || !server_.isEmpty())
+bool DdeClient::connectBus(const QString& application, const QString& topic, Call* initiate,
+                           QString* error) {
+    if (linked_ || !server_.isEmpty() || bus_)
         return fail(error, QStringLiteral("a conversation was opened already"));
     const QString name = busNameFor(application);
     path_ = objectPathFor(topic);
     if (name.isEmpty() || path_.isEmpty())
         return fail(error, QStringLiteral("no application or topic"));
-    bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_);
-    if (!bus_.isConnected())
-        return fail(error, QStringLiteral("no session bus: ") + bus_.lastError().message());
-    bus_.interface()->setTimeout(kCallTimeoutMs);
-    limitLiveReceived(bus_);
-    *initiate =
-        QDBusMessage::createMethodCall(name, path_, kInterfaceName, QLatin1String(kMethodInitiate));
+    bus_ = std::make_unique<ConversationBus>(backlog_);
+    if (!bus_->connect(error)) {
+        bus_.reset();
+        return false;
+    }
+    *initiate = Call{name, path_, kInterfaceName, QLatin1String(kMethodInitiate), {}, {}, false};
     // The bus may start an installed host for the name (its service file);
     // with none installed it answers ServiceUnknown at once. Later calls go
     // to the unique name, which no bus starts anything for.
-    initiate->setAutoStartService(true);
+    initiate->autoStart = true;
     return true;
 }
 
-bool DdeClient::takeAnswer(const QDBusMessage& reply, QString* error) {
+bool DdeClient::takeAnswer(const Reply& reply, QString* error) {
     if (!answered(reply, QLatin1String(kMethodInitiate), error))
         return false;
-    server_ = reply.service();
+    server_ = reply.sender;
     if (!server_.startsWith(QLatin1Char(':')))
         return fail(error, QStringLiteral("Initiate: the answer has no unique sender"));
-
-    // The bus interface object lives on QtDBus's own thread; the receiver
-    // joins it there. Signals from anyone else do not reach it; it checks
-    // again.
-    receiver_ = new DataReceiver(backlog_, server_, path_);
-    receiver_->moveToThread(bus_.interface()->thread());
+    // Signals from anyone else are not taken.
     backlog_->setWake([this] { QCoreApplication::postEvent(this, new QEvent(kWakeEvent)); });
-    if (!bus_.connect(server_, path_, kInterfaceName, QLatin1String(kDataSignal), receiver_,
-                      SLOT(onData(QDBusMessage))) ||
-        !bus_.connect(QStringLiteral("org.freedesktop.DBus"),
-                      QStringLiteral("/org/freedesktop/DBus"),
-                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
-                      {server_}, QString(), receiver_, SLOT(onOwnerChanged(QDBusMessage))))
-        return fail(error, QStringLiteral("cannot receive data: ") + bus_.lastError().message());
+    bus_->receiveFrom(server_, path_);
     return true;
 }
 
@@ -145,23 +93,25 @@ bool DdeClient::takeAnswer(const QDBusMessage& reply, QString* error) {
 // name is started first, within the bus's own limit. With no service
 // installed for it the bus answers ServiceUnknown at once.
 bool DdeClient::startHost(const QString& name, QString* error) {
-    if (bus_.interface()->isServiceRegistered(name).value())
+    const Reply owned =
+        bus_->callAndWait(busMessage(QStringLiteral("NameHasOwner"), name), kCallTimeoutMs);
+    if (owned.ok && owned.flag.value_or(false))
         return true;
-    QDBusMessage start = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"));
-    start << name << 0u;
-    return answered(bus_.call(start, QDBus::Block, kHostStartTimeoutMs),
-                    QLatin1String(kMethodInitiate), error);
+    Call start = busMessage(QStringLiteral("StartServiceByName"), name);
+    start.number = 0u;
+    return answered(bus_->callAndWait(start, kHostStartTimeoutMs), QLatin1String(kMethodInitiate),
+                    error);
 }
 
 bool DdeClient::initiate(const QString& application, const QString& topic, QString* error) {
-    QDBusMessage msg;
-    if (!connectBus(application, topic, &msg, error) || !startHost(msg.service(), error) ||
-        !takeAnswer(bus_.call(msg, QDBus::Block, kCallTimeoutMs), error))
+    Call msg;
+    if (!connectBus(application, topic, &msg, error) || !startHost(msg.destination, error) ||
+        !takeAnswer(bus_->callAndWait(msg, kCallTimeoutMs), error))
         return false;
     // A server that left before the watch began would never be reported.
-    if (!bus_.interface()->isServiceRegistered(server_).value())
+    const Reply owned =
+        bus_->callAndWait(busMessage(QStringLiteral("NameHasOwner"), server_), kCallTimeoutMs);
+    if (!owned.ok || !owned.flag.value_or(false))
         return fail(error, QStringLiteral("the server left"));
     linked_ = true;
     return true;
@@ -175,24 +125,13 @@ bool DdeClient::advise(const QString& item, QString* error) {
     // The loop exists before the call: its first update may be handled as
     // soon as the server has answered.
     loops_.insert(item, UpdateSequencer());
-    if (call(QLatin1String(kMethodAdvise), {item, QString::fromLatin1(kFormatText)}, error))
+    if (answered(bus_->callAndWait(message(QLatin1String(kMethodAdvise),
+                                           {item, QString::fromLatin1(kFormatText)}),
+                                   kCallTimeoutMs),
+                 QLatin1String(kMethodAdvise), error))
         return true;
     loops_.remove(item);
     return false;
-}
-
-void DdeClient::open(const QString& application, const QString& topic, const QString& item) {
-    QDBusMessage msg;
-    QString why;
-    if (!connectBus(application, topic, &msg, &why)) {
-        // Told from the event loop, as every other end of open() is.
-        QMetaObject::invokeMethod(
-            this, [this, why] { openFail(why); }, Qt::QueuedConnection);
-        return;
-    }
-    openItem_ = item;
-    holding_ = true;
-    await(bus_.asyncCall(msg, kCallTimeoutMs), &DdeClient::openInitiated);
 }
 
 void DdeClient::adviseLater(const QString& item) {
@@ -205,55 +144,75 @@ void DdeClient::adviseLater(const QString& item) {
     }
     // As in advise(): the loop exists before the server can answer.
     loops_.insert(item, UpdateSequencer());
-    const QDBusMessage msg =
-        message(QStringLiteral("Advise"), {item, QString::fromLatin1(kFormatText)});
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, item](QDBusPendingCallWatcher* w) {
-                w->deleteLater();
-                QString why;
-                const bool ok = answered(w->reply(), QStringLiteral("Advise"), &why);
-                if (!ok)
-                    loops_.remove(item);
-                emit adviseAnswered(item, ok, why);
-            });
+    QPointer<DdeClient> self(this);
+    bus_->call(message(QLatin1String(kMethodAdvise), {item, QString::fromLatin1(kFormatText)}),
+               kCallTimeoutMs, [self, item](const Reply& reply) {
+                   QMetaObject::invokeMethod(
+                       self.data(),
+                       [self, item, reply] {
+                           if (!self)
+                               return;
+                           QString why;
+                           const bool ok = answered(reply, QLatin1String(kMethodAdvise), &why);
+                           if (!ok)
+                               self->loops_.remove(item);
+                           emit self->adviseAnswered(item, ok, why);
+                       },
+                       Qt::QueuedConnection);
+               });
 }
 
-void DdeClient::await(const QDBusPendingCall& call,
-                      void (DdeClient::*next)(const QDBusMessage&)) {
-    auto* watcher = new QDBusPendingCallWatcher(call, this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, next](QDBusPendingCallWatcher* w) {
-                w->deleteLater();
-                (this->*next)(w->reply());
-            });
+void DdeClient::open(const QString& application, const QString& topic, const QString& item) {
+    Call msg;
+    QString why;
+    if (!connectBus(application, topic, &msg, &why)) {
+        // Told from the event loop, as every other end of open() is.
+        QMetaObject::invokeMethod(
+            this, [this, why] { openFail(why); }, Qt::QueuedConnection);
+        return;
+    }
+    openItem_ = item;
+    holding_ = true;
+    await(msg, &DdeClient::openInitiated);
 }
 
-void DdeClient::openInitiated(const QDBusMessage& reply) {
+void DdeClient::await(const Call& call, void (DdeClient::*next)(const Reply&)) {
+    // The answer comes on the connection's thread; the step runs on this
+    // object's, unless the object is gone by then.
+    QPointer<DdeClient> self(this);
+    bus_->call(call, kCallTimeoutMs, [self, next](const Reply& reply) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, next, reply] {
+                if (self)
+                    (self.data()->*next)(reply);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DdeClient::openInitiated(const Reply& reply) {
     QString why;
     if (!takeAnswer(reply, &why)) {
         openFail(why);
         return;
     }
     // A server that left before the watch began would never be reported.
-    await(bus_.interface()->asyncCall(QStringLiteral("NameHasOwner"), server_),
-          &DdeClient::openServerChecked);
+    await(busMessage(QStringLiteral("NameHasOwner"), server_), &DdeClient::openServerChecked);
 }
 
-void DdeClient::openServerChecked(const QDBusMessage& reply) {
-    if (reply.type() != QDBusMessage::ReplyMessage || !reply.arguments().value(0).toBool()) {
+void DdeClient::openServerChecked(const Reply& reply) {
+    if (!reply.ok || !reply.flag.value_or(false)) {
         openFail(QStringLiteral("the server left"));
         return;
     }
     linked_ = true;
     loops_.insert(openItem_, UpdateSequencer());
-    await(bus_.asyncCall(
-              message(QLatin1String(kMethodAdvise), {openItem_, QString::fromLatin1(kFormatText)}),
-              kCallTimeoutMs),
+    await(message(QLatin1String(kMethodAdvise), {openItem_, QString::fromLatin1(kFormatText)}),
           &DdeClient::openAdvised);
 }
 
-void DdeClient::openAdvised(const QDBusMessage& reply) {
+void DdeClient::openAdvised(const Reply& reply) {
     QString why;
     if (!answered(reply, QLatin1String(kMethodAdvise), &why)) {
         loops_.remove(openItem_);
@@ -281,10 +240,8 @@ void DdeClient::terminate() {
     if (serverGone_)
         return;
     // A courtesy: the server forgets us anyway when the connection closes.
-    QDBusMessage msg = QDBusMessage::createMethodCall(server_, path_, kInterfaceName,
-                                                      QLatin1String(kMethodTerminate));
-    msg.setAutoStartService(false);
-    bus_.call(msg, QDBus::NoBlock);
+    if (bus_)
+        bus_->send(message(QLatin1String(kMethodTerminate)));
 }
 
 bool DdeClient::event(QEvent* e) {
@@ -307,18 +264,41 @@ void DdeClient::drain() {
     // goes on, so the order holds.
     if (draining_ || holding_)
         return;
+    drainBatch(kBatch);
+    if (!isLinked())
+        return;
+    if (backlog_->size() > 0)
+        QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
+    armGapTimer();
+}
+
+void DdeClient::takeReceived() {
+    if (draining_ || holding_ || !isLinked())
+        return;
+    // Only what is there now: what the bus thread adds meanwhile came after.
+    for (std::size_t left = backlog_->size(); left > 0;) {
+        const std::size_t n = std::min(left, kBatch);
+        if (!drainBatch(n))
+            break;
+        left -= n;
+    }
+    if (isLinked())
+        armGapTimer();
+}
+
+bool DdeClient::drainBatch(std::size_t max) {
     draining_ = true;
     bool refill = false;
-    std::vector<BacklogEntry> batch = backlog_->take(kBatch, &refill);
-    if (refill)
-        QMetaObject::invokeMethod(receiver_, &DataReceiver::refill, Qt::QueuedConnection);
+    std::vector<BacklogEntry> batch = backlog_->take(max, &refill);
+    if (refill && bus_)
+        bus_->refill();
     for (BacklogEntry& entry : batch) {
         if (!isLinked())
             break;
         if (entry.kind == BacklogEntry::ServerLeft) {
             draining_ = false;
             serverLeft();
-            return;
+            return false;
         }
         auto loop = loops_.find(entry.item);
         if (loop == loops_.end())
@@ -329,9 +309,7 @@ void DdeClient::drain() {
         release();
     }
     draining_ = false;
-    if (isLinked() && backlog_->size() > 0)
-        QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
-    armGapTimer();
+    return isLinked() && !batch.empty();
 }
 
 void DdeClient::release() {

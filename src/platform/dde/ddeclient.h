@@ -5,14 +5,14 @@
 // bus name) and only for an advised item, and is handed on in each loop's
 // order. Every call waits at most kCallTimeoutMs.
 //
-// Updates come off the bus on QtDBus's thread into a bounded backlog (see
-// DataReceiver) and are handed on from this object's thread in batches, so a
-// window far behind a flood loses nothing and holds a bounded amount.
+// Updates come off the bus on a thread of the conversation's own (see
+// ConversationBus) into a bounded backlog and are handed on from this
+// object's thread in batches, so a window far behind a flood loses nothing
+// and holds a bounded amount.
+#include "platform/dde/conversationbus.h"
 #include "platform/dde/updatebacklog.h"
 #include "platform/dde/updatesequencer.h"
 
-#include <QDBusConnection>
-#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -20,8 +20,6 @@
 #include <memory>
 
 namespace platform::dde {
-
-class DataReceiver;
 
 class DdeClient : public QObject {
     Q_OBJECT
@@ -50,9 +48,14 @@ public:
     // The unique bus name of the server that answered Initiate.
     QString serverName() const { return server_; }
     // This client's own unique bus name.
-    QString clientName() const { return bus_.isConnected() ? bus_.baseService() : QString(); }
+    QString clientName() const { return bus_ ? bus_->uniqueName() : QString(); }
     // Updates that came before an earlier one of their loop, so far.
     quint64 reorderedCount() const { return reordered_; }
+    // Updates taken off the bus so far, handed on or not yet.
+    quint64 receivedCount() const { return bus_ ? bus_->receivedCount() : 0; }
+    // Hands on, now, every update taken off the bus so far: what comes
+    // after this call was received after it. Not while open() is under way.
+    void takeReceived();
 
 signals:
     // One update of an advised item, in order.
@@ -72,35 +75,36 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    bool call(const QString& method, const QVariantList& args, QString* error);
-    QDBusMessage message(const QString& method, const QVariantList& args = {}) const;
-    static bool answered(const QDBusMessage& reply, const QString& method, QString* error);
+    using Call = ConversationBus::Call;
+    using Reply = ConversationBus::Reply;
+    Call message(const QString& method, const QStringList& args = {}) const;
+    static Call busMessage(const QString& method, const QString& name);
+    static bool answered(const Reply& reply, const QString& method, QString* error);
     // The steps of initiate before and after the server's answer.
-    bool connectBus(const QString& application, const QString& topic, QDBusMessage* initiate,
+    bool connectBus(const QString& application, const QString& topic, Call* initiate,
                     QString* error);
-    bool takeAnswer(const QDBusMessage& reply, QString* error);
+    bool takeAnswer(const Reply& reply, QString* error);
     bool startHost(const QString& name, QString* error);
-    // open(), a step per answer.
-    void await(const QDBusPendingCall& call, void (DdeClient::*next)(const QDBusMessage&));
-    void openInitiated(const QDBusMessage& reply);
-    void openServerChecked(const QDBusMessage& reply);
-    void openAdvised(const QDBusMessage& reply);
+    // open(), a step per answer, each on this object's thread.
+    void await(const Call& call, void (DdeClient::*next)(const Reply&));
+    void openInitiated(const Reply& reply);
+    void openServerChecked(const Reply& reply);
+    void openAdvised(const Reply& reply);
     void openFail(const QString& why);
     void drain();
-    void disconnectReceiver();
+    // One batch of up to max; false when nothing more may be handed on now.
+    bool drainBatch(std::size_t max);
     void release();
     void giveUpGaps();
     void armGapTimer();
     void reportMissed(const QString& item, quint64 missed);
     void serverLeft();
 
-    QString connectionName_;
-    QDBusConnection bus_;
     QString server_;
     QString path_;
     QHash<QString, UpdateSequencer> loops_;
     std::shared_ptr<UpdateBacklog> backlog_;
-    DataReceiver* receiver_ = nullptr; // lives on QtDBus's thread
+    std::unique_ptr<ConversationBus> bus_;
     QElapsedTimer clock_;
     QTimer gapTimer_;
     bool linked_ = false;

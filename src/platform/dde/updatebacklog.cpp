@@ -16,10 +16,21 @@ bool UpdateBacklog::push(BacklogEntry&& entry) {
     }
     entries_.push_back(std::move(entry));
     bytes_ += c;
-    if (!wakePending_ && wake_) {
-        wakePending_ = true;
+    return true;
+}
+
+bool UpdateBacklog::untold() const {
+    std::lock_guard lock(mutex_);
+    return !entries_.empty() && !wakePending_;
+}
+
+bool UpdateBacklog::tell() {
+    std::lock_guard lock(mutex_);
+    if (entries_.empty() || wakePending_)
+        return false;
+    wakePending_ = true;
+    if (wake_)
         wake_(); // under the lock: setWake({}) cannot race with it
-    }
     return true;
 }
 
@@ -32,7 +43,8 @@ std::vector<BacklogEntry> UpdateBacklog::take(std::size_t maxCount, bool* refill
         out.push_back(std::move(entries_.front()));
         entries_.pop_front();
     }
-    // An empty backlog wakes the taker again on the next push.
+    // The taker comes back by itself for what is left; for what comes into
+    // an empty backlog it is told again.
     wakePending_ = !entries_.empty();
     const bool wantRefill = refused_ && bytes_ <= kMaxBytes / 2;
     if (wantRefill)

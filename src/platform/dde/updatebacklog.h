@@ -30,12 +30,15 @@ public:
     static constexpr std::size_t kMaxBytes = 32 * 1024 * 1024;
     static constexpr std::size_t kEntryCost = 64;
 
-    // Called, from the pushing thread, when an entry lands in an empty
-    // backlog, so the taker knows to come.
+    // Called by tell(), from the pushing thread, so the taker knows to come.
     void setWake(std::function<void()> wake);
 
     // False when the backlog is full; the entry is left as it was.
     bool push(BacklogEntry&& entry);
+    // Entries wait that the taker has not been told of.
+    bool untold() const;
+    // Tells the taker (the wake function) if untold(); true if it did.
+    bool tell();
     // Up to maxCount entries, oldest first. refill is set when a push was
     // refused and there is room again: the caller tells the receiver.
     std::vector<BacklogEntry> take(std::size_t maxCount, bool* refill);

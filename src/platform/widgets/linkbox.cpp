@@ -38,6 +38,15 @@ void LinkBox::setText(const QByteArray& text) {
     emit changed();
 }
 
+void LinkBox::takeReceived() {
+    if (client_)
+        client_->takeReceived();
+}
+
+quint64 LinkBox::receivedCount() const {
+    return client_ ? client_->receivedCount() : 0;
+}
+
 void LinkBox::closeLink() {
     mode_ = LinkNone;
     delete ownerWatch_;

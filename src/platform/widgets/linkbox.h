@@ -58,6 +58,12 @@ public:
     bool isLinked() const { return client_ != nullptr; }
     // An attempt to link again is waiting for the server's answers.
     bool isRelinking() const { return attempt_ != nullptr; }
+    // Updates arrive in batches; this makes every update received so far
+    // arrive now (one change each), so that what the caller does next comes
+    // after them, as it would if each had arrived on its own.
+    void takeReceived();
+    // Updates received on the open link so far, arrived or not yet.
+    quint64 receivedCount() const;
 
 signals:
     void changed();

@@ -61,7 +61,8 @@ public:
         friend bool operator==(const Mark&, const Mark&) = default;
     };
     using Marks = QList<Mark>;
-    // As above, with marks inside bytes (offsets from the start of bytes).
+    // As above, with marks inside bytes (offsets from the start of bytes),
+    // in order and not overlapping.
     void appendLater(const QByteArray& bytes, const Marks& marks);
     void replaceLater(const QByteArray& bytes, const Marks& marks);
     const Marks& marks() const { return marks_; }

@@ -61,10 +61,9 @@ void TextBox::drawMarks() {
             ++docPos;
         }
     };
-    Marks sorted = marks_;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Mark& a, const Mark& b) { return a.start < b.start; });
-    for (const Mark& m : sorted) {
+    // Marks come in order (each append's after the text before it) and stay
+    // so through edits.
+    for (const Mark& m : marks_) {
         if (m.start < byte)
             continue; // overlapping an earlier one (marks do not overlap)
         walkTo(m.start);
