@@ -84,7 +84,7 @@ void Notifier::arrivalShown(const QByteArray& text) {
         bell_();
     if (say_ && decision.action == NotifyRule::Action::Send)
         say_(spokenHit(platform::ansiToUnicode(
-            HeardText(text, window_.state.WatchText, window_.filter.match()))));
+            heardText(text, window_.state.WatchText, window_.filter.match()))));
     if (sender_) {
         sender_->show(notificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
                       notificationBody(notificationText(text, window_.state.WatchText, &platform::ansiChar),

@@ -83,7 +83,7 @@ void TstSpokenHit::heard() {
     QFETCH(QByteArray, watchText);
     QFETCH(QByteArray, shown);
     QFETCH(QByteArray, heard);
-    QCOMPARE(monitor::HeardText(shown, watchText, mode), heard);
+    QCOMPARE(monitor::heardText(shown, watchText, mode), heard);
 }
 
 QTEST_GUILESS_MAIN(TstSpokenHit)

@@ -41,7 +41,7 @@ int ssid(QStringView text) {
 
 } // namespace
 
-QByteArray HeardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode) {
+QByteArray heardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode) {
     if (mode == WatchMatch::Exact)
         return watchText;
     WatchMatcher matcher;

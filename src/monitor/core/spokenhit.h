@@ -21,6 +21,6 @@ constexpr int kSpokenMatchMax = 64;
 // stands there, with the SSID it stands with; for a pattern the text it
 // matched, at most kSpokenMatchMax bytes), or the watched text itself when
 // no match is found there.
-QByteArray HeardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode);
+QByteArray heardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode);
 
 } // namespace monitor
