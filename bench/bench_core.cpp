@@ -53,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 template <class Base, class Side>
 void runPairWith(benchmark::State& state, const Mix& mix, Base base, Side side) {
     double sideNs = 0, baseNs = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark's own loop
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (const auto& a : mix.arrivals)
@@ -160,6 +161,7 @@ void runHighlightPaint(benchmark::State& state) {
             view->viewport()->repaint(); // caches filled
     }
     double sideNs = 0, baseNs = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark's own loop
     for (auto _ : state) {
         const auto t0 = Clock::now();
         plain.viewport()->repaint();

@@ -376,6 +376,7 @@ private slots:
         for (int round = 0; round < 20; ++round) {
             // The next read comes after the rest, or at the next update.
             const double next = now + std::max<double>(double(rest), gapMs);
+            // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative
             const int count = std::max(1, int((next - now) / gapMs + 0.5));
             now = next;
             rest = pacer.read(qint64(now), count, count * bytesPerUpdate);

@@ -320,6 +320,8 @@ bool ConversationBus::offer(BacklogEntry&& entry) {
         readBytesSinceTold_ += bytes;
         return true;
     }
+    // A refused push leaves the entry as it was.
+    // NOLINTNEXTLINE(bugprone-use-after-move)
     waiting_.push_back(std::move(entry));
     return false;
 }
