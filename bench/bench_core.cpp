@@ -99,14 +99,25 @@ void runFilter(benchmark::State& state, const Mix* mix, monitor::WatchMatch matc
 }
 
 // Pattern mode against PCRE2's JIT alone: the same pattern, compiled the
-// same way, matched once over each arrival.
+// same way, matched once over each arrival; where every arrival is a hit,
+// with one copy of each hit, as runPair's baseline.
 void runPattern(benchmark::State& state, const Mix* mix) {
     monitor::WatchFilter filter;
     filter.setMatch(monitor::WatchMatch::Pattern);
     const QString mode = QStringLiteral("false");
     bench::JitPattern jit(bench::kWatch);
+    QByteArray buffer;
     runPairWith(
-        state, *mix, [&](const QByteArray& a) { benchmark::DoNotOptimize(jit.match(a)); },
+        state, *mix,
+        [&](const QByteArray& a) {
+            const bool hit = jit.match(a);
+            if (hit && mix->copyHits) {
+                buffer.resize(a.size());
+                std::memcpy(buffer.data(), a.constData(), std::size_t(a.size()));
+                benchmark::DoNotOptimize(buffer.data());
+            }
+            benchmark::DoNotOptimize(hit);
+        },
         [&](const QByteArray& a) {
             benchmark::DoNotOptimize(
                 filter.FilterArrival(a, bench::kWatch, mode, monitor::kOutputReplacingView));

@@ -50,7 +50,7 @@ def ratio_text(a, b):
     if b is None or a is None:
         return "-"
     if b == 0:
-        return "-" if a == 0 else "inf"
+        return "0/0" if a == 0 else "inf"
     return f"{a / b:.2f}"
 
 
@@ -201,11 +201,12 @@ def core_figures():
             row(f"{label}, {mix}", f"{a:,.0f} MB/s", f"{base(mix)} {b:,.0f} MB/s",
                 ratio_text(a, b), ">= 0.5")
     # Pattern mode against PCRE2's JIT alone with the same pattern over the
-    # same arrivals; every-hit adds the cleaning of every arrival.
+    # same arrivals; for every-hit with the same copy of each hit.
     for mix in ["typical", "every-hit", "16MB-miss", "16MB-hit"]:
         a, b = mbs(f"pattern/{mix}", "side_ns"), mbs(f"pattern/{mix}", "base_ns")
-        row(f"filter core, --match pattern, {mix}", f"{a:,.0f} MB/s",
-            f"pcre2_jit_match {b:,.0f} MB/s", ratio_text(a, b), ">= 0.5")
+        jit = "pcre2_jit_match + copy" if mix == "every-hit" else "pcre2_jit_match"
+        row(f"filter core, --match pattern, {mix}", f"{a:,.0f} MB/s", f"{jit} {b:,.0f} MB/s",
+            ratio_text(a, b), ">= 0.5")
     t8, t1 = by["list8/typical"]["side_ns"], by["list8/typical"]["base_ns"]
     row("filter core, 8 callsigns vs 1, typical: time", f"{t8 / 1e3:,.0f} us",
         f"1 callsign {t1 / 1e3:,.0f} us", ratio_text(t8, t1), "<= 2")

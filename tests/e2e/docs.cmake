@@ -2,7 +2,8 @@
 # link resolves; every option of both programs' --help is in the manual
 # page's OPTIONS (with the same argument, and nothing more there) and in the
 # program's page in docs/, whose exit codes are the manual page's; and every
-# option the pages' code blocks and spans give a program is one it has.
+# option the pages' code blocks and spans, and the manual pages' examples,
+# give a program is one it has.
 find_program(SKIMBREL_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 add_test(NAME docs_links
          COMMAND ${SKIMBREL_SYSTEM_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/docs_check.py links ${PROJECT_SOURCE_DIR})

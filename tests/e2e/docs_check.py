@@ -260,6 +260,20 @@ def command_options(line, name):
 QT_OPTIONS = {"-platform", "-display", "-style", "-geometry", "-reverse", "-qwindowtitle"}
 
 
+def man_examples(page):
+    """(line number, text) of the manual page's example blocks (.EX ... .EE)."""
+    with open(page, encoding="utf-8") as f:
+        lines = f.readlines()
+    inside = False
+    for number, line in enumerate(lines, 1):
+        if line.startswith(".EX"):
+            inside = True
+        elif line.startswith(".EE"):
+            inside = False
+        elif inside and not line.startswith("."):
+            yield number, roff_text(line)
+
+
 def check_examples(root, programs):
     pages = [os.path.join(root, "README.md")]
     docs = os.path.join(root, "docs")
@@ -277,6 +291,16 @@ def check_examples(root, programs):
                 for option in command_options(line, name):
                     uses += 1
                     if option not in options and not (name == "skimbrel" and option in QT_OPTIONS):
+                        faults.append("%s:%d: %s is given %s, which %s --help does not print"
+                                      % (where, number, name, option, name))
+    man = os.path.join(root, "data", "man")
+    for page in sorted(os.path.join(man, n) for n in os.listdir(man) if n.endswith(".1")):
+        where = os.path.relpath(page, root)
+        for number, line in man_examples(page):
+            for name, options in helped.items():
+                for option in command_options(line, name):
+                    uses += 1
+                    if option not in options:
                         faults.append("%s:%d: %s is given %s, which %s --help does not print"
                                       % (where, number, name, option, name))
     if uses == 0:

@@ -27,7 +27,6 @@ NOSERVER=""
 case $MODE in noserver*) NOSERVER=1 ;; esac
 E2E_LOGS="skimbrel.log packet-host.log pulse.log sway.log"
 . "$(dirname "$0")/lib.sh"
-. "$E2E_HERE/../../scripts/wldisplay.sh"
 need_tools dbus-run-session dbus-send
 # Python with AT-SPI, to see when Skimbrel takes itself for inactive.
 PY=/usr/bin/python3
@@ -49,6 +48,8 @@ if [ -z "$NOSERVER" ]; then
     [ -f "$SOUND_FILE" ] || skip "the freedesktop sound theme missing (sound-theme-freedesktop)"
 fi
 [ "$MODE" != speak ] || need_tools speech-dispatcher
+
+. "$E2E_HERE/../../scripts/wldisplay.sh"
 
 if [ "${E2E_INNER:-}" = "" ]; then
     outer_start sound
@@ -81,8 +82,10 @@ fi
 inner_start
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
 
-# No sound server but the test's own, and none started on demand.
-printf 'autospawn = no\n' >"$TMP/client.conf"
+# No sound server but the test's own, and none started on demand; audio
+# through the socket, not shared memory (an emulated client of another
+# architecture too).
+printf 'autospawn = no\nenable-shm = no\n' >"$TMP/client.conf"
 export PULSE_CLIENTCONFIG="$TMP/client.conf"
 export PULSE_SERVER="unix:$TMP/pulse/native"
 if [ -n "$NOSERVER" ]; then
@@ -228,7 +231,25 @@ if [ "$WS" = x11 ]; then
     wait_for 10 is_active "$OTHER" || fail "the other window did not become active"
 else
     export QT_QPA_PLATFORM=wayland
-    use_sway_windows
+    window_json() {
+        swaymsg -t get_tree | "$PY" -c '
+import json, sys
+def walk(n):
+    if n.get("pid") == int(sys.argv[1]):
+        return n
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        hit = walk(c)
+        if hit:
+            return hit
+hit = walk(json.load(sys.stdin))
+if not hit:
+    sys.exit(1)
+print(json.dumps(hit))' "$1"
+    }
+    field() { window_json "$1" | "$PY" -c "import json,sys; n=json.load(sys.stdin); print($2)"; }
+    has_window() { window_json "$1" >/dev/null; }
+    focused() { [ "$(field "$1" 'n["focused"]')" = True ]; }
+    caption_is() { [ "$(field "$SKIMBREL" 'n["name"]')" = "$1" ]; }
     start_skimbrel "$@"
     wait_for 20 has_window "$SKIMBREL" || fail "no window ($(cat "$TMP/skimbrel.log"))"
     wait_for 10 focused "$SKIMBREL" || fail "the new window has not the focus"

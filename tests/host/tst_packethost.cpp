@@ -33,13 +33,21 @@ bool nameOwned() {
         .value();
 }
 
+// The name is this process's: not one that an earlier host still holds.
+bool nameOwnedBy(qint64 pid) {
+    const QDBusReply<uint> owner = QDBusConnection::sessionBus().interface()->servicePid(
+        QStringLiteral("org.skimbrel.dde.Packet"));
+    return owner.isValid() && qint64(owner.value()) == pid;
+}
+
 // packet-host running, with its name taken.
 struct Host {
     explicit Host(const QStringList& args) {
         process.start(hostPath(), args);
         process.waitForStarted(10000);
-        (void)QTest::qWaitFor([this] { return nameOwned() || process.state() != QProcess::Running; },
-                        10000);
+        const qint64 pid = process.processId();
+        (void)QTest::qWaitFor(
+            [&] { return nameOwnedBy(pid) || process.state() != QProcess::Running; }, 10000);
     }
     ~Host() {
         if (process.state() != QProcess::NotRunning) {
@@ -227,13 +235,12 @@ private slots:
         const qsizetype before = status.texts.size();
         peer->write(QByteArray("\xc0\x00\xc0", 3)); // an empty frame: no state change
         peer->flush();
-        QTest::qWait(200);
-        QCOMPARE(status.texts.size(), before);
         delete peer;
         tnc.close();
-        QTRY_VERIFY_WITH_TIMEOUT(status.texts.last().startsWith("lost " + where.toLatin1() +
-                                                                 "lost the TNC ("),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status.texts.last().startsWith("lost " + where.toLatin1() + "lost the TNC ("), 10000);
+        // The frame came before the close: a change it made would come first.
+        QVERIFY2(status.texts.at(before).startsWith("lost "), status.texts.at(before).constData());
 
         // A new loop starts with the line as it is now.
         Link late("statusDDE");
@@ -289,7 +296,8 @@ private slots:
         QVERIFY(before.ok);
         const QString oldServer = before.client.serverName();
         Host taker({"--replace", "--demo", "--rate", "50"});
-        QVERIFY(old.process.waitForFinished(10000));
+        // It may have ended already, while the taker came up.
+        QVERIFY(old.process.state() == QProcess::NotRunning || old.process.waitForFinished(10000));
         QCOMPARE(old.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(old.process.exitCode(), 0);
         QVERIFY(old.process.readAllStandardError().contains("another host has taken"));
@@ -619,6 +627,39 @@ private slots:
         qInfo("peak RSS of packet-host: %lld MiB", hostPeak / 1024);
         QVERIFY2(hostPeak > 0 && hostPeak * 1024 < bound + bound / 2,
                  qPrintable(QString::number(hostPeak)));
+    }
+
+    // A client that stops reading, with less than the bound on its way, is
+    // not cut off: at the end the host waits a bounded while for it to take
+    // the last updates, then says how many it has not been seen to take,
+    // and ends. They were handed over, and come once it reads.
+    void theEndWaitsABoundedWhileForASlowClient() {
+        QTemporaryDir dir;
+        QFile log(dir.filePath("short.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 10; ++i)
+            log.write(QByteArray(100000, char('a' + i)) + "\r\n");
+        log.close();
+        Host host({"--replay", log.fileName(), "--rate", "0", "--wait-client"});
+        QVERIFY(nameOwned());
+        QProcess stalled;
+        stalled.start(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("SKIMBREL_SOURCE_DIR") + "/tests/host/stalledclient.py", "1"});
+        QVERIFY(stalled.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.canReadLine() || stalled.state() != QProcess::Running,
+                                 20000);
+        QVERIFY2(stalled.readLine().startsWith("advised"),
+                 stalled.readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(host.process.state(), QProcess::NotRunning, 60000);
+        QCOMPARE(host.process.exitCode(), 0);
+        const QByteArray err = host.process.readAllStandardError();
+        QVERIFY2(err.contains("had not taken its last 10 update(s) when the host ended"),
+                 err.constData());
+        QVERIFY2(!err.contains("never got") && !err.contains("behind"), err.constData());
+        stalled.write("go\n");
+        QTRY_COMPARE_WITH_TIMEOUT(stalled.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(stalled.readAllStandardOutput().trimmed(), QByteArray("ranges 1-10"));
     }
 
     // A client cut off (it stops reading) while another keeps up: when the

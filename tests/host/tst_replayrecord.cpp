@@ -541,8 +541,8 @@ private slots:
             QCOMPARE(lines[2], lines[0]);
             QVERIFY(QFile::remove(filler));
             recorder.append(updates[6]);
-            QCOMPARE(lines.at(3), "recording to " + path +
-                                      " again; 1 update(s) were left out of it: serials 6");
+            QCOMPARE(lines.at(3),
+                     "recording to " + path + " again; 1 update(s) were left out of it: serials 6");
             QVERIFY(fill());
             recorder.append(updates[7]);
             QCOMPARE(lines.size(), 5);
@@ -551,8 +551,8 @@ private slots:
             recorder.append(updates[8]);
             recorder.append(updates[9]);
             QCOMPARE(lines.size(), 6);
-            QCOMPARE(lines.at(5), "recording to " + path +
-                                      " again; 1 update(s) were left out of it: serials 8");
+            QCOMPARE(lines.at(5),
+                     "recording to " + path + " again; 1 update(s) were left out of it: serials 8");
             // Full for good: told at once, and what was left out when it closes.
             QVERIFY(fill());
             recorder.append(updates[0]);
@@ -560,14 +560,14 @@ private slots:
             QCOMPARE(lines[6], lines[0]);
         }
         QCOMPARE(lines.size(), 8);
-        QCOMPARE(lines.at(7), "the recording " + path +
-                                  " ends; 1 update(s) were left out of it: serials 11");
+        QCOMPARE(lines.at(7),
+                 "the recording " + path + " ends; 1 update(s) were left out of it: serials 11");
 
         // What was written replays whole, without a damaged record.
         const Replay r = replayOnce(path);
         QVERIFY2(r.ended, qPrintable(r.error));
-        QCOMPARE(r.updates, (QList<QByteArray>{updates[0], updates[4], updates[6], updates[8],
-                                               updates[9]}));
+        QCOMPARE(r.updates,
+                 (QList<QByteArray>{updates[0], updates[4], updates[6], updates[8], updates[9]}));
         QCOMPARE(r.status.size(), 0);
     }
 

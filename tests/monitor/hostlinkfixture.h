@@ -3,9 +3,9 @@
 // the ending of the program answered without a person, and packet-host as a
 // real process on the test's private bus.
 #include "monitor/frmfilt.h"
+#include "platform/files/programdir.h"
 #include "platform/system/endprogram.h"
 #include "platform/widgets/messagebox.h"
-#include "platform/files/programdir.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -64,14 +64,21 @@ public:
             .value();
     }
 
-    // Starts packet-host and waits until it owns its name.
+    // Starts packet-host and waits until it owns its name (the name of a
+    // host that is still going away is not its).
     QProcess* startHost(const QStringList& args) {
         auto host = std::make_unique<QProcess>();
         host->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         host->start(qEnvironmentVariable("SKIMBREL_BUILD_DIR") + "/host/packet-host", args);
         if (!host->waitForStarted(10000))
             return nullptr;
-        if (!QTest::qWaitFor([] { return hostNameOwned(); }, 10000))
+        const qint64 pid = host->processId();
+        const auto ownedByIt = [pid] {
+            const QDBusReply<uint> owner = QDBusConnection::sessionBus().interface()->servicePid(
+                QStringLiteral("org.skimbrel.dde.Packet"));
+            return owner.isValid() && qint64(owner.value()) == pid;
+        };
+        if (!QTest::qWaitFor(ownedByIt, 10000))
             return nullptr;
         hosts.push_back(std::move(host));
         return hosts.back().get();

@@ -89,15 +89,15 @@ void TstCommandLine::helpText() {
 void TstCommandLine::speak() {
     const QString program = QStringLiteral("/usr/bin/skimbrel");
     QVERIFY(!parseCommandLine({program}, QStringLiteral("1.02")).speak);
-    const CommandLine c =
-        parseCommandLine({program, QStringLiteral("--speak"), QStringLiteral("--bell")},
-                         QStringLiteral("1.02"));
+    const CommandLine c = parseCommandLine(
+        {program, QStringLiteral("--speak"), QStringLiteral("--bell")}, QStringLiteral("1.02"));
     QCOMPARE(c.action, CommandLine::Action::Run);
     QVERIFY(c.speak);
     QVERIFY(c.bell);
     QVERIFY(!c.notify);
-    QCOMPARE(parseCommandLine({program, QStringLiteral("--speak=yes")}, QStringLiteral("1.02")).action,
-             CommandLine::Action::Error);
+    QCOMPARE(
+        parseCommandLine({program, QStringLiteral("--speak=yes")}, QStringLiteral("1.02")).action,
+        CommandLine::Action::Error);
 }
 
 void TstCommandLine::versionText() {

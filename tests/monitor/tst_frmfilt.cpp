@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
+#include <cstdio>
+#include <unistd.h>
 
 using monitor::frmfilt;
 
@@ -75,6 +78,7 @@ private slots:
     void callsignSet();
     void patternSet_data();
     void patternSet();
+    void patternLimitToldOncePerWatch();
     void arrivalShownInFull();
     void ownGeometryLetsNoArrivalIn_data();
     void ownGeometryLetsNoArrivalIn();
@@ -145,7 +149,7 @@ void TstFrmfilt::layout6000x3000() {
 void TstFrmfilt::tooLowKeepsPositions() {
     auto w = shownWindow(400, 200);
     const QRect set = w->Command3D1->geometry();
-    w->resize(600, 86); // 1290 twips: below the threshold
+    w->resize(600, 86);                      // 1290 twips: below the threshold
     QTRY_COMPARE(w->size(), QSize(600, 86)); // its resize event has run with it
     QCOMPARE(w->Command3D1->geometry(), set);
     QCOMPARE(w->Text2->width(), 400);
@@ -515,6 +519,47 @@ void TstFrmfilt::patternSet() {
     QCOMPARE(platform::textColorValue(w->Text3), taken ? 0x000000FFu : platform::kColorWindowText);
     w->Text1->setText(arrival);
     QCOMPARE(w->Text2->text().isEmpty(), !taken);
+}
+
+// Standard error while a function runs, read from a temporary file.
+template <class F> QByteArray stderrOf(F f) {
+    QTemporaryFile file;
+    if (!file.open())
+        return "no temporary file";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file.handle(), STDERR_FILENO);
+    f();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+void TstFrmfilt::patternLimitToldOncePerWatch() {
+    // Nested repeats on a megabyte that never matches: no match, and one
+    // line on standard error for the watch, however many such arrivals.
+    auto w = shownWindow();
+    w->filter.setMatch(monitor::WatchMatch::Pattern);
+    const QByteArray arrival = QByteArray(1 << 20, 'a') + "\r";
+    const QByteArray told = stderrOf([&] {
+        w->Text3->setText(QStringLiteral("(a+)+b"));
+        w->Command3D1->click();
+        for (int i = 0; i < 3; ++i)
+            w->Text1->setText(arrival + QByteArray::number(i));
+        w->Text1->setText("aab\r");
+    });
+    QCOMPARE(told.count('\n'), 1);
+    QVERIFY2(told.startsWith("skimbrel: '(a+)+b': an arrival met the pattern's match limits"),
+             told.constData());
+    QCOMPARE(w->Text2->text(), QByteArray("aab\r\n"));
+    // Set again: a new watch is told anew.
+    const QByteArray again = stderrOf([&] {
+        w->Command3D1->click();
+        w->Text1->setText(arrival);
+    });
+    QCOMPARE(again.count('\n'), 1);
 }
 
 void TstFrmfilt::arrivalShownInFull() {

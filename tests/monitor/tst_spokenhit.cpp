@@ -43,6 +43,8 @@ void TstSpokenHit::said_data() {
                                << "Q1 heard";
     QTest::addRow("words") << "mail for Q1ABC"
                            << "mail for Q1ABC heard";
+    QTest::addRow("line ends and controls: one line") << "K1ZZ\r\n.\r\nQUIT\x01  x"
+                                                      << "K1ZZ . QUIT x heard";
     QTest::addRow("not ASCII") << QString::fromUtf8("\u00c41AB")
                                << QString::fromUtf8("\u00c41AB heard");
 }

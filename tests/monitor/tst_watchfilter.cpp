@@ -132,6 +132,7 @@ private slots:
     void callsignScanMatchesReference();
     void callsignAfterPortCharacter();
     void callsignAfterEveryPortCharacter();
+    void patternAfterPortCharacter();
 };
 
 void TstWatchFilter::sequences_data() {
@@ -201,10 +202,13 @@ void TstWatchFilter::sequences() {
     QFETCH(QString, mode);
     QFETCH(QList<QByteArray>, steps);
     QFETCH(bool, callsignToo);
-    // Pattern mode with the text escaped: exactly what exact mode does.
+    // Pattern mode with the text escaped: exactly what exact mode does, but
+    // for the port character, which only exact mode tests.
     for (const monitor::WatchMatch match :
          {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign, monitor::WatchMatch::Pattern}) {
         if (match == monitor::WatchMatch::Callsign && !callsignToo)
+            continue;
+        if (match == monitor::WatchMatch::Pattern && mode == QLatin1String("TRUE"))
             continue;
         WatchFilter f;
         f.setMatch(match);
@@ -518,6 +522,21 @@ void TstWatchFilter::callsignAfterEveryPortCharacter() {
                  QByteArray("K1ZZ>APRS:hi\r\n"));
         QCOMPARE(render(list.FilterArrival(arrival, "Q0XYZ K1ZZ", "TRUE")),
                  QByteArray("K1ZZ>APRS:hi\r\n"));
+    }
+}
+
+void TstWatchFilter::patternAfterPortCharacter() {
+    // A pattern sees the monitor text without the port in front: ^ stands
+    // before the sending callsign, and the port itself never matches.
+    for (const char port : QByteArray("19G")) {
+        const QByteArray arrival = port + QByteArray("K1ZZ>APRS:hi\r");
+        WatchFilter f;
+        f.setMatch(monitor::WatchMatch::Pattern);
+        QCOMPARE(render(f.FilterArrival(arrival, "^K1ZZ>", "TRUE")),
+                 QByteArray("K1ZZ>APRS:hi\r\n"));
+        QVERIFY(!f.FilterArrival(arrival, QByteArray(1, port) + "K1ZZ", "TRUE"));
+        // Without labMonDDE the first byte is text like any other.
+        QVERIFY(!f.FilterArrival(arrival, "^K1ZZ>", "false"));
     }
 }
 

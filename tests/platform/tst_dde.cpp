@@ -41,10 +41,9 @@ struct Received {
 // that wants its own messages counted sends them on this same connection,
 // or has the daemon take them first (DdeServer::flush()).
 void settle(const DdeClient& client) {
-    QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(client.clientName(), QStringLiteral("/"),
-                                       QStringLiteral("org.freedesktop.DBus.Peer"),
-                                       QStringLiteral("Ping")));
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        client.clientName(), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
+        QStringLiteral("Ping")));
     QCoreApplication::processEvents();
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <cmath>
 
 using namespace platform::dde;
 
@@ -360,8 +361,9 @@ private slots:
         QTest::addRow("a quiet channel, 50 a second") << 20.0 << qint64(300) << qint64(0);
         QTest::addRow("a busy channel, 200 a second")
             << 5.0 << qint64(300) << qint64(ReadPacer::kBatch * 5);
-        QTest::addRow("very busy, 100 a second is the edge") << 9.0 << qint64(300) << qint64(
-            std::min<qint64>(ReadPacer::kBatch * 9, ReadPacer::kMaxRestMs));
+        QTest::addRow("very busy, 100 a second is the edge")
+            << 9.0 << qint64(300)
+            << qint64(std::min<qint64>(ReadPacer::kBatch * 9, ReadPacer::kMaxRestMs));
         QTest::addRow("a flood is read on") << 0.2 << qint64(300) << qint64(0);
         QTest::addRow("large updates are read on") << 5.0 << qint64(64 * 1024) << qint64(0);
     }
@@ -376,8 +378,7 @@ private slots:
         for (int round = 0; round < 20; ++round) {
             // The next read comes after the rest, or at the next update.
             const double next = now + std::max<double>(double(rest), gapMs);
-            // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative
-            const int count = std::max(1, int((next - now) / gapMs + 0.5));
+            const int count = std::max(1, int(std::lround((next - now) / gapMs)));
             now = next;
             rest = pacer.read(qint64(now), count, count * bytesPerUpdate);
             QVERIFY(rest <= ReadPacer::kMaxRestMs);
@@ -385,6 +386,17 @@ private slots:
         QVERIFY2(std::abs(rest - restMs) <= 2, qPrintable(QString::number(rest)));
         // A quiet spell ends the rests at once.
         QCOMPARE(pacer.read(qint64(now) + 1000, 1, bytesPerUpdate), qint64(0));
+    }
+
+    // A writer held up for a moment in a fast stream: the update after the
+    // pause is read, and the stream goes on being read at once.
+    void readPacerLetsOneLateUpdatePass() {
+        ReadPacer pacer;
+        qint64 now = 0;
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(pacer.read(now += 1, 2), qint64(0)); // 2000 a second
+        QCOMPARE(pacer.read(now += 5, 1), qint64(0));
+        QCOMPARE(pacer.read(now += 1, 2), qint64(0));
     }
 };
 

@@ -9,6 +9,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// libspeechd 0.11 does not free its report when no server answers; the
+// sanitizer build's suppressions (tests/lsan.supp) name its spd_open2. The
+// report comes from glibc's vasprintf, which keeps no frame pointer: only the
+// slow unwinder reaches spd_open2's frame (asked under a sanitizer build;
+// elsewhere nobody calls this).
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
 class TstSound : public QObject {
     Q_OBJECT
 private slots:

@@ -39,6 +39,16 @@ int ssid(QStringView text) {
     return value <= 15 ? value : -1;
 }
 
+// The text as one line: a pattern's match is radio text, and line ends or
+// other control characters have no business in what the speech server reads.
+QString oneLine(const QString& text) {
+    QString line = text;
+    for (QChar& c : line)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return line.simplified();
+}
+
 } // namespace
 
 QByteArray heardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode) {
@@ -54,7 +64,7 @@ QByteArray heardText(const QByteArray& shown, const QByteArray& watchText, Watch
 }
 
 QString spokenHit(const QString& watchText) {
-    const QString text = watchText.trimmed();
+    const QString text = oneLine(watchText);
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
     const QStringView base = QStringView(text).left(dash < 0 ? text.size() : dash);
     const int number = dash < 0 ? 0 : ssid(QStringView(text).sliced(dash + 1));

@@ -3,7 +3,8 @@
 // callsign is spelled as operators say one: letter by letter and digit by
 // digit, then "dash" and the SSID as a number ("Q, 1, A, B, C, dash 7
 // heard"). The commas keep a speech engine from reading a lone letter as a
-// word ("A" as the article).
+// word ("A" as the article). Control characters (line ends) become blanks,
+// and runs of blanks one.
 #include "monitor/core/watchmatcher.h"
 
 #include <QByteArray>

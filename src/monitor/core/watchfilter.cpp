@@ -304,10 +304,11 @@ std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
         prepareWatch(watchText);
     // On the text as it arrived (before NULs go). The host's port character
     // is no part of the monitor text: a callsign right after it still stands
-    // as a whole callsign.
+    // as a whole callsign, and a pattern's ^ stands before the text, not the
+    // port. Exact mode tests the whole arrival, port character included.
     const bool dropFirst = monitorDdeMode == QLatin1String("TRUE");
     const qsizetype searchFrom =
-        match_ == WatchMatch::Callsign && dropFirst && !arrival.isEmpty() ? 1 : 0;
+        match_ != WatchMatch::Exact && dropFirst && !arrival.isEmpty() ? 1 : 0;
     const QByteArrayView searched = QByteArrayView(arrival).sliced(searchFrom);
     const MatchResult result = matcher_.find(searched);
     highlights_.clear();

@@ -312,18 +312,10 @@ bool ConversationBus::handleSignal(DBusMessage* m) {
 }
 
 bool ConversationBus::offer(BacklogEntry&& entry) {
-    const bool update = entry.kind == BacklogEntry::Update;
-    const qsizetype bytes = entry.data.size();
-    if (waiting_.empty() && backlog_->push(std::move(entry))) {
-        if (update)
-            received_.fetch_add(1, std::memory_order_release);
-        readBytesSinceTold_ += bytes;
-        return true;
-    }
-    // A refused push leaves the entry as it was.
-    // NOLINTNEXTLINE(bugprone-use-after-move)
+    // Behind what a full backlog refused, in order.
     waiting_.push_back(std::move(entry));
-    return false;
+    pushWaiting();
+    return waiting_.empty();
 }
 
 void ConversationBus::runTasks() {

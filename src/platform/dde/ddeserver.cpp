@@ -250,8 +250,7 @@ void DdeServer::send(const QString& topicName, const QString& item, const QByteA
             signal << item << data << qulonglong(sequence);
             bus_.send(signal);
             sent += cost;
-        }
-        else
+        } else
             noteMissed(client, item, sequence);
         if (step.ping)
             ping(client);

@@ -23,7 +23,9 @@ qint64 ReadPacer::read(qint64 nowMs, int count, qint64 bytes) {
         gapMs_ = sample;
         return 0;
     } else {
-        gapMs_ = 0.5 * gapMs_ + 0.5 * sample;
+        // Slowly: one late update in a fast stream (its writer was held up)
+        // must not make the stream wait.
+        gapMs_ += (sample - gapMs_) / 8;
     }
     if (gapMs_ < kFastGapMs || bytes > kBusyBytes)
         return 0;

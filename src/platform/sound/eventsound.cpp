@@ -12,6 +12,8 @@ namespace platform {
 #ifdef SKIMBREL_HAVE_CANBERRA
 
 // The few calls used, looked up in the loaded library by their own types.
+// The library stays loaded for the life of the process: its sound server
+// backend runs threads and loads modules of its own.
 struct EventSound::Api {
     void* handle = nullptr;
     decltype(&ca_context_create) create = nullptr;
@@ -20,10 +22,6 @@ struct EventSound::Api {
     decltype(&ca_context_play) play = nullptr;
     decltype(&ca_context_destroy) destroy = nullptr;
     decltype(&ca_strerror) strerror = nullptr;
-    ~Api() {
-        if (handle)
-            dlclose(handle);
-    }
 };
 
 namespace {

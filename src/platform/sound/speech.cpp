@@ -64,8 +64,8 @@ public:
     ~Voice() {
         NoSigpipe guard;
         close();
-        if (handle_)
-            dlclose(handle_);
+        // The library stays loaded for the life of the process, as
+        // libcanberra does.
     }
 
     // Empty once connected, otherwise why not.
