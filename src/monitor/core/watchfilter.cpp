@@ -157,29 +157,56 @@ constexpr HalfTables makeHalfTables() {
 constexpr HalfTables kHalves = makeHalfTables();
 
 __attribute__((target("ssse3"))) char* writeHalf(__m128i v, unsigned lone, char* out) {
-    const __m128i idx = _mm_load_si128(reinterpret_cast<const __m128i*>(kHalves.shuffle[lone].data()));
+    const __m128i idx =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kHalves.shuffle[lone].data()));
     const __m128i ends =
         _mm_load_si128(reinterpret_cast<const __m128i*>(kHalves.lineEnds[lone].data()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(v, idx), ends));
     return out + kHalves.length[lone];
 }
 
+// The bits of the bytes among 16 that equal c.
+__attribute__((target("ssse3"))) unsigned bitsOf(__m128i v, __m128i c) {
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)));
+}
+
 // From s.p, where an LF is a lone one (the loop has taken every CR LF whole),
 // up to the first block that holds a NUL or ends on a CR that a NUL follows,
 // and while a byte past the block can be read. Leaves s.p where an LF is
 // again a lone one. Each half writes 16 bytes but moves on by its length
-// only: out's room of twice the input is enough for that.
+// only: out's room of twice the input is enough for that. Two blocks a round
+// while it can, as a typical line is longer than one.
 __attribute__((target("ssse3"))) void expandBlocks(Pass& s) {
     const __m128i crs = _mm_set1_epi8(CR);
     const __m128i lfs = _mm_set1_epi8(LF);
+    const __m128i nuls = _mm_setzero_si128();
     unsigned prevCr = 0;
     const char* p = s.p;
+    const char* const end = s.end;
     char* out = s.out;
-    for (; s.end - p > 16; p += 16) {
+    for (; end - p > 32; p += 32) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const uint32_t nul = bitsOf(v0, nuls) | bitsOf(v1, nuls) << 16;
+        const uint32_t cr = bitsOf(v0, crs) | bitsOf(v1, crs) << 16;
+        const uint32_t lf = bitsOf(v0, lfs) | bitsOf(v1, lfs) << 16;
+        const char next = p[32];
+        if (nul | ((cr >> 31) & unsigned(next == '\0')))
+            break;
+        const uint32_t loneLf = lf & ~((cr << 1) | prevCr);
+        const uint32_t loneCr = cr & ~((lf >> 1) | (uint32_t(next == LF) << 31));
+        const uint32_t lone = loneLf | loneCr;
+        out = writeHalf(v0, lone & 0xFF, out);
+        out = writeHalf(_mm_srli_si128(v0, 8), lone >> 8 & 0xFF, out);
+        out = writeHalf(v1, lone >> 16 & 0xFF, out);
+        out = writeHalf(_mm_srli_si128(v1, 8), lone >> 24, out);
+        prevCr = (cr >> 31) & unsigned(next == LF);
+    }
+    for (; end - p > 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-        const unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)));
-        const unsigned lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
+        const unsigned nul = bitsOf(v, nuls);
+        const unsigned cr = bitsOf(v, crs);
+        const unsigned lf = bitsOf(v, lfs);
         const char next = p[16];
         if (nul | ((cr >> 15) & unsigned(next == '\0')))
             break;
