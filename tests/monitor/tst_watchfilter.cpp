@@ -340,8 +340,7 @@ void tst_WatchFilter::blockEdgesMatchReference_data() {
         QTest::addRow("LF CR across %d", edge) << placed(80, edge, "\n\r");
         QTest::addRow("CR NUL LF across %d", edge) << placed(80, edge, QByteArray("\r\0\n", 3));
         QTest::addRow("CR NUL across %d", edge) << placed(80, edge, QByteArray("\r\0b", 3));
-        QTest::addRow("NUL after CR LF at %d", edge)
-            << placed(80, edge, QByteArray("\r\n\0", 3));
+        QTest::addRow("NUL after CR LF at %d", edge) << placed(80, edge, QByteArray("\r\n\0", 3));
         QTest::addRow("CR ends text of %d", edge + 1) << placed(edge + 1, edge, "\r");
         QTest::addRow("CR before last byte, %d", edge + 2) << placed(edge + 2, edge, "\r");
         QTest::addRow("CR LF ends text of %d", edge + 2) << placed(edge + 2, edge, "\r\n");
