@@ -32,7 +32,7 @@ void recordHostStrikes() {
     QFile f(QStringLiteral(TOLVANE_FON));
     if (f.open(QIODevice::ReadOnly))
         platform::recordFaceStrikes(platform::readFntStrikes(f.readAll()));
-    platform::AddCompanionStrikes(QStringLiteral(TOLVANE_HIDPI_FON));
+    platform::addCompanionStrikes(QStringLiteral(TOLVANE_HIDPI_FON));
 }
 
 } // namespace

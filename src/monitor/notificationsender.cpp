@@ -18,7 +18,7 @@ const QString kDefaultAction = QStringLiteral("default");
 
 // The "image-data" hint, (iiibiiay): the icon travels with the notification,
 // so it shows whether or not an icon theme knows the program.
-QVariant ImageData(const QImage& icon) {
+QVariant imageData(const QImage& icon) {
     const QImage image = icon.convertToFormat(QImage::Format_RGBA8888);
     QDBusArgument argument;
     argument.beginStructure();
@@ -30,7 +30,7 @@ QVariant ImageData(const QImage& icon) {
 
 // A server that reads body markup would take monitor text such as "<CR>" or
 // "a & b" for markup; these three are all it needs escaped.
-QString EscapeMarkup(const QString& text) {
+QString escapeMarkup(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -50,7 +50,7 @@ QString EscapeMarkup(const QString& text) {
 
 NotificationSender::NotificationSender(const QDBusConnection& bus, const QImage& icon,
                                        QObject* parent)
-    : QObject(parent), bus_(bus), imageData_(icon.isNull() ? QVariant() : ImageData(icon)) {
+    : QObject(parent), bus_(bus), imageData_(icon.isNull() ? QVariant() : imageData(icon)) {
     bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(onActionInvoked(uint, QString)));
     // Sent just before ActionInvoked by services that hand over the focus.
@@ -150,7 +150,7 @@ void NotificationSender::send(const Request& request) {
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Skimbrel") << uint(request.replace ? current_[request.kind] : 0)
          << QString()
-         << request.summary << (*bodyMarkup_ ? EscapeMarkup(request.body) : request.body)
+         << request.summary << (*bodyMarkup_ ? escapeMarkup(request.body) : request.body)
          << QStringList{kDefaultAction, QStringLiteral("Show Skimbrel")} << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     const Kind kind = request.kind;

@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
     font::LoadHostFont(*w.Text2, *w.Text4);
     w.setGeometry(60, 60, 720, 300);
     w.Text3->setText(QStringLiteral("N0CALL"));
-    w.SetPressed();
+    w.setPressed();
     for (const char* piece : kMonitor)
         w.Text1->setText(QByteArray(piece));
     w.show();

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_hostfont_installed : public QObject {
+class TstHostFontInstalled : public QObject {
     Q_OBJECT
 private slots:
     void fromInstalledDataDirectory() {
@@ -35,5 +35,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_hostfont_installed)
+QTEST_MAIN(TstHostFontInstalled)
 #include "tst_hostfont_installed.moc"

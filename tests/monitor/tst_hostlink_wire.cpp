@@ -36,7 +36,7 @@ private slots:
         frmfilt w;
         QList<QByteArray> got;
         connect(w.Text1, &platform::LinkBox::changed, this, [&] { got.append(w.Text1->text()); });
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         QVERIFY(f.messages.isEmpty());
         const QList<QByteArray> script = {"first Q0XYZ\r", "second Q0XYZ\r",
                                           QByteArray("third Q0XYZ \xe9\x00\xff\r", 16),
@@ -64,7 +64,7 @@ private slots:
         HostLinkFixture f;
         f.write("packet.ini", "MON_DDE_ENABLED=TRUE\r\n");
         frmfilt w;
-        QVERIFY(!w.Load());
+        QVERIFY(!w.load());
         QCOMPARE(f.messages.size(), 1);
         QCOMPARE(f.messages[0].text, QString::fromLatin1(HostLinkFixture::kLinkFailed));
         QCOMPARE(f.messages[0].caption, QStringLiteral("SKIMBREL"));

@@ -116,7 +116,7 @@ private slots:
         QVERIFY(host);
         frmfilt w;
         ArrivalCount got(w);
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
         const QString caption = w.windowTitle();
         QVERIFY(caption.contains("Is Being Watched For"));
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(host);
         frmfilt w;
         ArrivalCount got(w);
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
         const QString caption = w.windowTitle();
         host->write("Fm Q0XYZ before\n");
@@ -261,7 +261,7 @@ private slots:
         QProcess* host = f.startHost({"--stdin"});
         QVERIFY(host);
         frmfilt w;
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
         HostLinkFixture::stopHost(*host);
         QTRY_COMPARE(err.lines(), QList<QByteArray>{lost("txtDDE")});

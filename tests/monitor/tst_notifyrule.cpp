@@ -24,7 +24,7 @@ QString code(NotifyRule::Decision d) {
 
 } // namespace
 
-class tst_NotifyRule : public QObject {
+class TstNotifyRule : public QObject {
     Q_OBJECT
 private slots:
     void decisions_data();
@@ -38,7 +38,7 @@ private slots:
     void body();
 };
 
-void tst_NotifyRule::decisions_data() {
+void TstNotifyRule::decisions_data() {
     // Each hit is "milliseconds" (window not active) or "milliseconds a".
     QTest::addColumn<QStringList>("hits");
     QTest::addColumn<QStringList>("expected");
@@ -61,7 +61,7 @@ void tst_NotifyRule::decisions_data() {
                                 << QStringList{"S1", "S1", "U2"};
 }
 
-void tst_NotifyRule::decisions() {
+void TstNotifyRule::decisions() {
     QFETCH(QStringList, hits);
     QFETCH(QStringList, expected);
     NotifyRule rule;
@@ -73,7 +73,7 @@ void tst_NotifyRule::decisions() {
     QCOMPARE(got, expected);
 }
 
-void tst_NotifyRule::line_data() {
+void TstNotifyRule::line_data() {
     QTest::addColumn<QByteArray>("shown");
     QTest::addColumn<QString>("line");
     QTest::addRow("first of several lines")
@@ -112,13 +112,13 @@ void tst_NotifyRule::line_data() {
     QTest::addRow("line ends only") << QByteArray("\r\n\r\n") << QString();
 }
 
-void tst_NotifyRule::line() {
+void TstNotifyRule::line() {
     QFETCH(QByteArray, shown);
     QFETCH(QString, line);
-    QCOMPARE(monitor::NotificationLine(shown, &platform::ansiChar), line);
+    QCOMPARE(monitor::notificationLine(shown, &platform::ansiChar), line);
 }
 
-void tst_NotifyRule::text_data() {
+void TstNotifyRule::text_data() {
     QTest::addColumn<QByteArray>("shown");
     QTest::addColumn<QByteArray>("watch");
     QTest::addColumn<QString>("text");
@@ -164,21 +164,21 @@ void tst_NotifyRule::text_data() {
     QTest::addRow("nothing to show") << QByteArray("\r\n\r\n") << QByteArray("\r") << QString();
 }
 
-void tst_NotifyRule::text() {
+void TstNotifyRule::text() {
     QFETCH(QByteArray, shown);
     QFETCH(QByteArray, watch);
     QFETCH(QString, text);
-    QCOMPARE(monitor::NotificationText(shown, watch, &platform::ansiChar), text);
+    QCOMPARE(monitor::notificationText(shown, watch, &platform::ansiChar), text);
 }
 
-void tst_NotifyRule::summary() {
-    QCOMPARE(monitor::NotificationSummary(QStringLiteral("Q1ABC")),
+void TstNotifyRule::summary() {
+    QCOMPARE(monitor::notificationSummary(QStringLiteral("Q1ABC")),
              QStringLiteral("Skimbrel: 'Q1ABC' heard"));
-    QCOMPARE(monitor::NotificationSummary(QStringLiteral("   ")),
+    QCOMPARE(monitor::notificationSummary(QStringLiteral("   ")),
              QStringLiteral("Skimbrel: '   ' heard"));
 }
 
-void tst_NotifyRule::body_data() {
+void TstNotifyRule::body_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("body");
@@ -188,12 +188,12 @@ void tst_NotifyRule::body_data() {
     QTest::addRow("many hits") << QStringLiteral("x") << 120 << QStringLiteral("x\n(120 hits)");
 }
 
-void tst_NotifyRule::body() {
+void TstNotifyRule::body() {
     QFETCH(QString, line);
     QFETCH(int, count);
     QFETCH(QString, body);
-    QCOMPARE(monitor::NotificationBody(line, count), body);
+    QCOMPARE(monitor::notificationBody(line, count), body);
 }
 
-QTEST_GUILESS_MAIN(tst_NotifyRule)
+QTEST_GUILESS_MAIN(TstNotifyRule)
 #include "tst_notifyrule.moc"

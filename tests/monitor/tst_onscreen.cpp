@@ -14,7 +14,7 @@ const QRect kScreen(0, 0, 1024, 768);
 const Areas kTwo{QRect(0, 40, 1920, 1040), QRect(1920, 200, 1280, 800)};
 } // namespace
 
-class tst_OnScreen : public QObject {
+class TstOnScreen : public QObject {
     Q_OBJECT
 private slots:
     void keepOnScreen_data();
@@ -23,7 +23,7 @@ private slots:
     void nearest();
 };
 
-void tst_OnScreen::keepOnScreen_data() {
+void TstOnScreen::keepOnScreen_data() {
     QTest::addColumn<QRect>("saved");
     QTest::addColumn<Areas>("areas");
     QTest::addColumn<QRect>("restored");
@@ -78,18 +78,18 @@ void tst_OnScreen::keepOnScreen_data() {
                                              << QRect(1023, 100, 0, -20);
 }
 
-void tst_OnScreen::keepOnScreen() {
+void TstOnScreen::keepOnScreen() {
     QFETCH(QRect, saved);
     QFETCH(Areas, areas);
     QFETCH(QRect, restored);
-    const QRect got = KeepOnScreen(saved, areas);
+    const QRect got = monitor::keepOnScreen(saved, areas);
     QCOMPARE(got, restored);
     if (!areas.empty() && !areas.front().isEmpty() && !got.isEmpty())
-        QVERIFY(LiesWithin(got, areas));
-    QCOMPARE(KeepOnScreen(got, areas), got); // restoring again moves nothing
+        QVERIFY(liesWithin(got, areas));
+    QCOMPARE(monitor::keepOnScreen(got, areas), got); // restoring again moves nothing
 }
 
-void tst_OnScreen::nearest_data() {
+void TstOnScreen::nearest_data() {
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<int>("nearest");
     QTest::addRow("overlaps the left more") << QRect(1800, 300, 200, 100) << 0;
@@ -99,11 +99,11 @@ void tst_OnScreen::nearest_data() {
     QTest::addRow("equal overlap: the first") << QRect(1910, 300, 20, 100) << 0;
 }
 
-void tst_OnScreen::nearest() {
+void TstOnScreen::nearest() {
     QFETCH(QRect, rect);
     QFETCH(int, nearest);
-    QCOMPARE(NearestArea(rect, kTwo), nearest);
+    QCOMPARE(nearestArea(rect, kTwo), nearest);
 }
 
-QTEST_GUILESS_MAIN(tst_OnScreen)
+QTEST_GUILESS_MAIN(TstOnScreen)
 #include "tst_onscreen.moc"

@@ -110,7 +110,7 @@ bool sameState(const LineEndState& a, const LineEndState& b) {
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
 
-class tst_WatchFilter : public QObject {
+class TstWatchFilter : public QObject {
     Q_OBJECT
 private slots:
     void sequences_data();
@@ -138,7 +138,7 @@ private slots:
     void patternAfterPortCharacter();
 };
 
-void tst_WatchFilter::sequences_data() {
+void TstWatchFilter::sequences_data() {
     QTest::addColumn<QByteArray>("watch");
     QTest::addColumn<QString>("mode");
     // Alternating arrival, expected output.
@@ -200,7 +200,7 @@ void tst_WatchFilter::sequences_data() {
                                      << L{"\x80\xE9t\xE9\xFF", "\x80\xE9t\xE9\xFF"} << false;
 }
 
-void tst_WatchFilter::sequences() {
+void TstWatchFilter::sequences() {
     QFETCH(QByteArray, watch);
     QFETCH(QString, mode);
     QFETCH(QList<QByteArray>, steps);
@@ -223,7 +223,7 @@ void tst_WatchFilter::sequences() {
     }
 }
 
-void tst_WatchFilter::noWatchChangesNothing() {
+void TstWatchFilter::noWatchChangesNothing() {
     WatchFilter f;
     QVERIFY(!f.FilterArrival("anything\r", QByteArray(), "false"));
     QVERIFY(f.state().LastChar.isEmpty());
@@ -232,7 +232,7 @@ void tst_WatchFilter::noWatchChangesNothing() {
     QCOMPARE(render(f.FilterArrival("\nABC", "ABC", "false")), QByteArray("\r\nABC"));
 }
 
-void tst_WatchFilter::stateAfterTrailingCr() {
+void TstWatchFilter::stateAfterTrailingCr() {
     WatchFilter f;
     QCOMPARE(render(f.FilterArrival("xxABCxx\r", "ABC", "false")), QByteArray("xxABCxx\r\n"));
     QCOMPARE(f.state().LastChar, QByteArray("\n"));
@@ -242,7 +242,7 @@ void tst_WatchFilter::stateAfterTrailingCr() {
     QVERIFY(f.state().SkipNextLf);
 }
 
-void tst_WatchFilter::capOnViewsOfDifferentLengths_data() {
+void TstWatchFilter::capOnViewsOfDifferentLengths_data() {
     QTest::addColumn<int>("viewLength");
     QTest::addColumn<int>("outLength");
     QTest::addColumn<int>("expectedLength");
@@ -253,7 +253,7 @@ void tst_WatchFilter::capOnViewsOfDifferentLengths_data() {
     QTest::addRow("cleared view stays") << 0 << 1000 << 1000;
 }
 
-void tst_WatchFilter::capOnViewsOfDifferentLengths() {
+void TstWatchFilter::capOnViewsOfDifferentLengths() {
     QFETCH(int, viewLength);
     QFETCH(int, outLength);
     QFETCH(int, expectedLength);
@@ -263,13 +263,13 @@ void tst_WatchFilter::capOnViewsOfDifferentLengths() {
     QByteArray out;
     for (int i = 0; i < outLength; ++i)
         out.append(char('0' + i % 10));
-    const QByteArray result = monitor::AppendCapped(view, out);
+    const QByteArray result = monitor::appendCapped(view, out);
     QCOMPARE(result.size(), expectedLength);
     // Byte-exact: always the tail of what the view would hold uncut.
     QCOMPARE(result, (view + out).right(expectedLength));
 }
 
-void tst_WatchFilter::hugeArrivalEndsWithinCap() {
+void TstWatchFilter::hugeArrivalEndsWithinCap() {
     // Several megabytes in one arrival, with the watched text at its very end.
     QByteArray arrival;
     const QByteArray line("fm N0CALL-7 to APRS via WIDE1-1 ctl UI^ pid F0\r");
@@ -281,12 +281,12 @@ void tst_WatchFilter::hugeArrivalEndsWithinCap() {
     QVERIFY(out);
     QVERIFY(out->endsWith("Q0XYZ\r\n"));
     QCOMPARE(out->count('\r'), out->count('\n'));
-    const QByteArray view = monitor::AppendCapped(QByteArray(100, 'v'), *out);
+    const QByteArray view = monitor::appendCapped(QByteArray(100, 'v'), *out);
     QCOMPARE(view.size(), monitor::kViewKeep);
     QVERIFY(view.endsWith("Q0XYZ\r\n"));
 }
 
-void tst_WatchFilter::bulkPassMatchesReference() {
+void TstWatchFilter::bulkPassMatchesReference() {
     QRandomGenerator rng(10);
     for (int round = 0; round < 4000; ++round) {
         // Mostly short arrivals, some longer than one block of the bulk scan.
@@ -296,7 +296,7 @@ void tst_WatchFilter::bulkPassMatchesReference() {
             text.insert(rng.bounded(int(text.size()) + 1), QByteArray(rng.bounded(70), 'r'));
         for (const LineEndState& start : startStates()) {
             LineEndState fast = start, slow = start;
-            const QByteArray got = monitor::NormaliseLineEnds(text, fast);
+            const QByteArray got = monitor::normaliseLineEnds(text, fast);
             QCOMPARE(got, referenceNormalise(text, slow));
             QVERIFY(sameState(fast, slow));
         }
@@ -317,10 +317,10 @@ void compareSplits(const QByteArray& text) {
     for (qsizetype cut = 0; cut <= text.size(); ++cut) {
         for (const LineEndState& start : startStates()) {
             LineEndState fast = start, slow = start;
-            QByteArray got = monitor::NormaliseLineEnds(text.first(cut), fast);
+            QByteArray got = monitor::normaliseLineEnds(text.first(cut), fast);
             QByteArray want = referenceNormalise(text.first(cut), slow);
             QVERIFY(sameState(fast, slow));
-            got += monitor::NormaliseLineEnds(text.sliced(cut), fast);
+            got += monitor::normaliseLineEnds(text.sliced(cut), fast);
             want += referenceNormalise(text.sliced(cut), slow);
             QCOMPARE(got, want);
             QVERIFY(sameState(fast, slow));
@@ -329,7 +329,7 @@ void compareSplits(const QByteArray& text) {
 }
 } // namespace
 
-void tst_WatchFilter::blockEdgesMatchReference_data() {
+void TstWatchFilter::blockEdgesMatchReference_data() {
     // The bulk pass works in blocks of 16 and 32 bytes and looks one byte
     // past a block: line ends and NULs on both sides of those edges.
     QTest::addColumn<QByteArray>("text");
@@ -351,12 +351,12 @@ void tst_WatchFilter::blockEdgesMatchReference_data() {
     QTest::addRow("no line end") << QByteArray(100, 'z');
 }
 
-void tst_WatchFilter::blockEdgesMatchReference() {
+void TstWatchFilter::blockEdgesMatchReference() {
     QFETCH(QByteArray, text);
     compareSplits(text);
 }
 
-void tst_WatchFilter::sparseLineEndsMatchReference() {
+void TstWatchFilter::sparseLineEndsMatchReference() {
     // Monitor-like text: long runs between line ends, NULs rare or none, so
     // that whole blocks take the bulk pass.
     QRandomGenerator rng(31);
@@ -373,7 +373,7 @@ void tst_WatchFilter::sparseLineEndsMatchReference() {
     }
 }
 
-void tst_WatchFilter::tailMatchesWholePass_data() {
+void TstWatchFilter::tailMatchesWholePass_data() {
     QTest::addColumn<int>("tailNeeded");
     QTest::addColumn<int>("nulPercent");
     for (const int needed : {monitor::kViewKeep, int(monitor::kOutputReplacingView)}) {
@@ -383,7 +383,7 @@ void tst_WatchFilter::tailMatchesWholePass_data() {
     }
 }
 
-void tst_WatchFilter::tailMatchesWholePass() {
+void TstWatchFilter::tailMatchesWholePass() {
     // Arrivals whose non-NUL characters number just under, at and just over
     // what the tail needs, where the shortcut starts to apply.
     QFETCH(int, tailNeeded);
@@ -403,8 +403,8 @@ void tst_WatchFilter::tailMatchesWholePass() {
             }
             for (const LineEndState& start : startStates()) {
                 LineEndState whole = start, tail = start;
-                const QByteArray full = monitor::NormaliseLineEnds(text, whole);
-                const QByteArray got = monitor::NormaliseLineEndsTail(text, tail, tailNeeded);
+                const QByteArray full = monitor::normaliseLineEnds(text, whole);
+                const QByteArray got = monitor::normaliseLineEndsTail(text, tail, tailNeeded);
                 QVERIFY(sameState(tail, whole));
                 QVERIFY(full.endsWith(got));
                 QCOMPARE(got.size() >= tailNeeded ? got.right(tailNeeded) : got,
@@ -414,7 +414,7 @@ void tst_WatchFilter::tailMatchesWholePass() {
     }
 }
 
-void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
+void TstWatchFilter::windowTailLeavesViewsAsWholeOutput() {
     // What the window asks for: views of any length end up exactly as the
     // whole output would leave them, and so does the next arrival.
     QRandomGenerator rng(11);
@@ -434,7 +434,7 @@ void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
                     window.FilterArrival(arrival, "ABC", "false", monitor::kOutputReplacingView);
                 QVERIFY(full && got);
                 const QByteArray view(viewLength, 'v');
-                QCOMPARE(monitor::AppendCapped(view, *got), monitor::AppendCapped(view, *full));
+                QCOMPARE(monitor::appendCapped(view, *got), monitor::appendCapped(view, *full));
                 QVERIFY(sameState(window.state(), whole.state()));
                 QCOMPARE(render(window.FilterArrival("\nABC", "ABC", "false")),
                          render(whole.FilterArrival("\nABC", "ABC", "false")));
@@ -443,7 +443,7 @@ void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
     }
 }
 
-void tst_WatchFilter::outputKeptAcrossArrivals() {
+void TstWatchFilter::outputKeptAcrossArrivals() {
     // An output the caller still holds is never written over by the next.
     WatchFilter f;
     const auto first = f.FilterArrival("ABC one\n", "ABC", "false");
@@ -454,7 +454,7 @@ void tst_WatchFilter::outputKeptAcrossArrivals() {
     QCOMPARE(render(second), QByteArray("ABC two\r\n"));
 }
 
-void tst_WatchFilter::callsignForm_data() {
+void TstWatchFilter::callsignForm_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("form");
     QTest::addRow("call") << QByteArray("K1ZZ") << true;
@@ -481,13 +481,13 @@ void tst_WatchFilter::callsignForm_data() {
     QTest::addRow("NUL") << QByteArray("K1\0ZZ", 5) << false;
 }
 
-void tst_WatchFilter::callsignForm() {
+void TstWatchFilter::callsignForm() {
     QFETCH(QByteArray, text);
     QFETCH(bool, form);
-    QCOMPARE(monitor::IsCallsignForm(text), form);
+    QCOMPARE(monitor::isCallsignForm(text), form);
 }
 
-void tst_WatchFilter::callsignMatch_data() {
+void TstWatchFilter::callsignMatch_data() {
     QTest::addColumn<QByteArray>("callsign");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("hit");
@@ -534,11 +534,11 @@ void tst_WatchFilter::callsignMatch_data() {
     QTest::addRow("long text, miss") << k << QByteArray(200, 'K') + "1ZZ" << false;
 }
 
-void tst_WatchFilter::callsignMatch() {
+void TstWatchFilter::callsignMatch() {
     QFETCH(QByteArray, callsign);
     QFETCH(QByteArray, text);
     QFETCH(bool, hit);
-    QCOMPARE(monitor::ContainsCallsign(text, callsign), hit);
+    QCOMPARE(monitor::containsCallsign(text, callsign), hit);
     QCOMPARE(referenceContainsCallsign(text, callsign), hit);
     // Through the filter: shown exactly when it stands there.
     WatchFilter f;
@@ -550,7 +550,7 @@ void tst_WatchFilter::callsignMatch() {
     QCOMPARE(p.FilterArrival(text, callsignPattern(callsign), "false").has_value(), hit);
 }
 
-void tst_WatchFilter::callsignScanMatchesReference() {
+void TstWatchFilter::callsignScanMatchesReference() {
     // Texts dense in near misses, of lengths around the scan's 16-byte
     // blocks, with the callsign at every distance from a block's edge.
     static const char kBytes[] = {'K', 'k', '1', 'Z', 'z',  '-', '*',    ' ',    '0',
@@ -564,12 +564,12 @@ void tst_WatchFilter::callsignScanMatchesReference() {
         const QByteArray& call = calls[round % calls.size()];
         if (round % 3 == 0)
             text.insert(rng.bounded(int(text.size()) + 1), round % 2 ? call : call.toLower());
-        QVERIFY2(monitor::ContainsCallsign(text, call) == referenceContainsCallsign(text, call),
+        QVERIFY2(monitor::containsCallsign(text, call) == referenceContainsCallsign(text, call),
                  (call + " in " + text.toPercentEncoding()).constData());
     }
 }
 
-void tst_WatchFilter::callsignAfterPortCharacter() {
+void TstWatchFilter::callsignAfterPortCharacter() {
     // labMonDDE puts the port before the monitor text: the callsign right
     // after it stands whole, and the port is then dropped as ever.
     WatchFilter f;
@@ -583,7 +583,7 @@ void tst_WatchFilter::callsignAfterPortCharacter() {
     QCOMPARE(render(f.FilterArrival("1K1ZZ>APRS:hi\r", "K1ZZ", "false")), QByteArray("-"));
 }
 
-void tst_WatchFilter::callsignAfterEveryPortCharacter() {
+void TstWatchFilter::callsignAfterEveryPortCharacter() {
     // packet-host with several sources (or a multi-port TNC) sends 1 to 9
     // and A to G in front: each is skipped before the test, a list's too.
     for (const char port : QByteArray("123456789ABCDEFG")) {
@@ -598,7 +598,7 @@ void tst_WatchFilter::callsignAfterEveryPortCharacter() {
     }
 }
 
-void tst_WatchFilter::patternAfterPortCharacter() {
+void TstWatchFilter::patternAfterPortCharacter() {
     // A pattern sees the monitor text without the port in front: ^ stands
     // before the sending callsign, and the port itself never matches.
     for (const char port : QByteArray("19G")) {
@@ -613,5 +613,5 @@ void tst_WatchFilter::patternAfterPortCharacter() {
     }
 }
 
-QTEST_GUILESS_MAIN(tst_WatchFilter)
+QTEST_GUILESS_MAIN(TstWatchFilter)
 #include "tst_watchfilter.moc"

@@ -11,7 +11,7 @@
 
 using platform::TextBox;
 
-class tst_TextBox : public QObject {
+class TstTextBox : public QObject {
     Q_OBJECT
 private slots:
     void everyByteRoundTrips();
@@ -60,7 +60,7 @@ bool caretAtEndAlone(TextBox& box) {
 
 } // namespace
 
-void tst_TextBox::everyByteRoundTrips() {
+void TstTextBox::everyByteRoundTrips() {
     QByteArray all;
     for (int b = 1; b < 256; ++b)
         if (b != '\r' && b != '\n')
@@ -75,7 +75,7 @@ void tst_TextBox::everyByteRoundTrips() {
     QCOMPARE(box.pictureDocument()->characterCount() - 1, 253);
 }
 
-void tst_TextBox::lineEndsKeepTheirBytes_data() {
+void TstTextBox::lineEndsKeepTheirBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("documentLength");
     QTest::addRow("CR LF") << QByteArray("ab\r\ncd\r\n") << 6;
@@ -84,7 +84,7 @@ void tst_TextBox::lineEndsKeepTheirBytes_data() {
     QTest::addRow("CR CR LF") << QByteArray("a\r\r\nb") << 4;
 }
 
-void tst_TextBox::lineEndsKeepTheirBytes() {
+void TstTextBox::lineEndsKeepTheirBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, documentLength);
     TextBox box(TextBox::ScrollBars::Vertical);
@@ -97,7 +97,7 @@ void tst_TextBox::lineEndsKeepTheirBytes() {
     QCOMPARE(box.pictureCursor().position(), documentLength);
 }
 
-void tst_TextBox::insertAtCaret_data() {
+void TstTextBox::insertAtCaret_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QByteArray>("inserted");
@@ -113,7 +113,7 @@ void tst_TextBox::insertAtCaret_data() {
         << QByteArray("a\r\nb") << 2 << QByteArray("X") << QByteArray("a\r\nXb");
 }
 
-void tst_TextBox::insertAtCaret() {
+void TstTextBox::insertAtCaret() {
     QFETCH(QByteArray, before);
     QFETCH(int, caret);
     QFETCH(QByteArray, inserted);
@@ -127,7 +127,7 @@ void tst_TextBox::insertAtCaret() {
     QCOMPARE(box.pictureText(), TextBox::displayText(after));
 }
 
-void tst_TextBox::userDeleteFollowsBytes_data() {
+void TstTextBox::userDeleteFollowsBytes_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QByteArray>("after");
@@ -136,7 +136,7 @@ void tst_TextBox::userDeleteFollowsBytes_data() {
     QTest::addRow("a high byte") << QByteArray("\xA0\xE9z") << 0 << QByteArray("\xE9z");
 }
 
-void tst_TextBox::userDeleteFollowsBytes() {
+void TstTextBox::userDeleteFollowsBytes() {
     QFETCH(QByteArray, before);
     QFETCH(int, caret);
     QFETCH(QByteArray, after);
@@ -149,7 +149,7 @@ void tst_TextBox::userDeleteFollowsBytes() {
     QCOMPARE(box.text(), after);
 }
 
-void tst_TextBox::userTypingFollowsBytes() {
+void TstTextBox::userTypingFollowsBytes() {
     // The box itself takes typing (only the main window discards it); a typed
     // line break becomes CR LF.
     TextBox box(TextBox::ScrollBars::Both);
@@ -164,7 +164,7 @@ void tst_TextBox::userTypingFollowsBytes() {
                                     "b"));
 }
 
-void tst_TextBox::streamedTextPictured_data() {
+void TstTextBox::streamedTextPictured_data() {
     // Steps: "+text" appends, "=text" replaces the whole text.
     QTest::addColumn<QByteArrayList>("steps");
     QTest::addColumn<QByteArray>("bytes");
@@ -182,7 +182,7 @@ void tst_TextBox::streamedTextPictured_data() {
 
 // Streamed text changes the bytes at once; whenever the picture is read it
 // agrees with them, with the caret alone at the end.
-void tst_TextBox::streamedTextPictured() {
+void TstTextBox::streamedTextPictured() {
     QFETCH(QByteArrayList, steps);
     QFETCH(QByteArray, bytes);
     for (const bool shown : {false, true}) {
@@ -206,7 +206,7 @@ void tst_TextBox::streamedTextPictured() {
     }
 }
 
-void tst_TextBox::shownBoxCatchesUpOncePerFrame() {
+void TstTextBox::shownBoxCatchesUpOncePerFrame() {
     TextBox box(TextBox::ScrollBars::Vertical);
     box.resize(200, 100);
     box.show();
@@ -227,13 +227,13 @@ void tst_TextBox::shownBoxCatchesUpOncePerFrame() {
     QVERIFY(caretAtEndAlone(box));
 }
 
-void tst_TextBox::hiddenOrCoveredBoxWaits_data() {
+void TstTextBox::hiddenOrCoveredBoxWaits_data() {
     QTest::addColumn<bool>("covered"); // else hidden
     QTest::addRow("hidden, then shown") << false;
     QTest::addRow("covered, then uncovered") << true;
 }
 
-void tst_TextBox::hiddenOrCoveredBoxWaits() {
+void TstTextBox::hiddenOrCoveredBoxWaits() {
     QFETCH(bool, covered);
     QWidget window;
     window.resize(200, 100);
@@ -274,7 +274,7 @@ void tst_TextBox::hiddenOrCoveredBoxWaits() {
     QVERIFY(caretAtEndAlone(box));
 }
 
-void tst_TextBox::burstDropsSelectionAndScrollsToEnd() {
+void TstTextBox::burstDropsSelectionAndScrollsToEnd() {
     TextBox box(TextBox::ScrollBars::Both);
     TextBox reference(TextBox::ScrollBars::Both);
     for (TextBox* b : {&box, &reference}) {
@@ -305,7 +305,7 @@ void tst_TextBox::burstDropsSelectionAndScrollsToEnd() {
     QCOMPARE(box.horizontalScrollBar()->value(), 0); // the caret is at the start of a line
 }
 
-void tst_TextBox::editOnStalePicture_data() {
+void TstTextBox::editOnStalePicture_data() {
     QTest::addColumn<bool>("byKey"); // else an edit that reaches the document directly
     QTest::addColumn<QByteArray>("after");
     // A key catches the picture up first: the caret is then at the end, as
@@ -314,7 +314,7 @@ void tst_TextBox::editOnStalePicture_data() {
     QTest::addRow("edit of the stale picture") << false << QByteArray("b\r\ncdxy");
 }
 
-void tst_TextBox::editOnStalePicture() {
+void TstTextBox::editOnStalePicture() {
     QFETCH(bool, byKey);
     QFETCH(QByteArray, after);
     TextBox box(TextBox::ScrollBars::Both);
@@ -334,5 +334,5 @@ void tst_TextBox::editOnStalePicture() {
     QCOMPARE(box.pictureText(), TextBox::displayText(after));
 }
 
-QTEST_MAIN(tst_TextBox)
+QTEST_MAIN(TstTextBox)
 #include "tst_textbox.moc"

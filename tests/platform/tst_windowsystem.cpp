@@ -7,7 +7,7 @@
 
 using platform::WindowSystem;
 
-class tst_WindowSystem : public QObject {
+class TstWindowSystem : public QObject {
     Q_OBJECT
 private slots:
     void problem_data();
@@ -17,7 +17,7 @@ private slots:
     void installedPluginsAreFound();
 };
 
-void tst_WindowSystem::problem_data() {
+void TstWindowSystem::problem_data() {
     QTest::addColumn<QStringList>("requested");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("wayland");
@@ -44,13 +44,13 @@ void tst_WindowSystem::problem_data() {
                                               << "\"xcb\"";
 }
 
-void tst_WindowSystem::problem() {
+void TstWindowSystem::problem() {
     QFETCH(QStringList, requested);
     QFETCH(QString, display);
     QFETCH(QString, wayland);
     QFETCH(QStringList, installed);
     QFETCH(QString, problem);
-    const QString line = platform::WindowSystemProblem({requested, display, wayland, installed});
+    const QString line = platform::windowSystemProblem({requested, display, wayland, installed});
     if (problem.isEmpty()) {
         QVERIFY2(line.isEmpty(), qPrintable(line));
     } else {
@@ -59,7 +59,7 @@ void tst_WindowSystem::problem() {
     }
 }
 
-void tst_WindowSystem::readFromArgumentsAndEnvironment_data() {
+void TstWindowSystem::readFromArgumentsAndEnvironment_data() {
     QTest::addColumn<QByteArray>("env");   // QT_QPA_PLATFORM
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("requested");
@@ -77,7 +77,7 @@ void tst_WindowSystem::readFromArgumentsAndEnvironment_data() {
                                                  << QStringList{} << ":7";
 }
 
-void tst_WindowSystem::readFromArgumentsAndEnvironment() {
+void TstWindowSystem::readFromArgumentsAndEnvironment() {
     QFETCH(QByteArray, env);
     QFETCH(QStringList, args);
     QFETCH(QStringList, requested);
@@ -92,7 +92,7 @@ void tst_WindowSystem::readFromArgumentsAndEnvironment() {
     std::vector<char*> argv;
     for (QByteArray& a : storage)
         argv.push_back(a.data());
-    const WindowSystem ws = platform::CurrentWindowSystem(int(argv.size()), argv.data());
+    const WindowSystem ws = platform::currentWindowSystem(int(argv.size()), argv.data());
     qputenv("QT_QPA_PLATFORM", oldPlatform);
     qputenv("DISPLAY", oldDisplay);
     QCOMPARE(ws.requested, requested);
@@ -100,11 +100,11 @@ void tst_WindowSystem::readFromArgumentsAndEnvironment() {
 }
 
 // The plugins of this Qt, read from their files without loading them.
-void tst_WindowSystem::installedPluginsAreFound() {
-    const WindowSystem ws = platform::CurrentWindowSystem(0, nullptr);
+void TstWindowSystem::installedPluginsAreFound() {
+    const WindowSystem ws = platform::currentWindowSystem(0, nullptr);
     QVERIFY2(ws.installed.contains(QStringLiteral("offscreen")), qPrintable(ws.installed.join(' ')));
     QVERIFY2(ws.installed.contains(QStringLiteral("xcb")), qPrintable(ws.installed.join(' ')));
 }
 
-QTEST_GUILESS_MAIN(tst_WindowSystem)
+QTEST_GUILESS_MAIN(TstWindowSystem)
 #include "tst_windowsystem.moc"

@@ -396,11 +396,11 @@ QList<ByteRange> outputRanges(QByteArrayView text, LineEndState st, const QList<
 
 } // namespace
 
-QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& st) {
+QByteArray normaliseLineEnds(QByteArrayView text, LineEndState& st) {
     return normalise(text.data(), text.data() + text.size(), st, nullptr);
 }
 
-QByteArray NormaliseLineEndsTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded) {
+QByteArray normaliseLineEndsTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded) {
     return normaliseTail(text, st, tailNeeded, nullptr);
 }
 

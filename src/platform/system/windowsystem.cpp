@@ -80,7 +80,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 } // namespace
 
-WindowSystem CurrentWindowSystem(int argc, char** argv) {
+WindowSystem currentWindowSystem(int argc, char** argv) {
     WindowSystem ws;
     QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     ws.display = qEnvironmentVariable("DISPLAY");
@@ -98,7 +98,7 @@ WindowSystem CurrentWindowSystem(int argc, char** argv) {
     return ws;
 }
 
-QString WindowSystemProblem(const WindowSystem& ws) {
+QString windowSystemProblem(const WindowSystem& ws) {
     QStringList usable;
     for (const QString& name : ws.requested)
         if (ws.installed.contains(name))
@@ -123,7 +123,7 @@ QString WindowSystemProblem(const WindowSystem& ws) {
     return QString();
 }
 
-void StartWindowSystem(const WindowSystem& ws, const std::function<void()>& construct) {
+void startWindowSystem(const WindowSystem& ws, const std::function<void()>& construct) {
     std::vector<Held> messages;
     held = &messages;
     starting = &ws;
