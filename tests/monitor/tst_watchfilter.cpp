@@ -121,6 +121,9 @@ private slots:
     void capOnViewsOfDifferentLengths();
     void hugeArrivalEndsWithinCap();
     void bulkPassMatchesReference();
+    void blockEdgesMatchReference_data();
+    void blockEdgesMatchReference();
+    void sparseLineEndsMatchReference();
     void tailMatchesWholePass_data();
     void tailMatchesWholePass();
     void windowTailLeavesViewsAsWholeOutput();
@@ -299,6 +302,76 @@ void TstWatchFilter::bulkPassMatchesReference() {
             QCOMPARE(got, referenceNormalise(text, slow));
             QVERIFY(sameState(fast, slow));
         }
+    }
+}
+
+namespace {
+// Text of length ordinary bytes with piece placed at at.
+QByteArray placed(qsizetype length, qsizetype at, const QByteArray& piece) {
+    QByteArray text(length, 'a');
+    text.replace(at, piece.size(), piece);
+    return text;
+}
+
+// The text in two arrivals split at every place, from every start state,
+// against the reference over the same two arrivals.
+void compareSplits(const QByteArray& text) {
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        for (const LineEndState& start : startStates()) {
+            LineEndState fast = start, slow = start;
+            QByteArray got = monitor::normaliseLineEnds(text.first(cut), fast);
+            QByteArray want = referenceNormalise(text.first(cut), slow);
+            QVERIFY(sameState(fast, slow));
+            got += monitor::normaliseLineEnds(text.sliced(cut), fast);
+            want += referenceNormalise(text.sliced(cut), slow);
+            QCOMPARE(got, want);
+            QVERIFY(sameState(fast, slow));
+        }
+    }
+}
+} // namespace
+
+void TstWatchFilter::blockEdgesMatchReference_data() {
+    // The bulk pass works in blocks of 16 and 32 bytes and looks one byte
+    // past a block: line ends and NULs on both sides of those edges.
+    QTest::addColumn<QByteArray>("text");
+    for (const int edge : {15, 16, 31, 32, 47, 63}) {
+        QTest::addRow("CR LF across %d", edge) << placed(80, edge, "\r\n");
+        QTest::addRow("CR CR across %d", edge) << placed(80, edge, "\r\r");
+        QTest::addRow("LF LF across %d", edge) << placed(80, edge, "\n\n");
+        QTest::addRow("LF CR across %d", edge) << placed(80, edge, "\n\r");
+        QTest::addRow("CR NUL LF across %d", edge) << placed(80, edge, QByteArray("\r\0\n", 3));
+        QTest::addRow("CR NUL across %d", edge) << placed(80, edge, QByteArray("\r\0b", 3));
+        QTest::addRow("NUL after CR LF at %d", edge) << placed(80, edge, QByteArray("\r\n\0", 3));
+        QTest::addRow("CR ends text of %d", edge + 1) << placed(edge + 1, edge, "\r");
+        QTest::addRow("CR before last byte, %d", edge + 2) << placed(edge + 2, edge, "\r");
+        QTest::addRow("CR LF ends text of %d", edge + 2) << placed(edge + 2, edge, "\r\n");
+    }
+    QTest::addRow("line ends only") << QByteArray(70, '\r') + QByteArray(70, '\n');
+    QTest::addRow("CR LF pairs") << QByteArray("\r\n").repeated(40);
+    QTest::addRow("LF CR pairs") << QByteArray("\n\r").repeated(40);
+    QTest::addRow("no line end") << QByteArray(100, 'z');
+}
+
+void TstWatchFilter::blockEdgesMatchReference() {
+    QFETCH(QByteArray, text);
+    compareSplits(text);
+}
+
+void TstWatchFilter::sparseLineEndsMatchReference() {
+    // Monitor-like text: long runs between line ends, NULs rare or none, so
+    // that whole blocks take the bulk pass.
+    QRandomGenerator rng(31);
+    for (int round = 0; round < 400; ++round) {
+        const int nulPerMille = round % 3 ? 0 : 5;
+        QByteArray text(rng.bounded(300), Qt::Uninitialized);
+        for (char& c : text) {
+            const int r = rng.bounded(1000);
+            c = r < nulPerMille ? '\0' : r < 40 ? "\r\n"[r % 2] : char('A' + r % 58);
+        }
+        compareSplits(text);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
