@@ -8,9 +8,9 @@
 // showing a hit takes. Run:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_core
 #include "arrivalmix.h"
+#include "font/hostfont.h"
 #include "monitor/core/viewcap.h"
 #include "monitor/core/watchfilter.h"
-#include "font/hostfont.h"
 #include "monitor/frmfilt.h"
 #include "platform/files/programdir.h"
 #include "platform/widgets/linkbox.h"
@@ -18,9 +18,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QWindow>
-#include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -53,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 template <class Base, class Side>
 void runPairWith(benchmark::State& state, const Mix& mix, Base base, Side side) {
     double sideNs = 0, baseNs = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark's own loop
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (const auto& a : mix.arrivals)
@@ -171,6 +172,7 @@ void runHighlightPaint(benchmark::State& state) {
             view->viewport()->repaint(); // caches filled
     }
     double sideNs = 0, baseNs = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark's own loop
     for (auto _ : state) {
         const auto t0 = Clock::now();
         plain.viewport()->repaint();
@@ -199,7 +201,7 @@ int main(int argc, char* argv[]) {
 
     auto window = std::make_unique<monitor::frmfilt>();
     window->Text3->setText(QString::fromLatin1(bench::kWatch));
-    window->SetPressed();
+    window->setPressed();
     window->show();
     g_window = window.get();
 

@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     monitor::frmfilt w;
     w.Text3->setText(QStringLiteral("Q0XYZ"));
-    w.SetPressed();
+    w.setPressed();
     const QByteArray line("fm Q0XYZ-1 to APRS via WIDE1-1* ctl UI^ pid F0\r"
                           "!4903.50N/07201.75W-Test beacon\n");
 

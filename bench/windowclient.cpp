@@ -68,7 +68,7 @@ int runRss(qint64 count) {
     monitor::frmfilt w;
     w.show();
     w.Text3->setText(QString::fromLatin1(bench::kTrafficWatch));
-    w.SetPressed();
+    w.setPressed();
     QApplication::processEvents();
     qint64 base = -1;
     const int64_t start = bench::monotonicNs();
@@ -134,10 +134,10 @@ int main(int argc, char* argv[]) {
     platform::setEndProgramHandlerForTesting([](int code) { std::exit(code ? code : 1); });
 
     monitor::frmfilt w;
-    if (!w.Load())
+    if (!w.load())
         return 1;
     w.Text3->setText(QString::fromLatin1(bench::kTrafficWatch));
-    w.SetPressed();
+    w.setPressed();
 
     bench::ArrivalLog log;
     log.keepLatency(false);

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         if (probe.feed(file.sliced(at, std::min(piece, file.size() - at))))
             break;
     const QByteArray mode = probe.result("before");
-    FUZZ_CHECK(mode == monitor::HostMonitorModeFrom(file, "before"));
+    FUZZ_CHECK(mode == monitor::hostMonitorModeFrom(file, "before"));
     FUZZ_CHECK(!mode.isEmpty());
     FUZZ_CHECK(!mode.contains('\r') && !mode.contains('\n'));
     return 0;

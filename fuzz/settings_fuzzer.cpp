@@ -33,9 +33,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const QByteArray& line : monitor::SplitSettingsLines(file))
+    for (const QByteArray& line : monitor::splitSettingsLines(file))
         FUZZ_CHECK(!line.contains('\r'));
     CheckingTarget target;
-    monitor::ReadSettings(file, target); // either outcome is defined
+    monitor::readSettings(file, target); // either outcome is defined
     return 0;
 }

@@ -70,7 +70,7 @@ public:
 
 } // namespace
 
-class tst_InputRobustness : public QObject {
+class TstInputRobustness : public QObject {
     Q_OBJECT
 private slots:
     void settingsFile();
@@ -79,33 +79,33 @@ private slots:
     void kissStream();
 };
 
-void tst_InputRobustness::settingsFile() {
+void TstInputRobustness::settingsFile() {
     QRandomGenerator rng(1);
     const QByteArray valid = "TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\n"
                              "WORD_WRAP=FALSE\r\nFONT_SIZE=17\r\n";
     for (int i = 0; i < kRounds; ++i) {
         RecordingTarget target;
         const QByteArray data = i % 2 ? mutate(valid, rng) : randomBytes(rng, 200);
-        monitor::ReadSettings(data, target); // either outcome is defined
+        monitor::readSettings(data, target); // either outcome is defined
         if (QTest::currentTestFailed())
             qInfo() << "input" << data.toHex();
         QVERIFY(!QTest::currentTestFailed());
     }
 }
 
-void tst_InputRobustness::hostIni() {
+void TstInputRobustness::hostIni() {
     QRandomGenerator rng(2);
     const QByteArray valid = "[Monitor]\r\nMON_DDE_ENABLED=TRUE\r\n";
     for (int i = 0; i < kRounds; ++i) {
         const QByteArray data = i % 2 ? mutate(valid, rng) : randomBytes(rng, 200);
-        const QByteArray mode = monitor::HostMonitorModeFrom(data, "false");
+        const QByteArray mode = monitor::hostMonitorModeFrom(data, "false");
         // A value never spans a line end, and an empty one reads as FALSE.
         QVERIFY(!mode.isEmpty());
         QVERIFY(!mode.contains('\r') && !mode.contains('\n'));
     }
 }
 
-void tst_InputRobustness::linkArrivals() {
+void TstInputRobustness::linkArrivals() {
     QRandomGenerator rng(3);
     monitor::WatchFilter filter;
     QByteArray shown;
@@ -129,7 +129,7 @@ void tst_InputRobustness::linkArrivals() {
     }
 }
 
-void tst_InputRobustness::kissStream() {
+void TstInputRobustness::kissStream() {
     using namespace packethost;
     using namespace packethost::kiss;
     QRandomGenerator rng(4);
@@ -165,5 +165,5 @@ void tst_InputRobustness::kissStream() {
     QVERIFY(decoded > kRounds / 20); // the damage left enough frames whole to test the rest
 }
 
-QTEST_GUILESS_MAIN(tst_InputRobustness)
+QTEST_GUILESS_MAIN(TstInputRobustness)
 #include "tst_input_robustness.moc"

@@ -81,11 +81,11 @@ QByteArray mutate(const QByteArray& base, QRandomGenerator& rnd) {
 
 } // namespace
 
-class tst_metafile_mutations : public QObject {
+class TstMetafileMutations : public QObject {
     Q_OBJECT
 private slots:
     void mutatedPictures() {
-        const QByteArray base = resources::HelpPicture().toByteArray();
+        const QByteArray base = resources::helpPicture().toByteArray();
         QVERIFY(play(base));
         QRandomGenerator rnd(1999);
         int drawn = 0;
@@ -95,7 +95,7 @@ private slots:
         QVERIFY2(drawn > 0 && drawn < kMutations, qPrintable(QString::number(drawn)));
     }
     void randomBuffers() {
-        const QByteArray head = resources::HelpPicture().first(40).toByteArray();
+        const QByteArray head = resources::helpPicture().first(40).toByteArray();
         QRandomGenerator rnd(27);
         for (int i = 0; i < kRandomBuffers; ++i) {
             QByteArray d(qsizetype(rnd.bounded(2048)), '\0');
@@ -109,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_metafile_mutations)
+QTEST_MAIN(TstMetafileMutations)
 #include "tst_metafile_mutations.moc"

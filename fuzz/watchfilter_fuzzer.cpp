@@ -17,7 +17,7 @@ struct View {
     bool cut = false;
 
     void append(const QByteArray& out) {
-        const QByteArray next = monitor::AppendCapped(text, out);
+        const QByteArray next = monitor::appendCapped(text, out);
         const bool cutNow = next.size() != text.size() + out.size();
         // Uncut, the text before the append was checked already; its last
         // byte is checked again with what now follows it.
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     at += watchLength;
 
     monitor::WatchFilter filter;
-    const bool callsign = (data[0] & 16) && monitor::IsCallsignForm(watch);
+    const bool callsign = (data[0] & 16) && monitor::isCallsignForm(watch);
     if (callsign)
         filter.setMatch(monitor::WatchMatch::Callsign);
     View text2, text4;

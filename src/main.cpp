@@ -30,13 +30,13 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    const platform::WindowSystem windowSystem = platform::CurrentWindowSystem(argc, argv);
-    if (const QString problem = platform::WindowSystemProblem(windowSystem); !problem.isEmpty()) {
+    const platform::WindowSystem windowSystem = platform::currentWindowSystem(argc, argv);
+    if (const QString problem = platform::windowSystemProblem(windowSystem); !problem.isEmpty()) {
         std::fprintf(stderr, "skimbrel: %s\n", problem.toLocal8Bit().constData());
         return 1;
     }
     std::unique_ptr<QApplication> application;
-    platform::StartWindowSystem(windowSystem,
+    platform::startWindowSystem(windowSystem,
                                 [&] { application = std::make_unique<QApplication>(argc, argv); });
     QApplication& app = *application;
     app.setApplicationName(QStringLiteral("skimbrel"));
@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
     window.filter.setHighlight(command.highlight);
     if (log.isOpen())
         log.follow(window);
-    if (!window.Load())
+    if (!window.load())
         return 0;
     monitor::Notifier notifier(window, {command.notify, command.bell, command.speak});
     return app.exec();

@@ -2,12 +2,12 @@
 
 #include "font/core/fontsizesetting.h"
 #include "font/hostfont.h"
+#include "platform/fonts/fonts.h"
+#include "platform/graphics/twips.h"
 #include "platform/widgets/button3d.h"
 #include "platform/widgets/colors.h"
 #include "platform/widgets/fixeddialog.h"
-#include "platform/fonts/fonts.h"
 #include "platform/widgets/keypreview.h"
-#include "platform/graphics/twips.h"
 #include "resources/programicon.h"
 
 #include <QIcon>
@@ -30,7 +30,7 @@ frmfont::frmfont(QWidget* mainWindow, platform::TextBox& text2, platform::TextBo
       text4_(text4), setting_(setting) {
     setObjectName(QStringLiteral("frmfont"));
     setWindowTitle(QStringLiteral("Skimbrel"));
-    setWindowIcon(resources::ProgramIcon());
+    setWindowIcon(resources::programIcon());
     setFont(platform::sansSerifFont());
     platform::setFixedClientTwips(this, kClientWidth, kClientHeight);
     setSizeGripEnabled(false);
@@ -76,7 +76,7 @@ frmfont::frmfont(QWidget* mainWindow, platform::TextBox& text2, platform::TextBo
 
 frmfont::~frmfont() = default;
 
-void frmfont::Load() {
+void frmfont::load() {
     if (mainWindow_) {
         // Outer geometry throughout. Before the dialog is shown its frame is
         // unknown, so it is taken to be as wide as the main window's.
@@ -107,11 +107,11 @@ std::array<std::pair<float, QRadioButton*>, 6> frmfont::options() const {
 }
 
 void frmfont::done(int result) {
-    Unload();
+    unload();
     QDialog::done(result);
 }
 
-void frmfont::Unload() {
+void frmfont::unload() {
     if (unloaded_)
         return;
     unloaded_ = true;
@@ -123,10 +123,10 @@ void frmfont::Unload() {
     }
 }
 
-void ShowFontDialog(QWidget* mainWindow, platform::TextBox& text2, platform::TextBox& text4,
+void showFontDialog(QWidget* mainWindow, platform::TextBox& text2, platform::TextBox& text4,
                     FontSizeSetting& setting) {
     frmfont dialog(mainWindow, text2, text4, setting);
-    dialog.Load();
+    dialog.load();
     dialog.exec();
 }
 

@@ -21,7 +21,7 @@ namespace font {
 
 // Shows the dialog modally over the main window; whichever way it closes,
 // the selected size is applied to both views and stored in the setting.
-void ShowFontDialog(QWidget* mainWindow, platform::TextBox& text2, platform::TextBox& text4,
+void showFontDialog(QWidget* mainWindow, platform::TextBox& text2, platform::TextBox& text4,
                     FontSizeSetting& setting);
 
 class frmfont : public QDialog {
@@ -33,7 +33,7 @@ public:
 
     // Top-aligned with the main window and centred over it; the option of
     // the current setting selected.
-    void Load();
+    void load();
 
     QLabel* Label1 = nullptr;
     QRadioButton* Option1 = nullptr;          // 8
@@ -50,7 +50,7 @@ private:
     // Each option with the size it stands for, in the order they are tested.
     std::array<std::pair<float, QRadioButton*>, 6> options() const;
     // Runs once, on every way of closing.
-    void Unload();
+    void unload();
 
     QWidget* mainWindow_;
     platform::TextBox& text2_;

@@ -1,11 +1,11 @@
 #include "font/hostfont.h"
 
 #include "font/core/nearestfontsize.h"
-#include "platform/system/doevents.h"
-#include "platform/fonts/fontresources.h"
 #include "platform/files/programdir.h"
-#include "platform/widgets/textbox.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/graphics/twips.h"
+#include "platform/system/doevents.h"
+#include "platform/widgets/textbox.h"
 
 #include <QFontInfo>
 #include <cmath>
@@ -67,10 +67,10 @@ bool applyHostSize(platform::TextBox& text2, platform::TextBox& text4, float siz
 
 void LoadHostFont(platform::TextBox& text2, platform::TextBox& text4) {
     if (!setFace(text2, kHostFace) || !setFace(text4, kHostFace)) {
-        if (platform::AddFontResource(platform::shippedFile(kHostFontFile)) == 0)
+        if (platform::addFontResource(platform::shippedFile(kHostFontFile)) == 0)
             return; // the views keep their layout face
-        platform::BroadcastFontChange();
-        platform::DoEvents();
+        platform::broadcastFontChange();
+        platform::doEvents();
         // A file that held some other face leaves the views as they were,
         // both on the same usable face.
         if (!platform::isFontFaceInstalled(kHostFace))
@@ -80,7 +80,7 @@ void LoadHostFont(platform::TextBox& text2, platform::TextBox& text4) {
     setFace(text4, kHostFaceText4);
     setBoldOff(text2);
     setBoldOff(text4);
-    platform::AddCompanionStrikes(platform::shippedFile(kCompanionFontFile));
+    platform::addCompanionStrikes(platform::shippedFile(kCompanionFontFile));
 }
 
 void SetFontSize(platform::TextBox& text2, platform::TextBox& text4, float size) {

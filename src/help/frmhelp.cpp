@@ -2,14 +2,14 @@
 
 #include "help/core/centre.h"
 #include "help/core/helptext.h"
+#include "platform/fonts/fonts.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/twips.h"
 #include "platform/system/ansi.h"
 #include "platform/widgets/colors.h"
 #include "platform/widgets/fixeddialog.h"
-#include "platform/fonts/fonts.h"
 #include "platform/widgets/keypreview.h"
-#include "platform/graphics/metafile.h"
 #include "platform/widgets/textbox.h"
-#include "platform/graphics/twips.h"
 #include "resources/helppicture.h"
 #include "resources/programicon.h"
 
@@ -33,7 +33,7 @@ constexpr double kBannerTop = 100;
 QPointer<frmhelp> g_open;
 
 const platform::Metafile& picture() {
-    static const platform::Metafile m = platform::Metafile::fromData(resources::HelpPicture());
+    static const platform::Metafile m = platform::Metafile::fromData(resources::helpPicture());
     return m;
 }
 
@@ -43,7 +43,7 @@ frmhelp::frmhelp(QWidget* parent) : QDialog(parent, platform::kFixedDialogFlags)
     g_open = this;
     setObjectName(QStringLiteral("frmhelp"));
     setWindowTitle(kCaption);
-    setWindowIcon(resources::ProgramIcon());
+    setWindowIcon(resources::programIcon());
     setFont(platform::sansSerifFont());
     platform::setFixedClientTwips(this, kClientWidth, kClientHeight);
 
@@ -66,14 +66,14 @@ frmhelp::frmhelp(QWidget* parent) : QDialog(parent, platform::kFixedDialogFlags)
 
 frmhelp::~frmhelp() = default;
 
-void frmhelp::Load() {
-    Centre();
-    PrintBanner();
-    Text1->setText(HelpText());
+void frmhelp::load() {
+    centre();
+    printBanner();
+    Text1->setText(helpText());
     Text1->setCaretPosition(0);
 }
 
-void frmhelp::Centre() {
+void frmhelp::centre() {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
         return;
@@ -81,11 +81,11 @@ void frmhelp::Centre() {
     // the window it is the client size, and the window is centred again once
     // the frame is known.
     centredFor_ = frameGeometry().size();
-    const QPoint topLeft = CentredTopLeft(s->geometry(), centredFor_);
+    const QPoint topLeft = centredTopLeft(s->geometry(), centredFor_);
     move(topLeft); // move() places the frame's corner
 }
 
-void frmhelp::PrintBanner() {
+void frmhelp::printBanner() {
     drawCanvas();
     update();
 }
@@ -111,7 +111,7 @@ void frmhelp::drawCanvas() {
     const QFontMetrics fm(platform::sansSerifFont(), &canvas_);
     int y = platform::twipsToPixels(kBannerTop);
     bannerRects_.clear();
-    for (const QByteArray& line : BannerLines()) {
+    for (const QByteArray& line : bannerLines()) {
         const QString text = platform::ansiToUnicode(line);
         p.drawText(0, y + fm.ascent(), text);
         bannerRects_.append(QRect(0, y, fm.horizontalAdvance(text), fm.height()));
@@ -129,7 +129,7 @@ bool frmhelp::event(QEvent* e) {
         // the window; then its outer size changes and the window is centred
         // again. Moves by the user keep the size, so they stay.
         if (isVisible() && frameGeometry().size() != centredFor_)
-            Centre();
+            centre();
         break;
     default:
         break;
@@ -154,14 +154,14 @@ bool frmhelp::previewKey(QWidget* target, QKeyEvent* e) {
     return target == Text1 && platform::KeyPreview::typesCharacter(e);
 }
 
-void ShowHelpWindow(QWidget* mainWindow) {
+void showHelpWindow(QWidget* mainWindow) {
     QPointer<frmhelp> w = new frmhelp(mainWindow);
-    w->Load();
+    w->load();
     w->exec();
     delete w; // null when the main window went first and took it along
 }
 
-void CloseHelpWindowIfOpen() {
+void closeHelpWindowIfOpen() {
     if (g_open)
         g_open->close();
 }

@@ -23,7 +23,7 @@ public:
 
     // Centres the window, prints the banner over the picture and fills the
     // text box.
-    void Load();
+    void load();
 
     platform::TextBox* Text1 = nullptr;
 
@@ -38,8 +38,8 @@ protected:
 
 private:
     bool previewKey(QWidget* target, QKeyEvent* event);
-    void Centre();
-    void PrintBanner();
+    void centre();
+    void printBanner();
     void drawCanvas();
 
     platform::KeyPreview* keyPreview_ = nullptr;
@@ -49,8 +49,8 @@ private:
 };
 
 // Shows the help window modally over the main window.
-void ShowHelpWindow(QWidget* mainWindow);
+void showHelpWindow(QWidget* mainWindow);
 // Closes the help window if one is open (the main window's exit path).
-void CloseHelpWindowIfOpen();
+void closeHelpWindowIfOpen();
 
 } // namespace help

@@ -4,8 +4,8 @@
 #include "help/frmhelp.h"
 #include "monitor/frmfilt.h"
 #include "platform/files/atomicfile.h"
-#include "platform/widgets/messagebox.h"
 #include "platform/files/programdir.h"
+#include "platform/widgets/messagebox.h"
 #include "platform/widgets/saveasdialog.h"
 #include "platform/widgets/textbox.h"
 
@@ -31,27 +31,27 @@ platform::SaveAsOptions captureDialog() {
 
 } // namespace
 
-void CmdClear(frmfilt& w) {
+void cmdClear(frmfilt& w) {
     w.takeArrivals();
     w.Text2->setText({});
     focusInput(w);
 }
 
-void CmdHelp(frmfilt& w) {
-    help::ShowHelpWindow(&w);
+void cmdHelp(frmfilt& w) {
+    help::showHelpWindow(&w);
 }
 
-void CmdWrap(frmfilt& w) {
+void cmdWrap(frmfilt& w) {
     w.Text4->setVisible(!w.Text4->isVisibleTo(&w));
     focusInput(w);
 }
 
-void CmdCapt(frmfilt& w) {
-    const auto path = platform::ShowSaveAs(&w, captureDialog());
+void cmdCapt(frmfilt& w) {
+    const auto path = platform::showSaveAs(&w, captureDialog());
     w.takeArrivals(); // what came up to the choice is in the file
     // At once or not at all: an earlier capture is never left half-replaced.
-    if (path && !platform::WriteFileAtomically(*path, w.Text4->text() + "\r\n")) {
-        platform::ShowMessage(
+    if (path && !platform::writeFileAtomically(*path, w.Text4->text() + "\r\n")) {
+        platform::showMessage(
             &w,
             QStringLiteral("I Could Not Write The Text To %1").arg(QDir::toNativeSeparators(*path)),
             QStringLiteral("SKIMBREL"));
@@ -59,11 +59,11 @@ void CmdCapt(frmfilt& w) {
     focusInput(w);
 }
 
-void CmdFont(frmfilt& w) {
-    font::ShowFontDialog(&w, *w.Text2, *w.Text4, w.state.FontSizeSetting);
+void cmdFont(frmfilt& w) {
+    font::showFontDialog(&w, *w.Text2, *w.Text4, w.state.FontSizeSetting);
 }
 
-void CmdExit(frmfilt& w) {
+void cmdExit(frmfilt& w) {
     w.close();
 }
 

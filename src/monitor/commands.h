@@ -4,11 +4,11 @@ namespace monitor {
 
 class frmfilt;
 
-void CmdClear(frmfilt& w);
-void CmdHelp(frmfilt& w);
-void CmdWrap(frmfilt& w);
-void CmdCapt(frmfilt& w);
-void CmdFont(frmfilt& w);
-void CmdExit(frmfilt& w);
+void cmdClear(frmfilt& w);
+void cmdHelp(frmfilt& w);
+void cmdWrap(frmfilt& w);
+void cmdCapt(frmfilt& w);
+void cmdFont(frmfilt& w);
+void cmdExit(frmfilt& w);
 
 } // namespace monitor

@@ -8,16 +8,16 @@
 #include "monitor/hostlink.h"
 #include "monitor/outergeometry.h"
 #include "monitor/settingsfile.h"
+#include "platform/fonts/fonts.h"
+#include "platform/graphics/twips.h"
 #include "platform/system/ansi.h"
-#include "platform/widgets/button3d.h"
-#include "platform/widgets/colors.h"
 #include "platform/system/doevents.h"
 #include "platform/system/endprogram.h"
-#include "platform/fonts/fonts.h"
+#include "platform/widgets/button3d.h"
+#include "platform/widgets/colors.h"
 #include "platform/widgets/keypreview.h"
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/textbox.h"
-#include "platform/graphics/twips.h"
 #include "resources/programicon.h"
 
 #include <QCloseEvent>
@@ -42,7 +42,7 @@ constexpr std::uint32_t kLightGrey = 0x00C0C0C0;
 
 frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmfilt"));
-    setWindowIcon(resources::ProgramIcon());
+    setWindowIcon(resources::programIcon());
     platform::setBackColor(this, kLightGrey);
     resize(platform::twipsToPixels(7335), platform::twipsToPixels(3015));
 
@@ -103,14 +103,14 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     connect(Text1, &platform::LinkBox::hostStatus, &sourceWatch, &SourceWatch::statusArrived);
     connect(&sourceWatch, &SourceWatch::downChanged, this, &frmfilt::setSourceLost);
     connect(Text1, &platform::LinkBox::linkRestored, this, [this] { setLinkLost(false); });
-    connect(Text3, &QLineEdit::textChanged, this, &frmfilt::InputChanged);
-    connect(Command3D1, &QPushButton::clicked, this, &frmfilt::SetPressed);
-    connect(Command3D2, &QPushButton::clicked, this, [this] { CmdClear(*this); });
-    connect(Command3D3, &QPushButton::clicked, this, [this] { CmdHelp(*this); });
-    connect(Command3D4, &QPushButton::clicked, this, [this] { CmdExit(*this); });
-    connect(Command3D5, &QPushButton::clicked, this, [this] { CmdWrap(*this); });
-    connect(Command3D6, &QPushButton::clicked, this, [this] { CmdCapt(*this); });
-    connect(Command3D7, &QPushButton::clicked, this, [this] { CmdFont(*this); });
+    connect(Text3, &QLineEdit::textChanged, this, &frmfilt::inputChanged);
+    connect(Command3D1, &QPushButton::clicked, this, &frmfilt::setPressed);
+    connect(Command3D2, &QPushButton::clicked, this, [this] { cmdClear(*this); });
+    connect(Command3D3, &QPushButton::clicked, this, [this] { cmdHelp(*this); });
+    connect(Command3D4, &QPushButton::clicked, this, [this] { cmdExit(*this); });
+    connect(Command3D5, &QPushButton::clicked, this, [this] { cmdWrap(*this); });
+    connect(Command3D6, &QPushButton::clicked, this, [this] { cmdCapt(*this); });
+    connect(Command3D7, &QPushButton::clicked, this, [this] { cmdFont(*this); });
 
     keyPreview_ = new platform::KeyPreview(
         this, [this](QWidget* target, QKeyEvent* event) { return previewKey(target, event); });
@@ -119,7 +119,7 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
 
 frmfilt::~frmfilt() = default;
 
-bool frmfilt::Load() {
+bool frmfilt::load() {
     setCaption(kCaption);
     Text4->resize(Text2->width(), Text4->height());
     Text4->resize(Text4->width(), Text2->height());
@@ -132,18 +132,18 @@ bool frmfilt::Load() {
     return OpenHostLink(*this);
 }
 
-void frmfilt::Unload() {
+void frmfilt::unload() {
     if (unloaded_)
         return;
     unloaded_ = true;
-    help::CloseHelpWindowIfOpen();
+    help::closeHelpWindowIfOpen();
     WriteSettingsFile(*this);
-    platform::EndProgram(0);
+    platform::endProgram(0);
 }
 
 void frmfilt::closeEvent(QCloseEvent* event) {
     event->accept(); // closing cannot be refused
-    Unload();
+    unload();
 }
 
 void frmfilt::resizeEvent(QResizeEvent* event) {
@@ -179,7 +179,7 @@ void frmfilt::ArrangeControls() {
     // frame is known) only lays out, so no arrival lands in its middle.
     if (!applyingOuterGeometry()) {
         arranging_ = true;
-        platform::DoEvents();
+        platform::doEvents();
         arranging_ = false;
     }
     const auto r = monitor::ArrangeControls(width() * tpp, height() * tpp, Text3->height(), tpp);
@@ -208,7 +208,7 @@ void frmfilt::takeArrivals() {
     Text1->takeReceived();
 }
 
-void frmfilt::SetPressed() {
+void frmfilt::setPressed() {
     takeArrivals();
     const QString input = Text3->text();
     if (input.isEmpty()) {
@@ -217,7 +217,7 @@ void frmfilt::SetPressed() {
     }
     const QByteArray watch = platform::unicodeToAnsi(input);
     if (const QString refusal = filter.prepareWatch(watch); !refusal.isEmpty()) {
-        RefuseWatch(input, refusal);
+        refuseWatch(input, refusal);
         return;
     }
     state.WatchText = watch;
@@ -227,15 +227,15 @@ void frmfilt::SetPressed() {
 }
 
 // Left unset, as before any Set, with the reason on standard error.
-void frmfilt::RefuseWatch(const QString& input, const QString& reason) {
-    InputChanged();
+void frmfilt::refuseWatch(const QString& input, const QString& reason) {
+    inputChanged();
     std::fprintf(stderr, "skimbrel: '%s' is not watched: %s\n", input.toLocal8Bit().constData(),
                  reason.toLocal8Bit().constData());
     std::fflush(stderr);
     Text3->setFocus(Qt::OtherFocusReason);
 }
 
-void frmfilt::InputChanged() {
+void frmfilt::inputChanged() {
     takeArrivals();
     platform::setTextColor(Text3, platform::kColorWindowText);
     state.WatchText.clear();
@@ -290,9 +290,9 @@ void frmfilt::FilterArrival() {
 // The bytes of the view change now; its picture (caret at the end, selection
 // gone, end in view) follows once per frame, or when the view is shown or read.
 void frmfilt::appendToView(platform::TextBox& view, const QByteArray& out) {
-    if (ExceedsCap(view.length() + out.size())) {
+    if (exceedsCap(view.length() + out.size())) {
         // One replacement instead of a huge insert that the cut would undo.
-        view.replaceLater(AppendCapped(view.text(), out));
+        view.replaceLater(appendCapped(view.text(), out));
         return;
     }
     view.appendLater(out);
@@ -310,17 +310,17 @@ platform::TextBox::Marks toMarks(const QList<ByteRange>& places) {
 
 void frmfilt::appendMarkedToView(platform::TextBox& view, const QByteArray& out,
                                  const QList<ByteRange>& places) {
-    if (!ExceedsCap(view.length() + out.size())) {
+    if (!exceedsCap(view.length() + out.size())) {
         view.appendLater(out, toMarks(places));
         return;
     }
-    const QByteArray capped = AppendCapped(view.text(), out);
+    const QByteArray capped = appendCapped(view.text(), out);
     QList<ByteRange> shown;
     for (const platform::TextBox::Mark& m : view.marks())
         shown.append({m.start, m.length});
-    view.replaceLater(capped, toMarks(AppendCappedRanges(shown, view.length(), places,
-                                                         view.length() + out.size() -
-                                                             capped.size())));
+    view.replaceLater(capped,
+                      toMarks(appendCappedRanges(shown, view.length(), places,
+                                                 view.length() + out.size() - capped.size())));
 }
 
 } // namespace monitor

@@ -26,9 +26,9 @@ public:
 
     // The startup sequence. Returns false when startup ended the program
     // (first run, or no host link).
-    bool Load();
+    bool load();
     // The exit path: help window closed, settings written, program ended.
-    void Unload();
+    void unload();
 
     // Controls, by their names.
     platform::LinkBox* Text1 = nullptr;       // hidden link box
@@ -69,9 +69,9 @@ public:
     // Every arrival received so far is filtered now, before a command or
     // an edit of the watch goes on: arrivals come in batches.
     void takeArrivals();
-    void SetPressed();   // Command3D1
-    void InputChanged(); // Text3 change
-    void RefuseWatch(const QString& input, const QString& reason);
+    void setPressed();   // Command3D1
+    void inputChanged(); // Text3 change
+    void refuseWatch(const QString& input, const QString& reason);
     // While the link to the host is lost the caption says so; the caption
     // set meanwhile comes back whole once it is linked again.
     void setLinkLost(bool lost);

@@ -64,7 +64,7 @@ void frmfilt::keepOnScreen() {
     for (const QScreen* screen : QGuiApplication::screens())
         areas.push_back(screen->availableGeometry());
     const QRect saved = outer_->current();
-    const QRect restored = KeepOnScreen(saved, areas);
+    const QRect restored = monitor::keepOnScreen(saved, areas);
     if (restored == saved)
         return;
     outer_->set(&QRect::setWidth, restored.width());

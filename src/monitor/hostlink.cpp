@@ -28,7 +28,7 @@ constexpr qint64 kMaxHostIniBytes = 16 * 1024 * 1024;
 // The probe's value, or nothing on any error of opening, reading or closing.
 std::optional<QByteArray> probeHostIni(const QByteArray& before) {
     QFile file(platform::programFile(QStringLiteral("packet.ini")));
-    if (!platform::OpenRegularFile(file)) // a FIFO or device is never read
+    if (!platform::openRegularFile(file)) // a FIFO or device is never read
         return std::nullopt;
     HostIniProbe probe;
     char buffer[16384];
@@ -60,7 +60,7 @@ void ReadHostMonitorMode(QString& monitorDdeMode) {
 
 bool OpenHostLink(frmfilt& w) {
     w.show();
-    platform::DoEvents();
+    platform::doEvents();
     w.state.CrChar = QByteArray(1, '\r');
     w.state.LfChar = QByteArray(1, '\n');
     QObject::connect(w.Text1, &platform::LinkBox::status, &w, [](const QString& line) {
@@ -68,12 +68,12 @@ bool OpenHostLink(frmfilt& w) {
     });
     w.Text1->setLinkTopic(platform::dde::hostLinkTopic());
     w.Text1->setLinkItem(
-        QLatin1String(HostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));
+        QLatin1String(hostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));
     w.Text1->setStatusItem(QLatin1String(platform::dde::kHostStatusItem));
     if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic))
         return true;
-    platform::ShowMessage(&w, kLinkFailed, QStringLiteral("SKIMBREL"));
-    platform::EndProgram(1);
+    platform::showMessage(&w, kLinkFailed, QStringLiteral("SKIMBREL"));
+    platform::endProgram(1);
     return false;
 }
 

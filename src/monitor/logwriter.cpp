@@ -49,7 +49,7 @@ void LogWriter::follow(frmfilt& w) {
 void LogWriter::write(const QByteArray& shown) {
     QString error;
     const QString file = QDir::toNativeSeparators(path_);
-    if (file_.append(LogRecord(QDateTime::currentDateTime(), shown), &error))
+    if (file_.append(logRecord(QDateTime::currentDateTime(), shown), &error))
         statusLine(health_.written(file));
     else
         statusLine(health_.failed(file, error));

@@ -18,7 +18,7 @@ const QString kDefaultAction = QStringLiteral("default");
 
 // The "image-data" hint, (iiibiiay): the icon travels with the notification,
 // so it shows whether or not an icon theme knows the program.
-QVariant ImageData(const QImage& icon) {
+QVariant imageData(const QImage& icon) {
     const QImage image = icon.convertToFormat(QImage::Format_RGBA8888);
     QDBusArgument argument;
     argument.beginStructure();
@@ -30,7 +30,7 @@ QVariant ImageData(const QImage& icon) {
 
 // A server that reads body markup would take monitor text such as "<CR>" or
 // "a & b" for markup; these three are all it needs escaped.
-QString EscapeMarkup(const QString& text) {
+QString escapeMarkup(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -50,7 +50,7 @@ QString EscapeMarkup(const QString& text) {
 
 NotificationSender::NotificationSender(const QDBusConnection& bus, const QImage& icon,
                                        QObject* parent)
-    : QObject(parent), bus_(bus), imageData_(icon.isNull() ? QVariant() : ImageData(icon)) {
+    : QObject(parent), bus_(bus), imageData_(icon.isNull() ? QVariant() : imageData(icon)) {
     bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(onActionInvoked(uint, QString)));
     // Sent just before ActionInvoked by services that hand over the focus.
@@ -149,26 +149,26 @@ void NotificationSender::send(const Request& request) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Skimbrel") << uint(request.replace ? current_[request.kind] : 0)
-         << QString()
-         << request.summary << (*bodyMarkup_ ? EscapeMarkup(request.body) : request.body)
+         << QString() << request.summary
+         << (*bodyMarkup_ ? escapeMarkup(request.body) : request.body)
          << QStringList{kDefaultAction, QStringLiteral("Show Skimbrel")} << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     const Kind kind = request.kind;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, kind](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        busy_ = false;
-        const QDBusPendingReply<uint> reply = *w;
-        if (reply.isError()) {
-            bodyMarkup_.reset(); // the service that comes next may be another one
-            failed(reply.error().name());
-        } else {
-            current_[kind] = reply.value();
-            ours_.insert(current_[kind]);
-            reported_ = false;
-        }
-        pump();
-    });
+                w->deleteLater();
+                busy_ = false;
+                const QDBusPendingReply<uint> reply = *w;
+                if (reply.isError()) {
+                    bodyMarkup_.reset(); // the service that comes next may be another one
+                    failed(reply.error().name());
+                } else {
+                    current_[kind] = reply.value();
+                    ours_.insert(current_[kind]);
+                    reported_ = false;
+                }
+                pump();
+            });
 }
 
 void NotificationSender::failed(const QString& why) {

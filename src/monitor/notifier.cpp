@@ -29,12 +29,12 @@ Notifier::Notifier(frmfilt& window, Alerts alerts, Clock clock, Bell ring, Speak
         clock_ = [timer] { return std::int64_t(timer->elapsed()); };
     }
     if (bell)
-        bell_ = ring ? std::move(ring) : SoundBell();
+        bell_ = ring ? std::move(ring) : soundBell();
     if (speak)
-        say_ = say ? std::move(say) : SpeechSayer(this);
+        say_ = say ? std::move(say) : speechSayer(this);
     if (notify) {
         sender_ = new NotificationSender(QDBusConnection::sessionBus(),
-                                         resources::ProgramIcon().pixmap(32).toImage(), this);
+                                         resources::programIcon().pixmap(32).toImage(), this);
         // The server sounds a new notification, unless the bell does.
         sender_->setHitSound(platform::DesktopBell::eventIds().constFirst(), bell);
         connect(sender_, &NotificationSender::status, this, [](const QString& line) {
@@ -83,18 +83,19 @@ void Notifier::arrivalShown(const QByteArray& text) {
     if (bell_ && decision.action == NotifyRule::Action::Send)
         bell_();
     if (say_ && decision.action == NotifyRule::Action::Send)
-        say_(SpokenHit(platform::ansiToUnicode(
-            HeardText(text, window_.state.WatchText, window_.filter.match()))));
+        say_(spokenHit(platform::ansiToUnicode(
+            heardText(text, window_.state.WatchText, window_.filter.match()))));
     if (sender_) {
-        sender_->show(NotificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
-                      NotificationBody(NotificationText(text, window_.state.WatchText, &platform::ansiChar),
-                                       decision.count),
-                      decision.action == NotifyRule::Action::Update);
+        sender_->show(
+            notificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
+            notificationBody(notificationText(text, window_.state.WatchText, &platform::ansiChar),
+                             decision.count),
+            decision.action == NotifyRule::Action::Update);
     }
 }
 
 void Notifier::activateWindow(const QString& activationToken) {
-    platform::ActivateWindow(&window_, activationToken);
+    platform::activateWindow(&window_, activationToken);
 }
 
 } // namespace monitor

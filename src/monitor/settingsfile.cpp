@@ -6,11 +6,11 @@
 #include "monitor/core/settingswriter.h"
 #include "monitor/frmfilt.h"
 #include "platform/files/atomicfile.h"
-#include "platform/widgets/messagebox.h"
 #include "platform/files/programdir.h"
 #include "platform/files/regularfile.h"
-#include "platform/widgets/textbox.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/messagebox.h"
+#include "platform/widgets/textbox.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -71,9 +71,9 @@ void takeFirstRunPath(frmfilt& w) {
     // Write the defaults now, so that the message says what really happened;
     // the exit path writes the same bytes again.
     if (WriteSettingsFile(w)) {
-        platform::ShowMessage(nullptr, kFirstRunMessage, kCaption);
+        platform::showMessage(nullptr, kFirstRunMessage, kCaption);
     } else {
-        platform::ShowMessage(nullptr,
+        platform::showMessage(nullptr,
                               QStringLiteral("There Was No .INI File, And I Could Not Make One.  "
                                              "The Settings File Could Not Be Created As %1")
                                   .arg(QDir::toNativeSeparators(settingsPath())),
@@ -87,11 +87,11 @@ void takeFirstRunPath(frmfilt& w) {
 bool ReadSettingsFile(frmfilt& w) {
     // A file that is no regular file, or too large, reads as unreadable.
     const std::optional<QByteArray> data =
-        platform::ReadRegularFile(settingsPath(), kMaxSettingsBytes);
+        platform::readRegularFile(settingsPath(), kMaxSettingsBytes);
     bool ok = data.has_value();
     if (ok) {
         WindowTarget target(w);
-        ok = ReadSettings(*data, target);
+        ok = readSettings(*data, target);
     }
     if (!ok) {
         takeFirstRunPath(w);
@@ -113,7 +113,7 @@ bool WriteSettingsFile(const frmfilt& w) {
         s.text4PointSize = shownPointSize(*w.Text4);
     s.fontSizeSetting = w.state.FontSizeSetting;
 
-    return platform::WriteFileAtomically(settingsPath(), FormatSettings(s));
+    return platform::writeFileAtomically(settingsPath(), formatSettings(s));
 }
 
 } // namespace monitor

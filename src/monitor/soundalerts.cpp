@@ -15,12 +15,12 @@ void report(const QString& line) {
 
 } // namespace
 
-std::function<void()> SoundBell() {
+std::function<void()> soundBell() {
     auto bell = std::make_shared<platform::DesktopBell>(&report);
     return [bell] { bell->ring(); };
 }
 
-std::function<void(const QString&)> SpeechSayer(QObject* owner) {
+std::function<void(const QString&)> speechSayer(QObject* owner) {
     auto* speech =
         new platform::Speech(QStringLiteral("skimbrel"), QStringLiteral("libspeechd.so.2"), owner);
     // Said once, and again only after speech has worked in between.

@@ -11,10 +11,10 @@ namespace monitor {
 
 // The desktop's sound (platform::DesktopBell), which lives as long as the
 // function does.
-std::function<void()> SoundBell();
+std::function<void()> soundBell();
 
 // Text said by speech-dispatcher, connected to at once; the speech object is
 // a child of owner.
-std::function<void(const QString&)> SpeechSayer(QObject* owner);
+std::function<void(const QString&)> speechSayer(QObject* owner);
 
 } // namespace monitor

@@ -8,7 +8,7 @@ namespace resources {
 extern const unsigned char kHelpPictureData[];
 extern const std::size_t kHelpPictureSize;
 
-QByteArrayView HelpPicture() {
+QByteArrayView helpPicture() {
     return QByteArrayView(reinterpret_cast<const char*>(kHelpPictureData),
                           qsizetype(kHelpPictureSize));
 }

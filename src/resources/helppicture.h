@@ -5,6 +5,6 @@
 
 namespace resources {
 
-QByteArrayView HelpPicture();
+QByteArrayView helpPicture();
 
 } // namespace resources

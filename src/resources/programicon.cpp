@@ -6,7 +6,7 @@
 
 namespace resources {
 
-QIcon ProgramIcon() {
+QIcon programIcon() {
     return QIcon(QPixmap(programicon_xpm));
 }
 

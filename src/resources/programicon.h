@@ -4,6 +4,6 @@
 
 namespace resources {
 
-QIcon ProgramIcon();
+QIcon programIcon();
 
 } // namespace resources

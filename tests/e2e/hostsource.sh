@@ -16,38 +16,22 @@
 #       BUS_LOG set (the installed programs)
 set -eu
 
-log() { echo "e2e: $*" >&2; }
-fail() {
-    log "FAIL: $*"
-    for f in skimbrel-source.log replacer.log dunst.log; do
-        [ ! -s "${TMP:-}/$f" ] || { log "--- $f"; tail -n 30 "$TMP/$f" >&2; }
-    done
-    exit 1
-}
+E2E_LOGS="skimbrel-source.log replacer.log dunst.log"
+. "$(dirname "$0")/lib.sh"
 
 if [ "${1:-}" != --inner ]; then
     BUILD=$(cd "$1" && pwd)
     BUS_CONF=$2
-    for tool in Xvfb openbox xdotool xprop dbus-run-session dbus-send dbus-monitor dunst dunstctl \
-        python3; do
-        command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool missing"; exit 77; }
-    done
-    . "$(dirname "$0")/../../scripts/xdisplay.sh"
-    TMP=$(mktemp -d "${TMPDIR:-/tmp}/skimbrel-hostsource.XXXXXX")
-    XVFB=""
-    cleanup() {
-        stop_children "$XVFB"
-        rm -rf "$TMP"
-    }
-    trap cleanup EXIT
-    trap 'exit 1' INT TERM
-    cmake --install "$BUILD" --prefix "$TMP/station" >/dev/null
+    need_tools Xvfb openbox xdotool xprop dbus-run-session dbus-send dbus-monitor dunst dunstctl \
+        python3
+    outer_start hostsource
+    install_station
     printf 'TOP=2670\r\nLEFT=2010\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=\r\n' \
         >"$TMP/station/skimbrel.ini"
     start_xvfb "$TMP" || fail "Xvfb did not start or does not answer"
     # The host that the bus starts reads this packet-host.conf.
     export XDG_CONFIG_HOME="$TMP/config"
-    SRC=$(cd "$(dirname "$0")/../.." && pwd)
+    SRC=$(cd "$E2E_HERE/../.." && pwd)
     BUS_LOG=$TMP/bus.log START_WM=1 SKIMBREL=$TMP/station/skimbrel
     PACKET_HOST=$BUILD/host/packet-host TEXT_DIR=$TMP/station/text
     CONF=$XDG_CONFIG_HOME/packet-host/packet-host.conf
@@ -59,16 +43,10 @@ if [ "${1:-}" != --inner ]; then
 fi
 
 # Inner part: on a private bus that starts packet-host, with a display.
-. "$SRC/scripts/xdisplay.sh"
 export QT_QPA_PLATFORM=xcb
 PIDS=""
+# shellcheck disable=SC2086 # PIDS is a list
 trap 'stop_children $PIDS' EXIT
-visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(visible_window "$1")" ]; }
-on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
-}
 host_pid() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.GetConnectionUnixProcessID string:org.skimbrel.dde.Packet 2>/dev/null |

@@ -117,3 +117,28 @@ capture() {
 }
 # wait_exit PID SECONDS: PID ends within SECONDS; its status.
 wait_exit() { wait_for "$2" sh -c "! kill -0 $1" && wait "$1" 2>/dev/null; }
+
+# use_sway_windows: the window helpers by process id, as sway has the windows:
+# window_json PID (its node), field PID EXPR (EXPR of the node n, in Python),
+# has_window PID, focused PID; caption_is CAPTION, of the window of SKIMBREL.
+use_sway_windows() {
+    has_window() { window_json "$1" >/dev/null; }
+}
+window_json() {
+    swaymsg -t get_tree | "${PY:-/usr/bin/python3}" -c '
+import json, sys
+def walk(n):
+    if n.get("pid") == int(sys.argv[1]):
+        return n
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        hit = walk(c)
+        if hit:
+            return hit
+hit = walk(json.load(sys.stdin))
+if not hit:
+    sys.exit(1)
+print(json.dumps(hit))' "$1"
+}
+field() { window_json "$1" | "${PY:-/usr/bin/python3}" -c "import json,sys; n=json.load(sys.stdin); print($2)"; }
+focused() { [ "$(field "$1" 'n["focused"]')" = True ]; }
+caption_is() { [ "$(field "$SKIMBREL" 'n["name"]')" = "$1" ]; }

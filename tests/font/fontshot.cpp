@@ -3,10 +3,10 @@
 // what the screen shows as OUTDIR/fonts-<points>pt.png.
 #include "font/hostfont.h"
 #include "monitor/frmfilt.h"
-#include "platform/widgets/linkbox.h"
 #include "platform/files/programdir.h"
-#include "platform/widgets/textbox.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/textbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
     font::LoadHostFont(*w.Text2, *w.Text4);
     w.setGeometry(60, 60, 720, 300);
     w.Text3->setText(QStringLiteral("N0CALL"));
-    w.SetPressed();
+    w.setPressed();
     for (const char* piece : kMonitor)
         w.Text1->setText(QByteArray(piece));
     w.show();

@@ -46,7 +46,7 @@ QList<FntStrike> strikesOf(const QString& path) {
 
 } // namespace
 
-class tst_fntstrikes : public QObject {
+class TstFntStrikes : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { platform::forgetFaceStrikesForTesting(); }
@@ -59,7 +59,7 @@ private slots:
     void companionTakenOnlyForItsFont();
 };
 
-void tst_fntstrikes::sameAsFreeType_data() {
+void TstFntStrikes::sameAsFreeType_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("face");
     QTest::addColumn<int>("count");
@@ -68,7 +68,7 @@ void tst_fntstrikes::sameAsFreeType_data() {
     QTest::addRow("companion") << TOLVANE_HIDPI_FON << "TOLVANE" << 20;
 }
 
-void tst_fntstrikes::sameAsFreeType() {
+void TstFntStrikes::sameAsFreeType() {
     QFETCH(QString, path);
     QFETCH(QString, face);
     QFETCH(int, count);
@@ -90,7 +90,7 @@ void tst_fntstrikes::sameAsFreeType() {
 
 // The companion holds, for each ratio, every 1x cell times the ratio
 // rounded down, which is the cell the views look for.
-void tst_fntstrikes::companionCells() {
+void TstFntStrikes::companionCells() {
     const QList<FntStrike> plain = strikesOf(TOLVANE_FON);
     const QList<FntStrike> companion = strikesOf(TOLVANE_HIDPI_FON);
     for (qreal ratio : {1.25, 1.5, 2.0}) {
@@ -110,7 +110,7 @@ void tst_fntstrikes::companionCells() {
     QCOMPARE(platform::deviceCell(QSize(14, 27), 1.25), QSize(17, 33));
 }
 
-void tst_fntstrikes::damagedFiles_data() {
+void TstFntStrikes::damagedFiles_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("strikes"); // how many survive
     const QByteArray good = readAll(TOLVANE_FON);
@@ -136,13 +136,13 @@ void tst_fntstrikes::damagedFiles_data() {
     QTest::addRow("unknown version") << patched(0, QByteArray("\x00\x01", 2)) << 5;
 }
 
-void tst_fntstrikes::damagedFiles() {
+void TstFntStrikes::damagedFiles() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, strikes);
     QCOMPARE(platform::readFntStrikes(bytes).size(), strikes);
 }
 
-void tst_fntstrikes::companionTakenOnlyForItsFont_data() {
+void TstFntStrikes::companionTakenOnlyForItsFont_data() {
     QTest::addColumn<QString>("added");
     QTest::addColumn<QString>("change"); // what is done to the companion
     QTest::addColumn<int>("taken");
@@ -152,7 +152,7 @@ void tst_fntstrikes::companionTakenOnlyForItsFont_data() {
     QTest::addRow("same face, no size in common") << TOLVANE_FON << "no 1x" << 0;
 }
 
-void tst_fntstrikes::companionTakenOnlyForItsFont() {
+void TstFntStrikes::companionTakenOnlyForItsFont() {
     QFETCH(QString, added);
     QFETCH(QString, change);
     QFETCH(int, taken);
@@ -168,5 +168,5 @@ void tst_fntstrikes::companionTakenOnlyForItsFont() {
         QCOMPARE(platform::addCompanionStrikes(companion), 0);
 }
 
-QTEST_MAIN(tst_fntstrikes)
+QTEST_MAIN(TstFntStrikes)
 #include "tst_fntstrikes.moc"

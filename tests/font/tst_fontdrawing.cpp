@@ -12,7 +12,7 @@ namespace {
 const QByteArray kSample = "Gruesse \xFC\xDF\xE9 {W|g} 0123 @#$%&";
 } // namespace
 
-class tst_fontdrawing : public QObject {
+class TstFontDrawing : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -25,13 +25,13 @@ private:
                          QFontInfo* info = nullptr);
 };
 
-void tst_fontdrawing::initTestCase() {
-    QVERIFY(platform::AddFontResource(TOLVANE_FON) > 0);
-    QVERIFY(platform::AddFontResource(ANSI_FON) > 0);
+void TstFontDrawing::initTestCase() {
+    QVERIFY(platform::addFontResource(TOLVANE_FON) > 0);
+    QVERIFY(platform::addFontResource(ANSI_FON) > 0);
 }
 
-QImage tst_fontdrawing::shotOf(const QString& family, double points, const QByteArray& text,
-                               QFontInfo* info) {
+QImage TstFontDrawing::shotOf(const QString& family, double points, const QByteArray& text,
+                              QFontInfo* info) {
     platform::TextBox view(platform::TextBox::ScrollBars::Both);
     QPalette pal = view.palette();
     pal.setColor(QPalette::Text, Qt::black);
@@ -47,7 +47,7 @@ QImage tst_fontdrawing::shotOf(const QString& family, double points, const QByte
     return view.grab().toImage();
 }
 
-void tst_fontdrawing::drawsOwnBitmaps_data() {
+void TstFontDrawing::drawsOwnBitmaps_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("family");
     QTest::addColumn<double>("points");
@@ -60,7 +60,7 @@ void tst_fontdrawing::drawsOwnBitmaps_data() {
     QTest::addRow("ANSI host 27 px") << ANSI_FON << "ANSIHOST" << 20.25 << 27;
 }
 
-void tst_fontdrawing::drawsOwnBitmaps() {
+void TstFontDrawing::drawsOwnBitmaps() {
     QFETCH(QString, path);
     QFETCH(QString, family);
     QFETCH(double, points);
@@ -83,7 +83,7 @@ void tst_fontdrawing::drawsOwnBitmaps() {
 
 // The comparison tells faces apart: a scalable monospace face at the same
 // pixel size does not pass for the bitmaps.
-void tst_fontdrawing::fallbackFaceDoesNotMatch() {
+void TstFontDrawing::fallbackFaceDoesNotMatch() {
     QFont f(QStringLiteral("DejaVu Sans Mono"));
     f.setPixelSize(14);
     const QImage shot = shotOf(QStringLiteral("DejaVu Sans Mono"), 10.5, kSample);
@@ -91,5 +91,5 @@ void tst_fontdrawing::fallbackFaceDoesNotMatch() {
     QVERIFY(!fonbitmaps::findExact(shot, expected));
 }
 
-QTEST_MAIN(tst_fontdrawing)
+QTEST_MAIN(TstFontDrawing)
 #include "tst_fontdrawing.moc"

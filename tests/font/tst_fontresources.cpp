@@ -17,7 +17,7 @@ QByteArray readFile(const QString& path) {
 
 } // namespace
 
-class tst_fontresources : public QObject {
+class TstFontResources : public QObject {
     Q_OBJECT
 private slots:
     void notAFontFile_data();
@@ -33,7 +33,7 @@ private:
     QTemporaryDir dir_;
 };
 
-void tst_fontresources::notAFontFile_data() {
+void TstFontResources::notAFontFile_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("exists");
     const QByteArray fon = readFile(TOLVANE_FON);
@@ -46,7 +46,7 @@ void tst_fontresources::notAFontFile_data() {
 }
 
 // Nothing added gives 0, and no face appears.
-void tst_fontresources::notAFontFile() {
+void TstFontResources::notAFontFile() {
     QFETCH(QByteArray, content);
     QFETCH(bool, exists);
     const QString path = dir_.filePath(QStringLiteral("tolvane.fon"));
@@ -56,17 +56,17 @@ void tst_fontresources::notAFontFile() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    QCOMPARE(platform::AddFontResource(path), 0);
+    QCOMPARE(platform::addFontResource(path), 0);
     QVERIFY(!platform::isFontFaceInstalled(QStringLiteral("TOLVANE")));
 }
 
-void tst_fontresources::oddFileNotRead_data() {
+void TstFontResources::oddFileNotRead_data() {
     QTest::addColumn<QString>("kind");
     QTest::addRow("FIFO, which would block") << "fifo";
     QTest::addRow("symlink to the zero device, which never ends") << "zero";
 }
 
-void tst_fontresources::oddFileNotRead() {
+void TstFontResources::oddFileNotRead() {
     QFETCH(QString, kind);
     const QString path = dir_.filePath(QStringLiteral("odd.fon"));
     QFile::remove(path);
@@ -74,11 +74,11 @@ void tst_fontresources::oddFileNotRead() {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    QCOMPARE(platform::AddFontResource(path), 0);
+    QCOMPARE(platform::addFontResource(path), 0);
 }
 
 // Only the charset byte of each of the six FNT resources changes.
-void tst_fontresources::ansiFileMarkedDirect() {
+void TstFontResources::ansiFileMarkedDirect() {
     const QByteArray ansi = readFile(ANSI_FON);
     const QByteArray marked = platform::directMappedFon(ansi);
     QCOMPARE(marked.size(), ansi.size());
@@ -97,7 +97,7 @@ void tst_fontresources::ansiFileMarkedDirect() {
 
 // Truncated or damaged files come back unchanged in size and never crash
 // the reader; one resource cut short is left alone.
-void tst_fontresources::malformedFilesUnchanged() {
+void TstFontResources::malformedFilesUnchanged() {
     const QByteArray ansi = readFile(ANSI_FON);
     for (qsizetype n = 0; n < 1200; n += 7) {
         const QByteArray cut = ansi.left(n);
@@ -116,29 +116,29 @@ void tst_fontresources::malformedFilesUnchanged() {
     QCOMPARE(platform::directMappedFon(farOffset), farOffset);
 }
 
-void tst_fontresources::addsFacesFoundWithoutCase() {
+void TstFontResources::addsFacesFoundWithoutCase() {
     QVERIFY(!platform::isFontFaceInstalled(QStringLiteral("TOLVANE")));
-    QVERIFY(platform::AddFontResource(TOLVANE_FON) > 0);
-    QVERIFY(platform::AddFontResource(ANSI_FON) > 0);
+    QVERIFY(platform::addFontResource(TOLVANE_FON) > 0);
+    QVERIFY(platform::addFontResource(ANSI_FON) > 0);
     for (const char* face : {"TOLVANE", "TolVane", "Tolvane", "tolvane", "ansihost"})
         QVERIFY2(platform::isFontFaceInstalled(QLatin1String(face)), face);
     for (const char* face : {"", "TOLVAN", "TOLVANE ", "NoSuchFace"})
         QVERIFY2(!platform::isFontFaceInstalled(QLatin1String(face)), face);
 }
 
-void tst_fontresources::broadcastReachesTopLevelWindows() {
+void TstFontResources::broadcastReachesTopLevelWindows() {
     QWidget a, b;
     auto* child = new QWidget(&a);
     FontChangeCounter ca, cb, cchild;
     a.installEventFilter(&ca);
     b.installEventFilter(&cb);
     child->installEventFilter(&cchild);
-    platform::BroadcastFontChange();
+    platform::broadcastFontChange();
     // Sent, not posted: handled before the broadcast returns.
     QCOMPARE(ca.count, 1);
     QCOMPARE(cb.count, 1);
     QCOMPARE(cchild.count, 0);
 }
 
-QTEST_MAIN(tst_fontresources)
+QTEST_MAIN(TstFontResources)
 #include "tst_fontresources.moc"

@@ -12,7 +12,7 @@ namespace {
 constexpr float kSizes[] = {8, 9, 11, 12, 17, 20};
 } // namespace
 
-class tst_fontsizechoice : public QObject {
+class TstFontSizeChoice : public QObject {
     Q_OBJECT
 private slots:
     void choice_data();
@@ -21,7 +21,7 @@ private slots:
     void realisedSizeRoundTrips();
 };
 
-void tst_fontsizechoice::choice_data() {
+void TstFontSizeChoice::choice_data() {
     QTest::addColumn<double>("twipsPerPixel");
     QTest::addColumn<QString>("text");
     QTest::addColumn<float>("expected"); // 0: none
@@ -57,7 +57,7 @@ void tst_fontsizechoice::choice_data() {
     QTest::addRow("144 dpi, 11 itself") << 10.0 << "11" << 11.0f;
 }
 
-void tst_fontsizechoice::choice() {
+void TstFontSizeChoice::choice() {
     QFETCH(double, twipsPerPixel);
     QFETCH(QString, text);
     QFETCH(float, expected);
@@ -66,7 +66,7 @@ void tst_fontsizechoice::choice() {
     QVERIFY(!FontSizeSetting().choiceAmong(kSizes, twipsPerPixel));
 }
 
-void tst_fontsizechoice::realisedSizeRoundTrips_data() {
+void TstFontSizeChoice::realisedSizeRoundTrips_data() {
     QTest::addColumn<double>("twipsPerPixel");
     for (double tpp : {20.0, 15.0, 1440.0 / 110, 12.0, 10.0, 1440.0 / 168, 7.5})
         QTest::addRow("%.0f dpi", 1440 / tpp) << tpp;
@@ -74,7 +74,7 @@ void tst_fontsizechoice::realisedSizeRoundTrips_data() {
 
 // Any choice, shown on the host face and written as the file writes the
 // size a view shows, is read back as a choice that shows the same size.
-void tst_fontsizechoice::realisedSizeRoundTrips() {
+void TstFontSizeChoice::realisedSizeRoundTrips() {
     QFETCH(double, twipsPerPixel);
     for (float size : kSizes) {
         const float shown = font::NearestFontSize(size, QStringLiteral("TOLVANE"), twipsPerPixel);
@@ -85,5 +85,5 @@ void tst_fontsizechoice::realisedSizeRoundTrips() {
     }
 }
 
-QTEST_GUILESS_MAIN(tst_fontsizechoice)
+QTEST_GUILESS_MAIN(TstFontSizeChoice)
 #include "tst_fontsizechoice.moc"

@@ -31,7 +31,7 @@ std::array<std::pair<float, QRadioButton*>, 6> optionsOf(const font::frmfont& d)
 // for none.
 float dialogSelection(monitor::frmfilt& w) {
     font::frmfont d(&w, *w.Text2, *w.Text4, w.state.FontSizeSetting);
-    d.Load();
+    d.load();
     float selected = 0;
     for (const auto& [size, button] : optionsOf(d))
         if (button->isChecked())
@@ -41,14 +41,14 @@ float dialogSelection(monitor::frmfilt& w) {
 
 } // namespace
 
-class tst_fontsizerestarts : public QObject {
+class TstFontSizeRestarts : public QObject {
     Q_OBJECT
 private slots:
     void survivesRestarts_data();
     void survivesRestarts();
 };
 
-void tst_fontsizerestarts::survivesRestarts_data() {
+void TstFontSizeRestarts::survivesRestarts_data() {
     QTest::addColumn<QByteArray>("firstFile");
     QTest::addColumn<float>("choose"); // chosen in the dialog on the first run; 0: none
     QTest::addColumn<bool>("wrapping");
@@ -69,7 +69,7 @@ void tst_fontsizerestarts::survivesRestarts_data() {
     }
 }
 
-void tst_fontsizerestarts::survivesRestarts() {
+void TstFontSizeRestarts::survivesRestarts() {
     QFETCH(QByteArray, firstFile);
     QFETCH(float, choose);
     QFETCH(bool, wrapping);
@@ -84,7 +84,7 @@ void tst_fontsizerestarts::survivesRestarts() {
         QCOMPARE(w->Text4->isVisibleTo(w.get()), wrapping);
         if (start == 0 && choose > 0) {
             font::frmfont d(w.get(), *w->Text2, *w->Text4, w->state.FontSizeSetting);
-            d.Load();
+            d.load();
             d.show();
             QVERIFY(QTest::qWaitForWindowExposed(&d));
             for (const auto& [size, button] : optionsOf(d))
@@ -110,5 +110,5 @@ void tst_fontsizerestarts::survivesRestarts() {
     }
 }
 
-QTEST_MAIN(tst_fontsizerestarts)
+QTEST_MAIN(TstFontSizeRestarts)
 #include "tst_fontsizerestarts.moc"

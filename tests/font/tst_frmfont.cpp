@@ -4,9 +4,9 @@
 #include "font/frmfont.h"
 #include "font/hostfont.h"
 #include "monitor/frmfilt.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/widgets/button3d.h"
 #include "platform/widgets/colors.h"
-#include "platform/fonts/fontresources.h"
 #include "platform/widgets/textbox.h"
 
 #include <QApplication>
@@ -68,7 +68,7 @@ struct Main {
 
 } // namespace
 
-class tst_frmfont : public QObject {
+class TstFrmfont : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -86,11 +86,11 @@ private slots:
     void fontButtonOpensItModally();
 };
 
-void tst_frmfont::initTestCase() {
-    QVERIFY(platform::AddFontResource(TOLVANE_FON) > 0);
+void TstFrmfont::initTestCase() {
+    QVERIFY(platform::addFontResource(TOLVANE_FON) > 0);
 }
 
-void tst_frmfont::layout() {
+void TstFrmfont::layout() {
     Main m;
     FontSizeSetting setting;
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
@@ -137,7 +137,7 @@ void tst_frmfont::layout() {
     QCOMPARE(selectedIndex(d), 4);
 }
 
-void tst_frmfont::preselection_data() {
+void TstFrmfont::preselection_data() {
     QTest::addColumn<FontSizeSetting>("setting");
     QTest::addColumn<int>("selected");
     QTest::addRow("no value") << FontSizeSetting() << -1;
@@ -158,16 +158,16 @@ void tst_frmfont::preselection_data() {
     QTest::addRow("not a number") << FontSizeSetting::fromText("big") << -1;
 }
 
-void tst_frmfont::preselection() {
+void TstFrmfont::preselection() {
     QFETCH(FontSizeSetting, setting);
     QFETCH(int, selected);
     Main m;
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     QCOMPARE(selectedIndex(d), selected);
 }
 
-void tst_frmfont::closing_data() {
+void TstFrmfont::closing_data() {
     QTest::addColumn<FontSizeSetting>("setting");
     QTest::addColumn<int>("select"); // -1: keep the preselection
     QTest::addColumn<Way>("way");
@@ -189,7 +189,7 @@ void tst_frmfont::closing_data() {
     QTest::addRow("O.K, 12 selected") << FontSizeSetting() << 3 << Way::OK << 12.0 << "12";
 }
 
-void tst_frmfont::closing() {
+void TstFrmfont::closing() {
     QFETCH(FontSizeSetting, setting);
     QFETCH(int, select);
     QFETCH(Way, way);
@@ -197,7 +197,7 @@ void tst_frmfont::closing() {
     QFETCH(QString, stored);
     Main m;
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     if (select >= 0)
@@ -210,7 +210,7 @@ void tst_frmfont::closing() {
     QVERIFY(setting.number().has_value());
 }
 
-void tst_frmfont::nothingSelected_data() {
+void TstFrmfont::nothingSelected_data() {
     QTest::addColumn<FontSizeSetting>("setting");
     QTest::addColumn<Way>("way");
     QTest::addRow("no value, O.K") << FontSizeSetting() << Way::OK;
@@ -218,14 +218,14 @@ void tst_frmfont::nothingSelected_data() {
     QTest::addRow("empty, Close") << FontSizeSetting::fromText("") << Way::Close;
 }
 
-void tst_frmfont::nothingSelected() {
+void TstFrmfont::nothingSelected() {
     QFETCH(FontSizeSetting, setting);
     QFETCH(Way, way);
     Main m;
     const FontSizeSetting before = setting;
     const QFont font2 = m.w.Text2->font(), font4 = m.w.Text4->font();
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     closeBy(d, way);
@@ -236,11 +236,11 @@ void tst_frmfont::nothingSelected() {
     QCOMPARE(setting.text(), before.text());
 }
 
-void tst_frmfont::selectingChangesNothingUntilClosed() {
+void TstFrmfont::selectingChangesNothingUntilClosed() {
     Main m;
     FontSizeSetting setting = FontSizeSetting::fromNumber(9);
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     d.show();
     QTest::mouseClick(d.Option6, Qt::LeftButton);
     QCOMPARE(m.size2(), 9.0);
@@ -250,7 +250,7 @@ void tst_frmfont::selectingChangesNothingUntilClosed() {
     QCOMPARE(setting.text(), QStringLiteral("20"));
 }
 
-void tst_frmfont::placement_data() {
+void TstFrmfont::placement_data() {
     QTest::addColumn<QRect>("mainGeometry");
     QTest::addRow("on screen") << QRect(100, 80, 489, 201);
     QTest::addRow("odd width") << QRect(37, 5, 300, 150);
@@ -260,7 +260,7 @@ void tst_frmfont::placement_data() {
 }
 
 // Top edges level, horizontal centres together, wherever the main window is.
-void tst_frmfont::placement() {
+void TstFrmfont::placement() {
     QFETCH(QRect, mainGeometry);
     Main m;
     m.w.setGeometry(mainGeometry);
@@ -268,7 +268,7 @@ void tst_frmfont::placement() {
     QVERIFY(QTest::qWaitForWindowExposed(&m.w));
     FontSizeSetting setting;
     frmfont d(&m.w, *m.w.Text2, *m.w.Text4, setting);
-    d.Load();
+    d.load();
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     const QRect main = m.w.frameGeometry();
@@ -281,7 +281,7 @@ void tst_frmfont::placement() {
     d.close();
 }
 
-void tst_frmfont::fontButtonOpensItModally_data() {
+void TstFrmfont::fontButtonOpensItModally_data() {
     QTest::addColumn<bool>("byKey");
     QTest::addRow("Alt+F") << true;
     QTest::addRow("Font button") << false;
@@ -289,7 +289,7 @@ void tst_frmfont::fontButtonOpensItModally_data() {
 
 // The Font button and Alt+F open the dialog modally with the setting's size
 // selected; Esc closes it and applies that size.
-void tst_frmfont::fontButtonOpensItModally() {
+void TstFrmfont::fontButtonOpensItModally() {
     QFETCH(bool, byKey);
     Main m;
     m.w.state.FontSizeSetting = FontSizeSetting::fromText("17");
@@ -323,5 +323,5 @@ void tst_frmfont::fontButtonOpensItModally() {
     QCOMPARE(m.w.state.FontSizeSetting.text(), QStringLiteral("17"));
 }
 
-QTEST_MAIN(tst_frmfont)
+QTEST_MAIN(TstFrmfont)
 #include "tst_frmfont.moc"

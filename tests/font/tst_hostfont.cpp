@@ -3,10 +3,10 @@
 #include "font/hostfont.h"
 #include "fontchangecounter.h"
 #include "monitor/frmfilt.h"
-#include "platform/fonts/fontresources.h"
 #include "platform/files/programdir.h"
-#include "platform/widgets/textbox.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/textbox.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -35,7 +35,7 @@ QString actualFace(const platform::TextBox* v) {
 
 } // namespace
 
-class tst_hostfont : public QObject {
+class TstHostFont : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -53,15 +53,15 @@ private:
     QTemporaryDir dir_;
 };
 
-void tst_hostfont::init() {
+void TstHostFont::init() {
     platform::setTwipsPerPixelForTesting(0);
 }
 
-void tst_hostfont::cleanupTestCase() {
+void TstHostFont::cleanupTestCase() {
     platform::setProgramDirectoryForTesting({});
 }
 
-void tst_hostfont::useProgramDir(const QString& source, bool withFile) {
+void TstHostFont::useProgramDir(const QString& source, bool withFile) {
     const QString path = dir_.filePath(QStringLiteral("tolvane.fon"));
     QFile::remove(path);
     if (withFile && !source.isEmpty())
@@ -74,7 +74,7 @@ void tst_hostfont::useProgramDir(const QString& source, bool withFile) {
     platform::setProgramDirectoryForTesting(dir_.path());
 }
 
-void tst_hostfont::faceMissingFileUnusable_data() {
+void TstHostFont::faceMissingFileUnusable_data() {
     QTest::addColumn<bool>("withFile");
     QTest::addRow("file absent") << false;
     QTest::addRow("file not a font") << true;
@@ -82,7 +82,7 @@ void tst_hostfont::faceMissingFileUnusable_data() {
 
 // The views keep their layout face, nothing is broadcast, and every later
 // sizing falls back to terminal at 6 points on both.
-void tst_hostfont::faceMissingFileUnusable() {
+void TstHostFont::faceMissingFileUnusable() {
     QFETCH(bool, withFile);
     useProgramDir({}, withFile);
     Window win;
@@ -101,7 +101,7 @@ void tst_hostfont::faceMissingFileUnusable() {
     }
 }
 
-void tst_hostfont::faceMissingFilePresent() {
+void TstHostFont::faceMissingFilePresent() {
     useProgramDir(TOLVANE_FON, true);
     Window win;
     font::LoadHostFont(*win.w.Text2, *win.w.Text4);
@@ -117,7 +117,7 @@ void tst_hostfont::faceMissingFilePresent() {
 }
 
 // Already installed: no file is needed and nothing is broadcast.
-void tst_hostfont::faceInstalled() {
+void TstHostFont::faceInstalled() {
     useProgramDir({}, false);
     Window win;
     font::LoadHostFont(*win.w.Text2, *win.w.Text4);
@@ -128,7 +128,7 @@ void tst_hostfont::faceInstalled() {
     }
 }
 
-void tst_hostfont::setFontSize_data() {
+void TstHostFont::setFontSize_data() {
     QTest::addColumn<double>("twipsPerPixel");
     QTest::addColumn<float>("requested");
     QTest::addColumn<double>("points");
@@ -146,7 +146,7 @@ void tst_hostfont::setFontSize_data() {
     QTest::addRow("72 dpi, 8") << 20.0 << 8.0f << 10.0 << 0;
 }
 
-void tst_hostfont::setFontSize() {
+void TstHostFont::setFontSize() {
     QFETCH(double, twipsPerPixel);
     QFETCH(float, requested);
     QFETCH(double, points);
@@ -165,7 +165,7 @@ void tst_hostfont::setFontSize() {
 }
 
 // The nearest size comes out 0, which no view takes: both fall back together.
-void tst_hostfont::sizeFarFromEveryStrike() {
+void TstHostFont::sizeFarFromEveryStrike() {
     Window win;
     font::LoadHostFont(*win.w.Text2, *win.w.Text4);
     font::SetFontSize(*win.w.Text2, *win.w.Text4, 200);
@@ -175,5 +175,5 @@ void tst_hostfont::sizeFarFromEveryStrike() {
     }
 }
 
-QTEST_MAIN(tst_hostfont)
+QTEST_MAIN(TstHostFont)
 #include "tst_hostfont.moc"

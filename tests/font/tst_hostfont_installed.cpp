@@ -3,8 +3,8 @@
 // A process of its own, since a font added to the program stays added.
 #include "font/hostfont.h"
 #include "monitor/frmfilt.h"
-#include "platform/fonts/fontresources.h"
 #include "platform/files/programdir.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/widgets/textbox.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_hostfont_installed : public QObject {
+class TstHostFontInstalled : public QObject {
     Q_OBJECT
 private slots:
     void fromInstalledDataDirectory() {
@@ -35,5 +35,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_hostfont_installed)
+QTEST_MAIN(TstHostFontInstalled)
 #include "tst_hostfont_installed.moc"

@@ -2,14 +2,14 @@
 
 #include <QTest>
 
-class tst_nearestfontsize : public QObject {
+class TstNearestFontSize : public QObject {
     Q_OBJECT
 private slots:
     void nearest_data();
     void nearest();
 };
 
-void tst_nearestfontsize::nearest_data() {
+void TstNearestFontSize::nearest_data() {
     QTest::addColumn<double>("twipsPerPixel");
     QTest::addColumn<QString>("face");
     QTest::addColumn<float>("requested");
@@ -39,7 +39,7 @@ void tst_nearestfontsize::nearest_data() {
     QTest::addRow("far below") << 15.0 << "TOLVANE" << -95.0f << 0.0f;
 }
 
-void tst_nearestfontsize::nearest() {
+void TstNearestFontSize::nearest() {
     QFETCH(double, twipsPerPixel);
     QFETCH(QString, face);
     QFETCH(float, requested);
@@ -47,5 +47,5 @@ void tst_nearestfontsize::nearest() {
     QCOMPARE(font::NearestFontSize(requested, face, twipsPerPixel), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_nearestfontsize)
+QTEST_GUILESS_MAIN(TstNearestFontSize)
 #include "tst_nearestfontsize.moc"

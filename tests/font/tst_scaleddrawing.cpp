@@ -4,11 +4,11 @@
 // two colours only. CTest runs this at QT_SCALE_FACTOR 1, 1.25, 1.5 and 2.
 #include "fonbitmaps.h"
 #include "font/hostfont.h"
+#include "platform/files/programdir.h"
 #include "platform/fonts/deviceglyphs.h"
 #include "platform/fonts/fontresources.h"
-#include "platform/files/programdir.h"
-#include "platform/widgets/textbox.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/textbox.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -41,7 +41,7 @@ void saveForReview(const QImage& shot, const QImage& expected, const QString& na
 
 } // namespace
 
-class tst_scaleddrawing : public QObject {
+class TstScaledDrawing : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -51,17 +51,17 @@ private slots:
     void selectionInverted();
 };
 
-void tst_scaleddrawing::initTestCase() {
+void TstScaledDrawing::initTestCase() {
     platform::setTwipsPerPixelForTesting(15);
     // The host's font file and its companion lie beside the program, as in a
     // station.
     platform::setProgramDirectoryForTesting(QFileInfo(QStringLiteral(TOLVANE_FON)).path());
     QVERIFY(QFileInfo::exists(QStringLiteral(TOLVANE_HIDPI_FON)));
-    QVERIFY(platform::AddFontResource(ANSI_FON) > 0);
+    QVERIFY(platform::addFontResource(ANSI_FON) > 0);
     qInfo("device pixel ratio %g", qApp->devicePixelRatio());
 }
 
-void tst_scaleddrawing::drawsDeviceBitmaps_data() {
+void TstScaledDrawing::drawsDeviceBitmaps_data() {
     QTest::addColumn<QString>("family"); // "": the host face as the program applies it
     QTest::addColumn<float>("size");     // requested size, or points for another family
     QTest::addColumn<bool>("wrapping");
@@ -74,7 +74,7 @@ void tst_scaleddrawing::drawsDeviceBitmaps_data() {
     QTest::addRow("ANSI host 27 px") << "ANSIHOST" << 20.25f << true;
 }
 
-void tst_scaleddrawing::drawsDeviceBitmaps() {
+void TstScaledDrawing::drawsDeviceBitmaps() {
     QFETCH(QString, family);
     QFETCH(float, size);
     QFETCH(bool, wrapping);
@@ -153,7 +153,7 @@ void tst_scaleddrawing::drawsDeviceBitmaps() {
     }
 }
 
-void tst_scaleddrawing::selectionInverted_data() {
+void TstScaledDrawing::selectionInverted_data() {
     QTest::addColumn<float>("size");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
@@ -164,7 +164,7 @@ void tst_scaleddrawing::selectionInverted_data() {
 
 // A selection shows its cells in the highlight colour and their glyphs in
 // the highlighted text colour, cell for cell as the rest of the line.
-void tst_scaleddrawing::selectionInverted() {
+void TstScaledDrawing::selectionInverted() {
     QFETCH(float, size);
     QFETCH(int, from);
     QFETCH(int, to);
@@ -210,5 +210,5 @@ void tst_scaleddrawing::selectionInverted() {
     QVERIFY(same);
 }
 
-QTEST_MAIN(tst_scaleddrawing)
+QTEST_MAIN(TstScaledDrawing)
 #include "tst_scaleddrawing.moc"

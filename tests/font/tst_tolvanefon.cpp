@@ -7,7 +7,7 @@
 #include FT_WINFONTS_H
 #include FT_FONT_FORMATS_H
 
-class tst_tolvanefon : public QObject {
+class TstTolvaneFon : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -20,14 +20,14 @@ private:
     FT_Library lib_ = nullptr;
 };
 
-void tst_tolvanefon::initTestCase() {
+void TstTolvaneFon::initTestCase() {
     QCOMPARE(FT_Init_FreeType(&lib_), 0);
 }
-void tst_tolvanefon::cleanupTestCase() {
+void TstTolvaneFon::cleanupTestCase() {
     FT_Done_FreeType(lib_);
 }
 
-void tst_tolvanefon::faces_data() {
+void TstTolvaneFon::faces_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("charSet");
@@ -38,7 +38,7 @@ void tst_tolvanefon::faces_data() {
     QTest::addRow("ANSI fixture") << ANSI_FON << "ANSIHOST" << 0 << int(FT_ENCODING_NONE);
 }
 
-void tst_tolvanefon::faces() {
+void TstTolvaneFon::faces() {
     QFETCH(QString, path);
     QFETCH(QString, family);
     QFETCH(int, charSet);
@@ -79,7 +79,7 @@ void tst_tolvanefon::faces() {
 }
 
 // Every strike has ink where a character has it and none in the space.
-void tst_tolvanefon::glyphs() {
+void TstTolvaneFon::glyphs() {
     const QByteArray file = QByteArray(TOLVANE_FON);
     for (int i = 0; i < 6; ++i) {
         FT_Face face = nullptr;
@@ -101,5 +101,5 @@ void tst_tolvanefon::glyphs() {
     }
 }
 
-QTEST_GUILESS_MAIN(tst_tolvanefon)
+QTEST_GUILESS_MAIN(TstTolvaneFon)
 #include "tst_tolvanefon.moc"

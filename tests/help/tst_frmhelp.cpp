@@ -1,10 +1,10 @@
 // The help window on Qt's offscreen platform.
 #include "help/core/helptext.h"
 #include "help/frmhelp.h"
-#include "platform/widgets/colors.h"
 #include "platform/graphics/metafile.h"
-#include "platform/widgets/textbox.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/colors.h"
+#include "platform/widgets/textbox.h"
 #include "resources/helppicture.h"
 #include "resources/programicon.h"
 
@@ -50,7 +50,7 @@ int countYellow(const QImage& img, const QRect& r) {
 
 } // namespace
 
-class tst_frmhelp : public QObject {
+class TstFrmhelp : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { platform::setTwipsPerPixelForTesting(15); }
@@ -68,9 +68,9 @@ private slots:
     void grabForReview();
 };
 
-void tst_frmhelp::window() {
+void TstFrmhelp::window() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral("Skimbrel Help."));
@@ -84,7 +84,7 @@ void tst_frmhelp::window() {
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
     // 16 colours at most (the VGA palette), plus the transparent surround.
-    const QImage img = resources::ProgramIcon().pixmap(32, 32).toImage();
+    const QImage img = resources::programIcon().pixmap(32, 32).toImage();
     QSet<QRgb> colors;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
@@ -92,15 +92,15 @@ void tst_frmhelp::window() {
     QVERIFY(colors.size() <= 17);
 }
 
-void tst_frmhelp::textBox() {
+void TstFrmhelp::textBox() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     platform::TextBox* t = w.Text1;
     QCOMPARE(t->objectName(), QStringLiteral("Text1"));
     QCOMPARE(t->geometry(), QRect(16, 184, 289, 89)); // 240, 2760, 4335, 1335 twips
-    QCOMPARE(t->text(), help::HelpText());
+    QCOMPARE(t->text(), help::helpText());
     QCOMPARE(t->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(t->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(t->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -121,9 +121,9 @@ void tst_frmhelp::textBox() {
     QCOMPARE(t->caretPosition(), 0);
 }
 
-void tst_frmhelp::escCloses() {
+void TstFrmhelp::escCloses() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), w.Text1);
@@ -131,7 +131,7 @@ void tst_frmhelp::escCloses() {
     QVERIFY(!w.isVisible());
 }
 
-void tst_frmhelp::typingIgnored_data() {
+void TstFrmhelp::typingIgnored_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addRow("letter") << int(Qt::Key_A) << 0;
@@ -145,12 +145,12 @@ void tst_frmhelp::typingIgnored_data() {
     QTest::addRow("cut") << int(Qt::Key_X) << int(Qt::ControlModifier);
 }
 
-void tst_frmhelp::typingIgnored() {
+void TstFrmhelp::typingIgnored() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.Text1->setCaretPosition(40);
@@ -158,14 +158,14 @@ void tst_frmhelp::typingIgnored() {
     QTest::keyClick(w.Text1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     w.Text1->setCaretPosition(10);
     QTest::keyClick(w.Text1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(w.Text1->text(), help::HelpText());
-    QCOMPARE(w.Text1->pictureText(), platform::TextBox::displayText(help::HelpText()));
+    QCOMPARE(w.Text1->text(), help::helpText());
+    QCOMPARE(w.Text1->pictureText(), platform::TextBox::displayText(help::helpText()));
     QVERIFY(w.isVisible());
 }
 
-void tst_frmhelp::bannerAndPicture() {
+void TstFrmhelp::bannerAndPicture() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QList<QRect> rects = w.bannerLineRects();
@@ -191,12 +191,12 @@ void tst_frmhelp::bannerAndPicture() {
     }
 }
 
-void tst_frmhelp::bannerReadable() {
+void TstFrmhelp::bannerReadable() {
     // Every pixel of the picture behind a banner line stands out from the
     // yellow print (WCAG contrast of 4.5 or more).
     frmhelp w;
-    w.Load();
-    const platform::Metafile pic = platform::Metafile::fromData(resources::HelpPicture());
+    w.load();
+    const platform::Metafile pic = platform::Metafile::fromData(resources::helpPicture());
     QImage bg(w.size(), QImage::Format_RGB32);
     bg.fill(Qt::black);
     QPainter p(&bg);
@@ -229,9 +229,9 @@ int finerThanLogical(const QImage& shot, const QRect& logical, int r) {
 
 // CTest runs this at QT_SCALE_FACTOR 2 as well: the banner and the picture
 // are drawn at the device's own resolution.
-void tst_frmhelp::fullResolution() {
+void TstFrmhelp::fullResolution() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const qreal ratio = w.devicePixelRatioF();
@@ -250,9 +250,9 @@ void tst_frmhelp::fullResolution() {
     QVERIFY(finerThanLogical(shot, picture, r) > 10);
 }
 
-void tst_frmhelp::centredOnScreen() {
+void TstFrmhelp::centredOnScreen() {
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QRect screen = w.screen()->geometry();
@@ -261,7 +261,7 @@ void tst_frmhelp::centredOnScreen() {
     QVERIFY(std::abs(outer.center().y() - screen.center().y()) <= 1);
 }
 
-void tst_frmhelp::showModal() {
+void TstFrmhelp::showModal() {
     QWidget main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -271,37 +271,37 @@ void tst_frmhelp::showModal() {
         QVERIFY(modal);
         seen = true;
         QCOMPARE(modal->parentWidget(), &main);
-        QCOMPARE(modal->Text1->text(), help::HelpText());
+        QCOMPARE(modal->Text1->text(), help::helpText());
         QTest::keyClick(modal->Text1, Qt::Key_Escape);
     });
-    help::ShowHelpWindow(&main);
+    help::showHelpWindow(&main);
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(main.findChildren<frmhelp*>().isEmpty()); // destroyed when closed
 }
 
-void tst_frmhelp::closedByExitPath() {
+void TstFrmhelp::closedByExitPath() {
     QWidget main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    help::CloseHelpWindowIfOpen(); // none open: nothing happens
-    QTimer::singleShot(0, [] { help::CloseHelpWindowIfOpen(); });
-    help::ShowHelpWindow(&main); // returns once the exit path closed it
+    help::closeHelpWindowIfOpen(); // none open: nothing happens
+    QTimer::singleShot(0, [] { help::closeHelpWindowIfOpen(); });
+    help::showHelpWindow(&main); // returns once the exit path closed it
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(main.findChildren<frmhelp*>().isEmpty());
 }
 
 // With SKIMBREL_HELP_GRAB=FILE.png set, saves what the window shows.
-void tst_frmhelp::grabForReview() {
+void TstFrmhelp::grabForReview() {
     const QString path = qEnvironmentVariable("SKIMBREL_HELP_GRAB");
     if (path.isEmpty())
         QSKIP("SKIMBREL_HELP_GRAB not set");
     frmhelp w;
-    w.Load();
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.grab().save(path));
 }
 
-QTEST_MAIN(tst_frmhelp)
+QTEST_MAIN(TstFrmhelp)
 #include "tst_frmhelp.moc"

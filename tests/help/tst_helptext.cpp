@@ -6,7 +6,7 @@
 
 using namespace help;
 
-class tst_helptext : public QObject {
+class TstHelpText : public QObject {
     Q_OBJECT
 private slots:
     void helpTextShape();
@@ -19,8 +19,8 @@ private slots:
     void centred();
 };
 
-void tst_helptext::helpTextShape() {
-    const QByteArray text = HelpText();
+void TstHelpText::helpTextShape() {
+    const QByteArray text = helpText();
     QCOMPARE(text.count("\r\n"), 34);
     // No line end other than CR LF.
     QCOMPARE(text.count('\r'), 34);
@@ -28,12 +28,12 @@ void tst_helptext::helpTextShape() {
     QCOMPARE(text.front(), ' ');
     QVERIFY(text.endsWith("\r\nMarch 1999"));
     QCOMPARE(text.split('\n').size(), 35);
-    QCOMPARE(HelpLines().size(), 35);
+    QCOMPARE(help::helpLines().size(), 35);
 }
 
 // Lines whose spacing is easy to lose: double spaces, trailing spaces, the
 // two-piece lines, and the signature block.
-void tst_helptext::helpLines_data() {
+void TstHelpText::helpLines_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<QByteArray>("expected");
     QTest::addRow("1 title") << 1 << QByteArray(15, ' ') + "Help file for Skimbrel by N0CALL.";
@@ -90,14 +90,14 @@ void tst_helptext::helpLines_data() {
     QTest::addRow("35 last") << 35 << QByteArray("March 1999");
 }
 
-void tst_helptext::helpLines() {
+void TstHelpText::helpLines() {
     QFETCH(int, line);
     QFETCH(QByteArray, expected);
-    QCOMPARE(HelpLines().at(line - 1), expected);
-    QCOMPARE(HelpText().split('\n').at(line - 1).chopped(line < 35 ? 1 : 0), expected);
+    QCOMPARE(help::helpLines().at(line - 1), expected);
+    QCOMPARE(helpText().split('\n').at(line - 1).chopped(line < 35 ? 1 : 0), expected);
 }
 
-void tst_helptext::bannerLines_data() {
+void TstHelpText::bannerLines_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("leadingSpaces");
     QTest::addColumn<QByteArray>("text"); // empty: any non-empty text
@@ -109,19 +109,19 @@ void tst_helptext::bannerLines_data() {
     QTest::addRow("11 disclaimer") << 11 << 1 << QByteArray();
 }
 
-void tst_helptext::bannerLines() {
+void TstHelpText::bannerLines() {
     QFETCH(int, line);
     QFETCH(int, leadingSpaces);
     QFETCH(QByteArray, text);
-    const QByteArray l = BannerLines().at(line - 1);
+    const QByteArray l = help::bannerLines().at(line - 1);
     QVERIFY(l.startsWith(QByteArray(leadingSpaces, ' ')));
     QVERIFY(l.at(leadingSpaces) != ' ');
     if (!text.isEmpty())
         QCOMPARE(l.mid(leadingSpaces), text);
 }
 
-void tst_helptext::namesOnlyTheProject() {
-    const QList<QByteArray> banner = BannerLines();
+void TstHelpText::namesOnlyTheProject() {
+    const QList<QByteArray> banner = help::bannerLines();
     QCOMPARE(banner.size(), 11);
     QVERIFY(banner.at(5).isEmpty());
     QVERIFY(banner.at(7).isEmpty());
@@ -134,7 +134,7 @@ void tst_helptext::namesOnlyTheProject() {
         QVERIFY(!l.contains('\r') && !l.contains('\n'));
 }
 
-void tst_helptext::centred_data() {
+void TstHelpText::centred_data() {
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QSize>("outer");
     QTest::addColumn<QPoint>("topLeft");
@@ -146,11 +146,11 @@ void tst_helptext::centred_data() {
         << QRect(0, 0, 200, 100) << QSize(400, 300) << QPoint(-100, -100);
 }
 
-void tst_helptext::centred() {
+void TstHelpText::centred() {
     QFETCH(QRect, screen);
     QFETCH(QSize, outer);
     QFETCH(QPoint, topLeft);
-    const QPoint p = CentredTopLeft(screen, outer);
+    const QPoint p = centredTopLeft(screen, outer);
     // Round halves either way, but the centre stays within half a pixel.
     QVERIFY2(std::abs(p.x() - topLeft.x()) <= 1 && std::abs(p.y() - topLeft.y()) <= 1,
              qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
@@ -158,5 +158,5 @@ void tst_helptext::centred() {
     QVERIFY(std::abs(2 * (p.y() - screen.y()) + outer.height() - screen.height()) <= 1);
 }
 
-QTEST_GUILESS_MAIN(tst_helptext)
+QTEST_GUILESS_MAIN(TstHelpText)
 #include "tst_helptext.moc"

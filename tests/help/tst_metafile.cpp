@@ -41,7 +41,7 @@ void redFill(WmfWriter& w) {
 
 Q_DECLARE_METATYPE(platform::Metafile::Error)
 
-class tst_metafile : public QObject {
+class TstMetafile : public QObject {
     Q_OBJECT
 private slots:
     void helpPicture();
@@ -56,8 +56,8 @@ private slots:
     void everyTruncationRejected();
 };
 
-void tst_metafile::helpPicture() {
-    const Metafile m = Metafile::fromData(resources::HelpPicture());
+void TstMetafile::helpPicture() {
+    const Metafile m = Metafile::fromData(resources::helpPicture());
     QVERIFY(!m.isNull());
     QCOMPARE(m.bounds(), QRect(0, 0, 7260, 4875));
     QCOMPARE(m.unitsPerInch(), 1440);
@@ -74,11 +74,11 @@ void tst_metafile::helpPicture() {
     // The generated file and the compiled-in copy are the same bytes.
     QFile file(QStringLiteral(HELP_PICTURE_WMF));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), resources::HelpPicture().toByteArray());
+    QCOMPARE(file.readAll(), resources::helpPicture().toByteArray());
 }
 
 // A red square at 20..40 logical units, under different windows.
-void tst_metafile::mapping_data() {
+void TstMetafile::mapping_data() {
     QTest::addColumn<QPoint>("org");
     QTest::addColumn<QPoint>("ext");
     QTest::addColumn<QPoint>("inside");
@@ -93,7 +93,7 @@ void tst_metafile::mapping_data() {
                                << QPoint(30, 30);
 }
 
-void tst_metafile::mapping() {
+void TstMetafile::mapping() {
     QFETCH(QPoint, org);
     QFETCH(QPoint, ext);
     QFETCH(QPoint, inside);
@@ -110,7 +110,7 @@ void tst_metafile::mapping() {
     QCOMPARE(img.pixelColor(outside), QColor(Qt::white));
 }
 
-void tst_metafile::polyPolygonHoles() {
+void TstMetafile::polyPolygonHoles() {
     for (int mode : {1, 2}) {
         const Metafile m = Metafile::fromData(fixture::picture([&](WmfWriter& w) {
             w.setPolyFillMode(mode);
@@ -124,7 +124,7 @@ void tst_metafile::polyPolygonHoles() {
     }
 }
 
-void tst_metafile::objectTable() {
+void TstMetafile::objectTable() {
     // A deleted slot is reused by the next object; selecting an empty slot
     // keeps the brush in use.
     Metafile::PlayStats stats;
@@ -149,7 +149,7 @@ void tst_metafile::objectTable() {
 
 // Records whose parameters do not hold what they claim are skipped, and the
 // rest of the picture is still drawn.
-void tst_metafile::badParametersSkipped_data() {
+void TstMetafile::badParametersSkipped_data() {
     QTest::addColumn<QByteArray>("data");
     const QByteArray base = fixture::picture([](WmfWriter& w) {
         redFill(w);
@@ -178,7 +178,7 @@ void tst_metafile::badParametersSkipped_data() {
     });
 }
 
-void tst_metafile::badParametersSkipped() {
+void TstMetafile::badParametersSkipped() {
     QFETCH(QByteArray, data);
     const Metafile m = Metafile::fromData(data);
     QVERIFY(!m.isNull());
@@ -189,7 +189,7 @@ void tst_metafile::badParametersSkipped() {
     QCOMPARE(img.pixelColor(75, 75), QColor(Qt::red));
 }
 
-void tst_metafile::rejected_data() {
+void TstMetafile::rejected_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<Error>("error");
     const QByteArray good = fixture::picture([](WmfWriter& w) {
@@ -245,7 +245,7 @@ void tst_metafile::rejected_data() {
     QTest::addRow("too many records") << many << Error::TooLarge;
 }
 
-void tst_metafile::rejected() {
+void TstMetafile::rejected() {
     QFETCH(QByteArray, data);
     QFETCH(Error, error);
     const Metafile m = Metafile::fromData(data);
@@ -256,13 +256,13 @@ void tst_metafile::rejected() {
     QCOMPARE(stats.drawn + stats.handled + stats.skipped, 0);
 }
 
-void tst_metafile::everyTruncationRejected() {
+void TstMetafile::everyTruncationRejected() {
     // The help picture cut anywhere short of its end record is refused.
-    const QByteArray full = resources::HelpPicture().toByteArray();
+    const QByteArray full = resources::helpPicture().toByteArray();
     for (qsizetype n = 0; n < full.size(); n += 1 + n / 64)
         QVERIFY2(Metafile::fromData(full.left(n)).isNull(), qPrintable(QString::number(n)));
     QVERIFY(!Metafile::fromData(full).isNull());
 }
 
-QTEST_MAIN(tst_metafile)
+QTEST_MAIN(TstMetafile)
 #include "tst_metafile.moc"

@@ -45,10 +45,10 @@ QList<QByteArray> texts(const QSignalSpy& spy) {
 
 } // namespace
 
-class TestAgwDireWolf : public QObject {
+class TstAgwDireWolf : public QObject {
     Q_OBJECT
 public:
-    explicit TestAgwDireWolf(QString network) : network_(std::move(network)) {}
+    explicit TstAgwDireWolf(QString network) : network_(std::move(network)) {}
 
 private slots:
     void initTestCase() {
@@ -162,7 +162,7 @@ private:
 int main(int argc, char** argv) {
     const QString network = kisstest::enterPrivateNetwork();
     QCoreApplication app(argc, argv);
-    TestAgwDireWolf test(network);
+    TstAgwDireWolf test(network);
     return QTest::qExec(&test, argc, argv);
 }
 

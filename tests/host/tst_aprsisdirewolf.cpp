@@ -40,10 +40,10 @@ QList<Packet> packets() {
 
 } // namespace
 
-class TestAprsIsDireWolf : public QObject {
+class TstAprsIsDireWolf : public QObject {
     Q_OBJECT
 public:
-    explicit TestAprsIsDireWolf(QString network) : network_(std::move(network)) {}
+    explicit TstAprsIsDireWolf(QString network) : network_(std::move(network)) {}
 
 private slots:
     void initTestCase() {
@@ -114,7 +114,7 @@ private:
 int main(int argc, char** argv) {
     const QString network = kisstest::enterPrivateNetwork();
     QCoreApplication app(argc, argv);
-    TestAprsIsDireWolf test(network);
+    TstAprsIsDireWolf test(network);
     return QTest::qExec(&test, argc, argv);
 }
 

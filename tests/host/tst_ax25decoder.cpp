@@ -23,7 +23,7 @@ constexpr QByteArrayView kHead = "fm N0CALL to Q0XYZ ctl ";
 
 } // namespace
 
-class TestAx25Decoder : public QObject {
+class TstAx25Decoder : public QObject {
     Q_OBJECT
 private slots:
     void decodes_data();
@@ -33,7 +33,7 @@ private slots:
     void passesEveryInfoByte();
 };
 
-void TestAx25Decoder::decodes_data() {
+void TstAx25Decoder::decodes_data() {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QByteArray>("text");
     const QByteArray head = kHead.toByteArray();
@@ -110,7 +110,7 @@ void TestAx25Decoder::decodes_data() {
                QByteArray(kMaxInfoLength, 'x') + '\r';
 }
 
-void TestAx25Decoder::decodes() {
+void TstAx25Decoder::decodes() {
     QFETCH(QByteArray, frame);
     QFETCH(QByteArray, text);
     const DecodeResult result = decodeAx25(frame);
@@ -119,7 +119,7 @@ void TestAx25Decoder::decodes() {
     QCOMPARE(monitorText(*result.frame), text);
 }
 
-void TestAx25Decoder::rejects_data() {
+void TstAx25Decoder::rejects_data() {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("error");
     const auto twoAddresses = addr("Q0XYZ", 0, true) + addr("N0CALL", 0, false, true);
@@ -159,7 +159,7 @@ void TestAx25Decoder::rejects_data() {
                               << int(DecodeError::Oversize);
 }
 
-void TestAx25Decoder::rejects() {
+void TstAx25Decoder::rejects() {
     QFETCH(QByteArray, frame);
     QFETCH(int, error);
     const DecodeResult result = decodeAx25(frame);
@@ -167,7 +167,7 @@ void TestAx25Decoder::rejects() {
     QVERIFY(!result.frame);
 }
 
-void TestAx25Decoder::passesEveryInfoByte() {
+void TstAx25Decoder::passesEveryInfoByte() {
     QByteArray info;
     for (int b = 0; b < 256; ++b)
         if (b != '\r' && b != '\n')
@@ -178,5 +178,5 @@ void TestAx25Decoder::passesEveryInfoByte() {
     QCOMPARE(monitorText(*result.frame), kHead.toByteArray() + "UI^ pid F0\r" + info + '\r');
 }
 
-QTEST_GUILESS_MAIN(TestAx25Decoder)
+QTEST_GUILESS_MAIN(TstAx25Decoder)
 #include "tst_ax25decoder.moc"

@@ -34,7 +34,7 @@ QStringList describeItems(const QList<KissDeframer::Item>& items) {
 
 } // namespace
 
-class TestKissDeframer : public QObject {
+class TstKissDeframer : public QObject {
     Q_OBJECT
 private slots:
     void splits_data();
@@ -42,7 +42,7 @@ private slots:
     void resetReportsACutFrame();
 };
 
-void TestKissDeframer::splits_data() {
+void TstKissDeframer::splits_data() {
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QStringList>("items");
 
@@ -68,7 +68,7 @@ void TestKissDeframer::splits_data() {
     QTest::addRow("an unfinished frame is no item") << hex("c0 00 41 42") << QStringList{};
 }
 
-void TestKissDeframer::splits() {
+void TstKissDeframer::splits() {
     QFETCH(QByteArray, stream);
     QFETCH(QStringList, items);
     {
@@ -83,7 +83,7 @@ void TestKissDeframer::splits() {
     QCOMPARE(describeItems(got), items);
 }
 
-void TestKissDeframer::resetReportsACutFrame() {
+void TstKissDeframer::resetReportsACutFrame() {
     KissDeframer d(kMax);
     QCOMPARE(d.reset(), Problem::None);
     d.feed(hex("c0 00 41"));
@@ -94,5 +94,5 @@ void TestKissDeframer::resetReportsACutFrame() {
     QCOMPARE(d.reset(), Problem::None);
 }
 
-QTEST_GUILESS_MAIN(TestKissDeframer)
+QTEST_GUILESS_MAIN(TstKissDeframer)
 #include "tst_kissdeframer.moc"

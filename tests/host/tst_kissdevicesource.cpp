@@ -22,7 +22,7 @@ constexpr int kWaitMs = 10000;
 
 } // namespace
 
-class TestKissDeviceSource : public QObject {
+class TstKissDeviceSource : public QObject {
     Q_OBJECT
 private slots:
     void readsAPty();
@@ -32,7 +32,7 @@ private slots:
 
 // A device that the user may not open: the first line names the dialout
 // group, and no later one does; the tries below the ceiling are silent.
-void TestKissDeviceSource::permissionIsToldOnce() {
+void TstKissDeviceSource::permissionIsToldOnce() {
     QTemporaryDir dir;
     QString path = dir.filePath("ttyUSB0");
     if (::geteuid() == 0) {
@@ -61,7 +61,7 @@ void TestKissDeviceSource::permissionIsToldOnce() {
     QVERIFY(!source.isOpen());
 }
 
-void TestKissDeviceSource::readsAPty() {
+void TstKissDeviceSource::readsAPty() {
     Pty pty;
     QVERIFY(!pty.slavePath.isEmpty());
     KissDeviceSource source(pty.slavePath);
@@ -90,7 +90,7 @@ void TestKissDeviceSource::readsAPty() {
     QCOMPARE(source.framesSkipped(), 0u);
 }
 
-void TestKissDeviceSource::waitsForAMissingDevice() {
+void TstKissDeviceSource::waitsForAMissingDevice() {
     QTemporaryDir dir;
     const QString path = dir.filePath("tnc");
     KissDeviceSource source(path);
@@ -101,5 +101,5 @@ void TestKissDeviceSource::waitsForAMissingDevice() {
     QVERIFY(!source.isOpen());
 }
 
-QTEST_GUILESS_MAIN(TestKissDeviceSource)
+QTEST_GUILESS_MAIN(TstKissDeviceSource)
 #include "tst_kissdevicesource.moc"

@@ -37,10 +37,10 @@ constexpr char kAttached[] = "Attached to KISS TCP client application 0";
 
 } // namespace
 
-class TestKissDireWolf : public QObject {
+class TstKissDireWolf : public QObject {
     Q_OBJECT
 public:
-    explicit TestKissDireWolf(QString network) : network_(std::move(network)) {}
+    explicit TstKissDireWolf(QString network) : network_(std::move(network)) {}
 
 private slots:
     void initTestCase();
@@ -54,21 +54,21 @@ private:
     QTemporaryDir dir_;
 };
 
-void TestKissDireWolf::initTestCase() {
+void TstKissDireWolf::initTestCase() {
     qInfo("running in %s", qPrintable(network_));
     const QString why = kisstest::direWolfUnavailable(network_);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     QVERIFY(dir_.isValid());
 }
 
-QByteArray TestKissDireWolf::audio(const QList<Packet>& list) {
+QByteArray TstKissDireWolf::audio(const QList<Packet>& list) {
     QList<QByteArray> lines;
     for (const Packet& p : list)
         lines.append(p.line);
     return kisstest::packetAudio(dir_.path(), lines);
 }
 
-void TestKissDireWolf::monitorsEveryPacketInOrder() {
+void TstKissDireWolf::monitorsEveryPacketInOrder() {
     const QList<Packet> list = packets();
     const QByteArray samples = audio(list);
     QVERIFY2(!samples.isEmpty(), "gen_packets made no audio");
@@ -99,7 +99,7 @@ void TestKissDireWolf::monitorsEveryPacketInOrder() {
 // packet-host --kiss serves every packet to a link client on txtDDE. The
 // first Dire Wolf ends; packet-host keeps trying, and when a second one
 // listens on the same port, traffic resumes without a restart.
-void TestKissDireWolf::packetHostBridgesToALinkClient() {
+void TstKissDireWolf::packetHostBridgesToALinkClient() {
     const QList<Packet> list = packets();
     const qsizetype half = list.size() / 2;
     const QByteArray firstAudio = audio(list.mid(0, half));
@@ -143,7 +143,7 @@ void TestKissDireWolf::packetHostBridgesToALinkClient() {
 int main(int argc, char** argv) {
     const QString network = kisstest::enterPrivateNetwork();
     QCoreApplication app(argc, argv);
-    TestKissDireWolf test(network);
+    TstKissDireWolf test(network);
     return QTest::qExec(&test, argc, argv);
 }
 

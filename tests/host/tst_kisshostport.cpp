@@ -6,7 +6,7 @@
 
 using namespace packethost;
 
-class TestKissHostPort : public QObject {
+class TstKissHostPort : public QObject {
     Q_OBJECT
 private slots:
     void parses_data();
@@ -15,7 +15,7 @@ private slots:
     void hostOptions();
 };
 
-void TestKissHostPort::parses_data() {
+void TstKissHostPort::parses_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("host"); // empty: refused
     QTest::addColumn<int>("port");
@@ -46,7 +46,7 @@ void TestKissHostPort::parses_data() {
                                            << "" << 0;
 }
 
-void TestKissHostPort::parses() {
+void TstKissHostPort::parses() {
     QFETCH(QString, text);
     QFETCH(QString, host);
     QFETCH(int, port);
@@ -61,7 +61,7 @@ void TestKissHostPort::parses() {
     QCOMPARE(hostPortText(*parsed), text);
 }
 
-void TestKissHostPort::hostOptions_data() {
+void TstKissHostPort::hostOptions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("source"); // -1: refused
     QTest::addColumn<QString>("where");
@@ -91,7 +91,7 @@ void TestKissHostPort::hostOptions_data() {
         << QStringList{"--kiss", "[::1]:8001", "--count", "5"} << int(Source::Kiss) << "[::1]:8001";
 }
 
-void TestKissHostPort::hostOptions() {
+void TstKissHostPort::hostOptions() {
     QFETCH(QStringList, arguments);
     QFETCH(int, source);
     QFETCH(QString, where);
@@ -110,5 +110,5 @@ void TestKissHostPort::hostOptions() {
              where);
 }
 
-QTEST_GUILESS_MAIN(TestKissHostPort)
+QTEST_GUILESS_MAIN(TstKissHostPort)
 #include "tst_kisshostport.moc"

@@ -8,13 +8,13 @@ using kisstest::kiss;
 using kisstest::ui;
 using kisstest::waitFor;
 
-class TestKissPacketHostDevice : public QObject {
+class TstKissPacketHostDevice : public QObject {
     Q_OBJECT
 private slots:
     void monitorsAPty();
 };
 
-void TestKissPacketHostDevice::monitorsAPty() {
+void TstKissPacketHostDevice::monitorsAPty() {
     kisstest::Pty pty;
     QVERIFY(!pty.slavePath.isEmpty());
     const QString slave = pty.slavePath;
@@ -38,5 +38,5 @@ void TestKissPacketHostDevice::monitorsAPty() {
     QVERIFY(host.running());
 }
 
-QTEST_GUILESS_MAIN(TestKissPacketHostDevice)
+QTEST_GUILESS_MAIN(TstKissPacketHostDevice)
 #include "tst_kisspackethostdevice.moc"

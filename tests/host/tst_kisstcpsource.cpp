@@ -29,7 +29,7 @@ QByteArray monitored(const char* source, const char* info) {
 
 } // namespace
 
-class TestKissTcpSource : public QObject {
+class TstKissTcpSource : public QObject {
     Q_OBJECT
 private slots:
     void waitsSkipsAndReconnects();
@@ -39,7 +39,7 @@ private slots:
 // Nothing listens: the first failed attempt is told, then none until the
 // wait has reached its ceiling, and from then on every one (the waits are
 // those of 2 s to 60 s, a hundredth of them).
-void TestKissTcpSource::quietAgainstAClosedPort() {
+void TstKissTcpSource::quietAgainstAClosedPort() {
     const quint16 port = freePort();
     QVERIFY(port != 0);
     KissTcpSource source({QStringLiteral("127.0.0.1"), port});
@@ -59,7 +59,7 @@ void TestKissTcpSource::quietAgainstAClosedPort() {
                           refused.arg("0.6 s").arg(7), refused.arg("0.6 s").arg(8)}));
 }
 
-void TestKissTcpSource::waitsSkipsAndReconnects() {
+void TstKissTcpSource::waitsSkipsAndReconnects() {
     const quint16 port = freePort();
     QVERIFY(port != 0);
     const QString where = QStringLiteral("127.0.0.1:%1").arg(port);
@@ -120,5 +120,5 @@ void TestKissTcpSource::waitsSkipsAndReconnects() {
     QCOMPARE(countContaining(statuses, "connected to " + where), 2);
 }
 
-QTEST_GUILESS_MAIN(TestKissTcpSource)
+QTEST_GUILESS_MAIN(TstKissTcpSource)
 #include "tst_kisstcpsource.moc"

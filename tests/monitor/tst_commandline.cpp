@@ -8,7 +8,7 @@ using monitor::parseCommandLine;
 
 Q_DECLARE_METATYPE(CommandLine::Action)
 
-class tst_CommandLine : public QObject {
+class TstCommandLine : public QObject {
     Q_OBJECT
 private slots:
     void actions_data();
@@ -22,7 +22,7 @@ private slots:
     void matchAndLog();
 };
 
-void tst_CommandLine::actions_data() {
+void TstCommandLine::actions_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<CommandLine::Action>("action");
     QTest::addColumn<bool>("notify");
@@ -54,7 +54,7 @@ void tst_CommandLine::actions_data() {
         << QStringList{"-platform"} << A::Error << false << false;
 }
 
-void tst_CommandLine::actions() {
+void TstCommandLine::actions() {
     QFETCH(QStringList, args);
     QFETCH(CommandLine::Action, action);
     QFETCH(bool, notify);
@@ -67,7 +67,7 @@ void tst_CommandLine::actions() {
     QCOMPARE(c.error.isEmpty(), action != CommandLine::Action::Error);
 }
 
-void tst_CommandLine::helpText() {
+void TstCommandLine::helpText() {
     const CommandLine c = parseCommandLine(
         {QStringLiteral("./build/src/skimbrel"), QStringLiteral("--help")}, QStringLiteral("1.02"));
     QVERIFY(c.output.startsWith(QStringLiteral("Usage: skimbrel [options]\n")));
@@ -86,7 +86,7 @@ void tst_CommandLine::helpText() {
     QVERIFY(c.output.endsWith('\n'));
 }
 
-void tst_CommandLine::speak() {
+void TstCommandLine::speak() {
     const QString program = QStringLiteral("/usr/bin/skimbrel");
     QVERIFY(!parseCommandLine({program}, QStringLiteral("1.02")).speak);
     const CommandLine c = parseCommandLine(
@@ -100,26 +100,26 @@ void tst_CommandLine::speak() {
         CommandLine::Action::Error);
 }
 
-void tst_CommandLine::versionText() {
+void TstCommandLine::versionText() {
     const CommandLine c = parseCommandLine(
         {QStringLiteral("skimbrel"), QStringLiteral("--version")}, QStringLiteral("1.02"));
     QCOMPARE(c.output, QStringLiteral("skimbrel 1.02\n"));
 }
 
-void tst_CommandLine::errorsAreOneLine_data() {
+void TstCommandLine::errorsAreOneLine_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("error");
     QTest::addRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
     QTest::addRow("stray argument") << QStringList{"watch"} << "Unexpected argument 'watch'.";
     QTest::addRow("line break in it") << QStringList{"a\nb"} << "Unexpected argument 'a b'.";
-    QTest::addRow("unknown match")
-        << QStringList{"--match", "Callsign"} << "Unknown match 'Callsign': use exact, callsign or pattern.";
+    QTest::addRow("unknown match") << QStringList{"--match", "Callsign"}
+                                   << "Unknown match 'Callsign': use exact, callsign or pattern.";
     QTest::addRow("match without value")
         << QStringList{"--match"} << "Missing value after '--match'.";
     QTest::addRow("empty log name") << QStringList{"--log="} << "--log needs a file name.";
 }
 
-void tst_CommandLine::errorsAreOneLine() {
+void TstCommandLine::errorsAreOneLine() {
     QFETCH(QStringList, args);
     QFETCH(QString, error);
     args.prepend(QStringLiteral("skimbrel"));
@@ -130,7 +130,7 @@ void tst_CommandLine::errorsAreOneLine() {
 
 Q_DECLARE_METATYPE(monitor::WatchMatch)
 
-void tst_CommandLine::matchAndLog_data() {
+void TstCommandLine::matchAndLog_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<monitor::WatchMatch>("match");
     QTest::addColumn<QString>("log");
@@ -149,7 +149,7 @@ void tst_CommandLine::matchAndLog_data() {
         << "x";
 }
 
-void tst_CommandLine::matchAndLog() {
+void TstCommandLine::matchAndLog() {
     QFETCH(QStringList, args);
     QFETCH(monitor::WatchMatch, match);
     QFETCH(QString, log);
@@ -160,5 +160,5 @@ void tst_CommandLine::matchAndLog() {
     QCOMPARE(c.logFile, log);
 }
 
-QTEST_GUILESS_MAIN(tst_CommandLine)
+QTEST_GUILESS_MAIN(TstCommandLine)
 #include "tst_commandline.moc"

@@ -64,7 +64,7 @@ struct DialogAnswer {
 
 } // namespace
 
-class tst_Commands : public QObject {
+class TstCommands : public QObject {
     Q_OBJECT
 private slots:
     void clearWhileText4Shown();
@@ -88,7 +88,7 @@ private:
     static void press(QWidget* focus, char letter);
 };
 
-std::unique_ptr<frmfilt> tst_Commands::shownWindow(WindowFixture& fx) {
+std::unique_ptr<frmfilt> TstCommands::shownWindow(WindowFixture& fx) {
     QDir(fx.dir.path()).mkdir(QStringLiteral("text"));
     auto w = fx.makeWindow();
     w->show();
@@ -99,16 +99,16 @@ std::unique_ptr<frmfilt> tst_Commands::shownWindow(WindowFixture& fx) {
     return w;
 }
 
-void tst_Commands::arrive(frmfilt& w, const QByteArray& text) {
+void TstCommands::arrive(frmfilt& w, const QByteArray& text) {
     w.state.WatchText = "K1ABC";
     w.Text1->setText(text);
 }
 
-void tst_Commands::press(QWidget* focus, char letter) {
+void TstCommands::press(QWidget* focus, char letter) {
     QTest::keyClick(focus, Qt::Key(Qt::Key_A + (letter - 'a')), Qt::AltModifier);
 }
 
-void tst_Commands::clearWhileText4Shown() {
+void TstCommands::clearWhileText4Shown() {
     WindowFixture fx;
     auto w = shownWindow(fx);
     arrive(*w, "K1ABC first");
@@ -129,7 +129,7 @@ void tst_Commands::clearWhileText4Shown() {
     QCOMPARE(before + w->Text2->text(), w->Text4->text());
 }
 
-void tst_Commands::wrapTwice() {
+void TstCommands::wrapTwice() {
     WindowFixture fx;
     auto w = shownWindow(fx);
     w->Text2->setText("two");
@@ -144,7 +144,7 @@ void tst_Commands::wrapTwice() {
     QCOMPARE(w->Text4->text(), QByteArray("four"));
 }
 
-void tst_Commands::captDialog() {
+void TstCommands::captDialog() {
     WindowFixture fx;
     auto w = shownWindow(fx);
     DialogAnswer answer;
@@ -165,7 +165,7 @@ void tst_Commands::captDialog() {
     QTRY_COMPARE(QApplication::focusWidget(), w->Text3);
 }
 
-void tst_Commands::capt_data() {
+void TstCommands::capt_data() {
     QTest::addColumn<QByteArray>("text4");
     QTest::addColumn<QString>("name"); // as typed in the dialog, in text/
     QTest::addColumn<QString>("file"); // the file that must hold the capture
@@ -183,7 +183,7 @@ void tst_Commands::capt_data() {
         << "text/old.txt" << QByteArray(5000, 'x');
 }
 
-void tst_Commands::capt() {
+void TstCommands::capt() {
     QFETCH(QByteArray, text4);
     QFETCH(QString, name);
     QFETCH(QString, file);
@@ -206,7 +206,7 @@ void tst_Commands::capt() {
     QCOMPARE(QApplication::focusWidget(), w->Text3);
 }
 
-void tst_Commands::captCancelTouchesNothing() {
+void TstCommands::captCancelTouchesNothing() {
     WindowFixture fx;
     auto w = shownWindow(fx);
     const QString earlier = fx.path(QStringLiteral("text/earlier.txt"));
@@ -226,7 +226,7 @@ void tst_Commands::captCancelTouchesNothing() {
     QCOMPARE(QApplication::focusWidget(), w->Text3);
 }
 
-void tst_Commands::captRightAfterBurst_data() {
+void TstCommands::captRightAfterBurst_data() {
     QTest::addColumn<bool>("text4Shown");
     QTest::addRow("Text4 hidden") << false;
     QTest::addRow("Text4 shown") << true;
@@ -234,7 +234,7 @@ void tst_Commands::captRightAfterBurst_data() {
 
 // A capture that follows a burst of arrivals at once, before any frame has
 // drawn them, holds every byte the wrapping view has, cut included.
-void tst_Commands::captRightAfterBurst() {
+void TstCommands::captRightAfterBurst() {
     QFETCH(bool, text4Shown);
     WindowFixture fx;
     auto w = shownWindow(fx);
@@ -258,13 +258,13 @@ void tst_Commands::captRightAfterBurst() {
     QVERIFY(fx.messages.isEmpty());
 }
 
-void tst_Commands::captCannotWrite_data() {
+void TstCommands::captCannotWrite_data() {
     QTest::addColumn<bool>("interrupted");
     QTest::addRow("folder below a regular file") << false;
     QTest::addRow("disk full part way, earlier capture kept") << true;
 }
 
-void tst_Commands::captCannotWrite() {
+void TstCommands::captCannotWrite() {
     QFETCH(bool, interrupted);
     WindowFixture fx;
     auto w = shownWindow(fx);
@@ -302,7 +302,7 @@ void tst_Commands::captCannotWrite() {
     QCOMPARE(QApplication::focusWidget(), w->Text3);
 }
 
-void tst_Commands::captOntoSymlink_data() {
+void TstCommands::captOntoSymlink_data() {
     QTest::addColumn<bool>("targetExists");
     QTest::addRow("symlink to a file elsewhere") << true;
     QTest::addRow("symlink to nothing") << false;
@@ -310,7 +310,7 @@ void tst_Commands::captOntoSymlink_data() {
 
 // Chosen in the dialog, a link is neither written through nor replaced: its
 // target is not made or changed, and the user is told.
-void tst_Commands::captOntoSymlink() {
+void TstCommands::captOntoSymlink() {
     QFETCH(bool, targetExists);
     WindowFixture fx;
     auto w = shownWindow(fx);
@@ -341,7 +341,7 @@ void tst_Commands::captOntoSymlink() {
     QCOMPARE(QApplication::focusWidget(), w->Text3);
 }
 
-void tst_Commands::exit_data() {
+void TstCommands::exit_data() {
     QTest::addColumn<bool>("text4Shown");
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<QByteArray>("tail"); // the last two lines written
@@ -356,7 +356,7 @@ void tst_Commands::exit_data() {
         << false << false << QByteArray("WORD_WRAP=TRUE\r\nFONT_SIZE=11\r\n");
 }
 
-void tst_Commands::exit() {
+void TstCommands::exit() {
     QFETCH(bool, text4Shown);
     QFETCH(bool, byKey);
     QFETCH(QByteArray, tail);
@@ -387,5 +387,5 @@ void tst_Commands::exit() {
     QCOMPARE(WindowFixture::readFile(fx.iniPath()), head + tail);
 }
 
-QTEST_MAIN(tst_Commands)
+QTEST_MAIN(TstCommands)
 #include "tst_commands.moc"

@@ -72,7 +72,7 @@ private slots:
         });
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         const long linkedKiB = residentKiB();
         w.Text3->setText(QStringLiteral("Q0XYZ"));
         w.Command3D1->click();

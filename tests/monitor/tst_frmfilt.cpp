@@ -45,7 +45,7 @@ QByteArray letters(int n) {
 
 } // namespace
 
-class tst_frmfilt : public QObject {
+class TstFrmfilt : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -102,12 +102,12 @@ bool caretAloneAtEnd(platform::TextBox& view) {
 
 } // namespace
 
-void tst_frmfilt::initTestCase() {
+void TstFrmfilt::initTestCase() {
     platform::setTwipsPerPixelForTesting(15);
     platform::setEndProgramHandlerForTesting([](int) { ++g_ended; });
 }
 
-void tst_frmfilt::controlsAsLaidOut() {
+void TstFrmfilt::controlsAsLaidOut() {
     frmfilt w;
     QCOMPARE(w.Command3D1->text(), QStringLiteral("&Set "));
     QCOMPARE(w.Command3D6->text(), QStringLiteral("C&apt"));
@@ -132,7 +132,7 @@ void tst_frmfilt::controlsAsLaidOut() {
     QVERIFY(!w.Command3D1->isDefault() && !w.Command3D1->autoDefault());
 }
 
-void tst_frmfilt::layout6000x3000() {
+void TstFrmfilt::layout6000x3000() {
     auto w = shownWindow(400, 200);
     QCOMPARE(w->Text2->geometry(), QRect(0, 0, 400, 163));
     QCOMPARE(w->Text4->geometry(), QRect(0, 0, 400, 163));
@@ -146,7 +146,7 @@ void tst_frmfilt::layout6000x3000() {
     QCOMPARE(w->Command3D4->geometry(), QRect(350, 170, 40, 25));
 }
 
-void tst_frmfilt::tooLowKeepsPositions() {
+void TstFrmfilt::tooLowKeepsPositions() {
     auto w = shownWindow(400, 200);
     const QRect set = w->Command3D1->geometry();
     w->resize(600, 86);                      // 1290 twips: below the threshold
@@ -158,13 +158,13 @@ void tst_frmfilt::tooLowKeepsPositions() {
     QCOMPARE(w->Command3D1->x(), 150 + 15); // W / 4 + W / 40 at 9000 twips
 }
 
-void tst_frmfilt::tabOrder_data() {
+void TstFrmfilt::tabOrder_data() {
     QTest::addColumn<bool>("wrapShown");
     QTest::addRow("Text4 hidden") << false;
     QTest::addRow("Text4 shown") << true;
 }
 
-void tst_frmfilt::tabOrder() {
+void TstFrmfilt::tabOrder() {
     QFETCH(bool, wrapShown);
     auto w = shownWindow();
     w->Text4->setVisible(wrapShown);
@@ -180,13 +180,13 @@ void tst_frmfilt::tabOrder() {
     }
 }
 
-void tst_frmfilt::escCloses_data() {
+void TstFrmfilt::escCloses_data() {
     QTest::addColumn<QString>("control");
     for (const char* name : {"Text3", "Text2", "Text4", "Command3D1", "Command3D7"})
         QTest::addRow("%s", name) << QString::fromLatin1(name);
 }
 
-void tst_frmfilt::escCloses() {
+void TstFrmfilt::escCloses() {
     QFETCH(QString, control);
     auto w = shownWindow();
     w->Text4->show();
@@ -199,7 +199,7 @@ void tst_frmfilt::escCloses() {
     QVERIFY(!w->isVisible());
 }
 
-void tst_frmfilt::typingInViewDiscarded_data() {
+void TstFrmfilt::typingInViewDiscarded_data() {
     QTest::addColumn<QString>("view");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
@@ -211,7 +211,7 @@ void tst_frmfilt::typingInViewDiscarded_data() {
     }
 }
 
-void tst_frmfilt::typingInViewDiscarded() {
+void TstFrmfilt::typingInViewDiscarded() {
     QFETCH(QString, view);
     QFETCH(int, key);
     QFETCH(QString, text);
@@ -228,7 +228,7 @@ void tst_frmfilt::typingInViewDiscarded() {
     QCOMPARE(w->Text3->text(), QString()); // the character reached no control
 }
 
-void tst_frmfilt::deleteInViewStillDeletes() {
+void TstFrmfilt::deleteInViewStillDeletes() {
     auto w = shownWindow();
     w->Text2->setText("ab\r\ncd");
     w->Text2->setFocus();
@@ -240,7 +240,7 @@ void tst_frmfilt::deleteInViewStillDeletes() {
     QCOMPARE(w->Text2->caretPosition(), 4);
 }
 
-void tst_frmfilt::setStartsWatch_data() {
+void TstFrmfilt::setStartsWatch_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QByteArray>("watch");
     QTest::addColumn<QString>("caption");
@@ -254,7 +254,7 @@ void tst_frmfilt::setStartsWatch_data() {
                                     "'caf\u00e9'  -:Is Being Watched For By Skimbrel V1.02");
 }
 
-void tst_frmfilt::setStartsWatch() {
+void TstFrmfilt::setStartsWatch() {
     QFETCH(QString, input);
     QFETCH(QByteArray, watch);
     QFETCH(QString, caption);
@@ -269,7 +269,7 @@ void tst_frmfilt::setStartsWatch() {
     QCOMPARE(QApplication::focusWidget(), w->Text3);
 }
 
-void tst_frmfilt::editingEndsWatch() {
+void TstFrmfilt::editingEndsWatch() {
     auto w = shownWindow();
     w->Text3->setText("ABC");
     w->Command3D1->click();
@@ -287,7 +287,7 @@ void tst_frmfilt::editingEndsWatch() {
     QCOMPARE(w->Text2->text(), QByteArray());
 }
 
-void tst_frmfilt::altSPressesSet() {
+void TstFrmfilt::altSPressesSet() {
     auto w = shownWindow();
     w->Text3->setFocus();
     QTest::keyClicks(w->Text3, "Q0XYZ");
@@ -297,7 +297,7 @@ void tst_frmfilt::altSPressesSet() {
     QCOMPARE(w->Text3->text(), QStringLiteral("Q0XYZ"));
 }
 
-void tst_frmfilt::enterDoesNotPressSet() {
+void TstFrmfilt::enterDoesNotPressSet() {
     auto w = shownWindow();
     w->Text3->setText("ABC");
     w->Text3->setFocus();
@@ -307,7 +307,7 @@ void tst_frmfilt::enterDoesNotPressSet() {
     QVERIFY(w->state.WatchText.isEmpty());
 }
 
-void tst_frmfilt::activationFocusesInput() {
+void TstFrmfilt::activationFocusesInput() {
     auto w = shownWindow();
     QWidget other;
     other.show();
@@ -319,7 +319,7 @@ void tst_frmfilt::activationFocusesInput() {
     QCOMPARE(QApplication::focusWidget(), w->Text3);
 }
 
-void tst_frmfilt::arrivalsReachBothViews() {
+void TstFrmfilt::arrivalsReachBothViews() {
     auto w = shownWindow();
     w->Text3->setText("ABC");
     w->Command3D1->click();
@@ -334,7 +334,7 @@ void tst_frmfilt::arrivalsReachBothViews() {
     QCOMPARE(w->Text2->pictureText(), QStringLiteral("xxABCxx\nABC yy\nABC yy\n"));
 }
 
-void tst_frmfilt::capOnEachViewAlone() {
+void TstFrmfilt::capOnEachViewAlone() {
     auto w = shownWindow();
     w->Text3->setText("A");
     w->Command3D1->click();
@@ -357,7 +357,7 @@ void tst_frmfilt::capOnEachViewAlone() {
     QCOMPARE(w->Text2->length(), 1000 + tail.size());
 }
 
-void tst_frmfilt::selectionReplacedByCaretAtEnd() {
+void TstFrmfilt::selectionReplacedByCaretAtEnd() {
     auto w = shownWindow();
     w->Text3->setText("Z");
     w->Command3D1->click();
@@ -372,7 +372,7 @@ void tst_frmfilt::selectionReplacedByCaretAtEnd() {
     QCOMPARE(w->Text2->caretPosition(), w->Text2->length());
 }
 
-void tst_frmfilt::hugeArrivalEndsAtCap() {
+void TstFrmfilt::hugeArrivalEndsAtCap() {
     auto w = shownWindow();
     w->Text3->setText("Q0XYZ");
     w->Command3D1->click();
@@ -386,7 +386,7 @@ void tst_frmfilt::hugeArrivalEndsAtCap() {
     QCOMPARE(w->Text2->caretPosition(), 8000);
 }
 
-void tst_frmfilt::burstWithinOneFrame_data() {
+void TstFrmfilt::burstWithinOneFrame_data() {
     QTest::addColumn<bool>("wrapShown");
     QTest::addRow("Text2 shown, Text4 hidden") << false;
     QTest::addRow("Text4 shown over Text2") << true;
@@ -395,7 +395,7 @@ void tst_frmfilt::burstWithinOneFrame_data() {
 // A burst of arrivals, the caps crossed on the way, handled before any frame:
 // the bytes are exact after every arrival; the view on the screen catches up
 // within a frame, the other one only when it is shown or read.
-void tst_frmfilt::burstWithinOneFrame() {
+void TstFrmfilt::burstWithinOneFrame() {
     QFETCH(bool, wrapShown);
     auto w = shownWindow();
     w->Text4->setVisible(wrapShown);
@@ -441,7 +441,7 @@ void tst_frmfilt::burstWithinOneFrame() {
     QCOMPARE(seen->pictureText(), platform::TextBox::displayText(seen->text()));
 }
 
-void tst_frmfilt::arrivalShownOncePerShownArrival() {
+void TstFrmfilt::arrivalShownOncePerShownArrival() {
     auto w = shownWindow();
     QSignalSpy shown(w.get(), &frmfilt::arrivalShown);
     w->Text1->setText("ABC before any watch\r");
@@ -458,7 +458,7 @@ void tst_frmfilt::arrivalShownOncePerShownArrival() {
     QCOMPARE(w->Text4->text(), QByteArray("xxABCxx\r\nABC yy\r\nABC again\r\n"));
 }
 
-void tst_frmfilt::callsignSet_data() {
+void TstFrmfilt::callsignSet_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("taken");
     QTest::addRow("callsign") << "K1ZZ" << true;
@@ -475,7 +475,7 @@ void tst_frmfilt::callsignSet_data() {
 
 // Refused, a text leaves the program as an unset one does: black input,
 // no watch, the plain caption; an arrival holding it is not shown.
-void tst_frmfilt::callsignSet() {
+void TstFrmfilt::callsignSet() {
     QFETCH(QString, input);
     QFETCH(bool, taken);
     auto w = shownWindow();
@@ -494,18 +494,17 @@ void tst_frmfilt::callsignSet() {
     QCOMPARE(w->Text2->text().isEmpty(), !taken);
 }
 
-void tst_frmfilt::patternSet_data() {
+void TstFrmfilt::patternSet_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QByteArray>("arrival"); // shown when the pattern is taken
     QTest::addColumn<bool>("taken");
-    QTest::addRow("bulletins") << ":BLN[0-9]" << QByteArray("Q1ABC>APRS::BLN4     :net\r")
-                               << true;
+    QTest::addRow("bulletins") << ":BLN[0-9]" << QByteArray("Q1ABC>APRS::BLN4     :net\r") << true;
     QTest::addRow("open group") << "(K1ZZ" << QByteArray("fm (K1ZZ to APRS\r") << false;
     QTest::addRow("nothing to repeat") << "*K1ZZ" << QByteArray("fm *K1ZZ to APRS\r") << false;
 }
 
 // A pattern that does not compile is refused as a bad callsign is.
-void tst_frmfilt::patternSet() {
+void TstFrmfilt::patternSet() {
     QFETCH(QString, input);
     QFETCH(QByteArray, arrival);
     QFETCH(bool, taken);
@@ -537,7 +536,7 @@ template <class F> QByteArray stderrOf(F f) {
     return file.readAll();
 }
 
-void tst_frmfilt::patternLimitToldOncePerWatch() {
+void TstFrmfilt::patternLimitToldOncePerWatch() {
     // Nested repeats on a megabyte that never matches: no match, and one
     // line on standard error for the watch, however many such arrivals.
     auto w = shownWindow();
@@ -562,7 +561,7 @@ void tst_frmfilt::patternLimitToldOncePerWatch() {
     QCOMPARE(again.count('\n'), 1);
 }
 
-void tst_frmfilt::arrivalShownInFull() {
+void TstFrmfilt::arrivalShownInFull() {
     // A log takes every byte of a huge arrival; the views keep their cap.
     for (const bool inFull : {false, true}) {
         auto w = shownWindow();
@@ -582,7 +581,7 @@ void tst_frmfilt::arrivalShownInFull() {
     }
 }
 
-void tst_frmfilt::ownGeometryLetsNoArrivalIn_data() {
+void TstFrmfilt::ownGeometryLetsNoArrivalIn_data() {
     QTest::addColumn<bool>("byProgram");
     QTest::addRow("the program applies its outer geometry") << true;
     QTest::addRow("a size change from outside runs waiting events") << false;
@@ -591,7 +590,7 @@ void tst_frmfilt::ownGeometryLetsNoArrivalIn_data() {
 // Arrivals waiting when the window is laid out: a layout after a size change
 // from outside lets them run first; the program's own geometry lays out
 // without them, and they follow, in order, with the same result.
-void tst_frmfilt::ownGeometryLetsNoArrivalIn() {
+void TstFrmfilt::ownGeometryLetsNoArrivalIn() {
     QFETCH(bool, byProgram);
     auto w = shownWindow(400, 200);
     w->Text3->setText("K1");
@@ -620,5 +619,5 @@ void tst_frmfilt::ownGeometryLetsNoArrivalIn() {
     QCOMPARE(duringLayout, byProgram ? QByteArray("after") : QByteArray("before"));
 }
 
-QTEST_MAIN(tst_frmfilt)
+QTEST_MAIN(TstFrmfilt)
 #include "tst_frmfilt.moc"

@@ -39,7 +39,7 @@ std::unique_ptr<frmfilt> watchingWindow(bool highlight, WatchMatch match, const 
     if (!QTest::qWaitForWindowExposed(w.get()))
         qWarning("window not exposed");
     w->Text3->setText(watch);
-    w->SetPressed();
+    w->setPressed();
     return w;
 }
 
@@ -91,7 +91,7 @@ QList<QRect> cells(TextBox& view, int from, int to) {
 
 } // namespace
 
-class tst_Highlight : public QObject {
+class TstHighlight : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -100,12 +100,12 @@ private slots:
     void reverseVideoCells();
 };
 
-void tst_Highlight::initTestCase() {
+void TstHighlight::initTestCase() {
     // The host's font file is found beside the program, as in a station.
     platform::setProgramDirectoryForTesting(QFileInfo(QStringLiteral(TOLVANE_FON)).path());
 }
 
-void tst_Highlight::marksFollowTheViews() {
+void TstHighlight::marksFollowTheViews() {
     auto lit = watchingWindow(true, WatchMatch::Callsign, QStringLiteral("K1ZZ W2AB"));
     auto plain = watchingWindow(false, WatchMatch::Callsign, QStringLiteral("K1ZZ W2AB"));
     const QByteArray first = "W2AB-7>APRS,K1ZZ*:hi\r";
@@ -132,10 +132,10 @@ void tst_Highlight::marksFollowTheViews() {
     // A font size, Wrap and back: the marks stay; Clear empties Text2's.
     const auto kept = spans(*lit->Text4);
     font::SetFontSize(*lit->Text2, *lit->Text4, 17);
-    monitor::CmdWrap(*lit);
-    monitor::CmdWrap(*lit);
+    monitor::cmdWrap(*lit);
+    monitor::cmdWrap(*lit);
     QCOMPARE(spans(*lit->Text4), kept);
-    monitor::CmdClear(*lit);
+    monitor::cmdClear(*lit);
     QVERIFY(lit->Text2->marks().isEmpty());
     QCOMPARE(spans(*lit->Text4), kept);
     lit->Text1->setText(first);
@@ -149,7 +149,7 @@ void tst_Highlight::marksFollowTheViews() {
     QCOMPARE(a->textInterface()->text(0, a->textInterface()->characterCount()), shown);
 }
 
-void tst_Highlight::reverseVideoCells_data() {
+void TstHighlight::reverseVideoCells_data() {
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("wrap");
     for (const double points : {9.0, 17.0})
@@ -157,7 +157,7 @@ void tst_Highlight::reverseVideoCells_data() {
             QTest::addRow("%g pt%s", points, wrap ? ", wrapped" : "") << points << wrap;
 }
 
-void tst_Highlight::reverseVideoCells() {
+void TstHighlight::reverseVideoCells() {
     QFETCH(double, points);
     QFETCH(bool, wrap);
     auto lit = watchingWindow(true, WatchMatch::Pattern, QStringLiteral("W2AB-[0-9]+|:BLN3"));
@@ -170,7 +170,7 @@ void tst_Highlight::reverseVideoCells() {
     for (frmfilt* w : {lit.get(), plain.get()}) {
         font::SetFontSize(*w->Text2, *w->Text4, float(points));
         if (wrap)
-            monitor::CmdWrap(*w);
+            monitor::cmdWrap(*w);
         before.append(picture(wrap ? *w->Text4 : *w->Text2));
         w->Text1->setText(arrival);
     }
@@ -228,5 +228,5 @@ void tst_Highlight::reverseVideoCells() {
     QVERIFY(swapped > 0);
 }
 
-QTEST_MAIN(tst_Highlight)
+QTEST_MAIN(TstHighlight)
 #include "tst_highlight.moc"

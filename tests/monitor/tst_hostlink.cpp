@@ -90,7 +90,7 @@ private slots:
             {"--replay", f.dir.filePath("traffic.log"), "--rate", "0", "--wait-client"}));
         frmfilt w;
         Arrivals got(w);
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "#10000");
         QTRY_COMPARE_WITH_TIMEOUT(got.texts.size(), 10000, 60000);
         QCOMPARE(got.texts, expected);
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(host);
         frmfilt w;
         Arrivals got(w);
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         QVERIFY(w.isVisible());
         QCOMPARE(w.Text1->linkTopic(), QStringLiteral("Packet|TolvDDE"));
         QCOMPARE(w.Text1->linkItem(), item);
@@ -156,7 +156,7 @@ private slots:
         Arrivals got(w);
         // The host's state comes on the same link, as updates of its own.
         QSignalSpy states(w.Text1, &platform::LinkBox::hostStatus);
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
         QByteArray burst;
         QList<QByteArray> lines;
@@ -198,8 +198,8 @@ private slots:
         QVERIFY(host);
         frmfilt a, b;
         Arrivals gotA(a), gotB(b);
-        QVERIFY(a.Load());
-        QVERIFY(b.Load());
+        QVERIFY(a.load());
+        QVERIFY(b.load());
         watchFor(a, "Q0XYZ");
         watchFor(b, "Q1ABC");
         QByteArray input;
@@ -222,7 +222,7 @@ private slots:
         HostLinkFixture f;
         QVERIFY(!HostLinkFixture::hostNameOwned());
         frmfilt w;
-        QVERIFY(!w.Load());
+        QVERIFY(!w.load());
         QCOMPARE(f.messages.size(), 1);
         QCOMPARE(f.messages[0].text, QString::fromLatin1(HostLinkFixture::kLinkFailed));
         QCOMPARE(f.messages[0].caption, QStringLiteral("SKIMBREL"));
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(silent.registerVirtualObject(platform::dde::objectPathFor("TolvDDE"), &object));
         QVERIFY(silent.registerService("org.skimbrel.dde.Packet"));
         frmfilt w;
-        QVERIFY(!w.Load());
+        QVERIFY(!w.load());
         QCOMPARE(f.messages.size(), 1);
         QCOMPARE(f.messages[0].text, QString::fromLatin1(HostLinkFixture::kLinkFailed));
         QCOMPARE(f.endCodes.size(), 1);
@@ -273,7 +273,7 @@ private slots:
         QSignalSpy closed(w.Text1, &platform::LinkBox::linkClosed);
         QSignalSpy restored(w.Text1, &platform::LinkBox::linkRestored);
         QSignalSpy status(w.Text1, &platform::LinkBox::status);
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
         const QString caption = w.windowTitle();
         StderrCapture stderrText;
@@ -324,7 +324,7 @@ private slots:
         Arrivals got(w);
         QSignalSpy restored(w.Text1, &platform::LinkBox::linkRestored);
         QSignalSpy status(w.Text1, &platform::LinkBox::status);
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
         HostLinkFixture::stopHost(*host);
         QTRY_COMPARE(status.size(), 1);

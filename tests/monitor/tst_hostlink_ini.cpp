@@ -99,9 +99,9 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QByteArray, mode);
         QFETCH(QString, item);
-        const QByteArray got = HostMonitorModeFrom(content, "false");
+        const QByteArray got = hostMonitorModeFrom(content, "false");
         QCOMPARE(got, mode);
-        QCOMPARE(QString::fromLatin1(HostLinkItem(got)), item);
+        QCOMPARE(QString::fromLatin1(hostLinkItem(got)), item);
     }
 
     // The same, fed one byte at a time: a CR LF split between two reads, or

@@ -36,7 +36,7 @@ private slots:
         frmfilt w;
         QList<QByteArray> got;
         connect(w.Text1, &platform::LinkBox::changed, this, [&] { got.append(w.Text1->text()); });
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         QVERIFY(f.messages.isEmpty());
         const QList<QByteArray> script = {"first Q0XYZ\r", "second Q0XYZ\r",
                                           QByteArray("third Q0XYZ \xe9\x00\xff\r", 16),
@@ -48,12 +48,14 @@ private slots:
 
         w.Text3->setText("Q0XYZ");
         w.Command3D1->click();
-        QCOMPARE(w.windowTitle(), QStringLiteral("'Q0XYZ'  -:Is Being Watched For By Skimbrel V1.02"));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("'Q0XYZ'  -:Is Being Watched For By Skimbrel V1.02"));
         host_->write("Fm N0CALL To CQ\nFm Q0XYZ-9 To Q2DEF <I R0 S0 pid=F0>\n");
         QTRY_COMPARE(got.size(), 6);
         QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ-9 To Q2DEF <I R0 S0 pid=F0>\r\n"));
         QCOMPARE(w.Text4->text(), w.Text2->text());
-        QCOMPARE(w.windowTitle(), QStringLiteral("'Q0XYZ'  -:Is Being Watched For By Skimbrel V1.02"));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("'Q0XYZ'  -:Is Being Watched For By Skimbrel V1.02"));
         QVERIFY(w.Text1->isLinked());
         QVERIFY(!w.sourceWatch.down());
     }
@@ -64,7 +66,7 @@ private slots:
         HostLinkFixture f;
         f.write("packet.ini", "MON_DDE_ENABLED=TRUE\r\n");
         frmfilt w;
-        QVERIFY(!w.Load());
+        QVERIFY(!w.load());
         QCOMPARE(f.messages.size(), 1);
         QCOMPARE(f.messages[0].text, QString::fromLatin1(HostLinkFixture::kLinkFailed));
         QCOMPARE(f.messages[0].caption, QStringLiteral("SKIMBREL"));

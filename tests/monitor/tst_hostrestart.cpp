@@ -116,7 +116,7 @@ private slots:
         QVERIFY(host);
         frmfilt w;
         ArrivalCount got(w);
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
         const QString caption = w.windowTitle();
         QVERIFY(caption.contains("Is Being Watched For"));
@@ -163,8 +163,9 @@ private slots:
             << "refuse-advise" << QByteArrayList{"call Initiate", "call Advise", "call Terminate"}
             << QByteArray("(Advise: this program serves no monitor text "
                           "(org.skimbrel.dde.Error.UnknownItem))");
-        QTest::addRow("serves no topic") << "no-topic" << QByteArrayList{"call Initiate"}
-                                         << QByteArray("(org.freedesktop.DBus.Error.UnknownMethod))");
+        QTest::addRow("serves no topic")
+            << "no-topic" << QByteArrayList{"call Initiate"}
+            << QByteArray("(org.freedesktop.DBus.Error.UnknownMethod))");
         // The window paints and takes keys while the call waits its time out.
         QTest::addRow("answers nothing") << "silent" << QByteArrayList{"call Initiate"}
                                          << QByteArray("(org.freedesktop.DBus.Error.NoReply))");
@@ -179,7 +180,7 @@ private slots:
         QVERIFY(host);
         frmfilt w;
         ArrivalCount got(w);
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
         const QString caption = w.windowTitle();
         host->write("Fm Q0XYZ before\n");
@@ -261,7 +262,7 @@ private slots:
         QProcess* host = f.startHost({"--stdin"});
         QVERIFY(host);
         frmfilt w;
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
         HostLinkFixture::stopHost(*host);
         QTRY_COMPARE(err.lines(), QList<QByteArray>{lost("txtDDE")});

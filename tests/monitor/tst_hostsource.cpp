@@ -37,7 +37,7 @@ private slots:
         QProcess* host = f.startHost({"--kiss", QStringLiteral("127.0.0.1:%1").arg(port)});
         QVERIFY(host);
         frmfilt w;
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), QStringLiteral("Skimbrel V1.02 (no source)"),
                                   10000);
         // A caption set meanwhile keeps the word.
@@ -72,7 +72,7 @@ private slots:
         QProcess* old = f.startHost({"--service", "--stdin"});
         QVERIFY(old);
         frmfilt w;
-        QVERIFY(w.Load());
+        QVERIFY(w.load());
         w.Text3->setText("Q0XYZ");
         w.Command3D1->click();
         old->write("Fm Q0XYZ from the old host\n");

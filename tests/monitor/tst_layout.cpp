@@ -5,7 +5,7 @@
 
 using namespace monitor;
 
-class tst_Layout : public QObject {
+class TstLayout : public QObject {
     Q_OBJECT
 private slots:
     void interior6000x3000_data();
@@ -16,7 +16,7 @@ private slots:
     void tooLowIsLeftAlone();
 };
 
-void tst_Layout::interior6000x3000_data() {
+void TstLayout::interior6000x3000_data() {
     QTest::addColumn<int>("control");
     QTest::addColumn<QRect>("expected"); // pixels at 15 twips per pixel
     // Twips before conversion: views 0,0,6000,2437.5; Text3 100,2537.5,1500,375;
@@ -34,7 +34,7 @@ void tst_Layout::interior6000x3000_data() {
     QTest::addRow("Exit") << int(kExit) << QRect(350, 170, 40, 25);
 }
 
-void tst_Layout::interior6000x3000() {
+void TstLayout::interior6000x3000() {
     QFETCH(int, control);
     QFETCH(QRect, expected);
     const auto r = ArrangeControls(6000, 3000, 25, 15);
@@ -44,7 +44,7 @@ void tst_Layout::interior6000x3000() {
     QCOMPARE(((*r)[kExit].x() + (*r)[kExit].width()) * 15, 5850);
 }
 
-void tst_Layout::buttonsTouch_data() {
+void TstLayout::buttonsTouch_data() {
     QTest::addColumn<double>("w");
     QTest::addColumn<double>("h");
     QTest::addColumn<double>("tpp");
@@ -55,7 +55,7 @@ void tst_Layout::buttonsTouch_data() {
     QTest::addRow("exactly 1300") << 6000.0 << 1300.0 << 15.0;
 }
 
-void tst_Layout::buttonsTouch() {
+void TstLayout::buttonsTouch() {
     QFETCH(double, w);
     QFETCH(double, h);
     QFETCH(double, tpp);
@@ -69,16 +69,16 @@ void tst_Layout::buttonsTouch() {
     QCOMPARE((*r)[kText4], (*r)[kText2]);
 }
 
-void tst_Layout::tooLowIsLeftAlone_data() {
+void TstLayout::tooLowIsLeftAlone_data() {
     QTest::addColumn<double>("h");
     QTest::addRow("1299") << 1299.0;
     QTest::addRow("minimized") << 0.0;
 }
 
-void tst_Layout::tooLowIsLeftAlone() {
+void TstLayout::tooLowIsLeftAlone() {
     QFETCH(double, h);
     QVERIFY(!ArrangeControls(6000, h, 25, 15));
 }
 
-QTEST_GUILESS_MAIN(tst_Layout)
+QTEST_GUILESS_MAIN(TstLayout)
 #include "tst_layout.moc"

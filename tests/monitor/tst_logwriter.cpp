@@ -84,7 +84,7 @@ private:
 
 } // namespace
 
-class tst_LogWriter : public QObject {
+class TstLogWriter : public QObject {
     Q_OBJECT
 private slots:
     void stamp_data();
@@ -99,7 +99,7 @@ private slots:
     void fullDiskKeepsWholeRecords();
 };
 
-void tst_LogWriter::stamp_data() {
+void TstLogWriter::stamp_data() {
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QByteArray>("stamp");
     const QDate d(2026, 12, 24);
@@ -121,21 +121,21 @@ void tst_LogWriter::stamp_data() {
         << at(d, QTime(12, 0), -25 * 60) << QByteArray("== 2026-12-24 12:00:00 -0025");
 }
 
-void tst_LogWriter::stamp() {
+void TstLogWriter::stamp() {
     QFETCH(QDateTime, when);
     QFETCH(QByteArray, stamp);
-    QCOMPARE(monitor::LogStamp(when), stamp);
+    QCOMPARE(monitor::logStamp(when), stamp);
 }
 
-void tst_LogWriter::recordIsStampThenBytes() {
+void TstLogWriter::recordIsStampThenBytes() {
     const QDateTime when(QDate(2026, 12, 24), QTime(19, 30, 1), Qt::UTC);
     // The bytes exactly: NUL-free CR LF text, high bytes, no line end at all.
     const QByteArray shown("fm K1ZZ-7 to APRS\r\n\x80\xE9\xFF", 22);
-    QCOMPARE(monitor::LogRecord(when, shown), "== 2026-12-24 19:30:01 +0000\r\n" + shown);
-    QCOMPARE(monitor::LogRecord(when, {}), QByteArray("== 2026-12-24 19:30:01 +0000\r\n"));
+    QCOMPARE(monitor::logRecord(when, shown), "== 2026-12-24 19:30:01 +0000\r\n" + shown);
+    QCOMPARE(monitor::logRecord(when, {}), QByteArray("== 2026-12-24 19:30:01 +0000\r\n"));
 }
 
-void tst_LogWriter::healthTellsOnceAndResumption() {
+void TstLogWriter::healthTellsOnceAndResumption() {
     monitor::LogHealth h;
     const QString f = QStringLiteral("/x/heard.log");
     QVERIFY(h.written(f).isEmpty());
@@ -154,7 +154,7 @@ void tst_LogWriter::healthTellsOnceAndResumption() {
              QStringLiteral("the log /x/heard.log is written again; 1 record missed"));
 }
 
-void tst_LogWriter::relativeNameInTextFolder() {
+void TstLogWriter::relativeNameInTextFolder() {
     QTemporaryDir station;
     platform::setProgramDirectoryForTesting(station.path());
     QCOMPARE(LogWriter::pathFor(QStringLiteral("heard.log")), station.filePath("text/heard.log"));
@@ -183,7 +183,7 @@ void tst_LogWriter::relativeNameInTextFolder() {
     platform::setProgramDirectoryForTesting({});
 }
 
-void tst_LogWriter::appendsToEarlierLog() {
+void TstLogWriter::appendsToEarlierLog() {
     // Records of an earlier run stay; each write comes at the end, with its
     // bytes as they were shown.
     QTemporaryDir dir;
@@ -212,7 +212,7 @@ void tst_LogWriter::appendsToEarlierLog() {
     QVERIFY(err.lines().isEmpty());
 }
 
-void tst_LogWriter::refusesWhatIsNoRegularFile_data() {
+void TstLogWriter::refusesWhatIsNoRegularFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addRow("symlink to nothing") << "dangling";
     QTest::addRow("symlink to nothing elsewhere") << "danglingfar";
@@ -225,7 +225,7 @@ void tst_LogWriter::refusesWhatIsNoRegularFile_data() {
 
 // Never written through, made, or replaced: the link or node stays as it
 // was, and the reason is told.
-void tst_LogWriter::refusesWhatIsNoRegularFile() {
+void TstLogWriter::refusesWhatIsNoRegularFile() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
     QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("far"))));
@@ -279,7 +279,7 @@ void tst_LogWriter::refusesWhatIsNoRegularFile() {
         QCOMPARE(readAll(QFile::decodeName(target)), QByteArray("kept\r\n"));
 }
 
-void tst_LogWriter::severalWritersNeverInterleave() {
+void TstLogWriter::severalWritersNeverInterleave() {
     // Processes appending records of up to 200 KB at once, far past a pipe's
     // or a page's size: each record is whole and in its writer's order.
     QTemporaryDir dir;
@@ -322,7 +322,7 @@ void tst_LogWriter::severalWritersNeverInterleave() {
     }
 }
 
-void tst_LogWriter::fullDiskKeepsWholeRecords() {
+void TstLogWriter::fullDiskKeepsWholeRecords() {
     // The disk fills part way through a record: the part is taken back, the
     // failure told once, and the first record written again tells how many
     // were missed. The next full disk is told again.
@@ -367,5 +367,5 @@ void tst_LogWriter::fullDiskKeepsWholeRecords() {
              QStringLiteral("skimbrel: the log ") + path + " is written again; 1 record missed");
 }
 
-QTEST_GUILESS_MAIN(tst_LogWriter)
+QTEST_GUILESS_MAIN(TstLogWriter)
 #include "tst_logwriter.moc"

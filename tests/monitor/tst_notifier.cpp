@@ -92,7 +92,7 @@ QString describe(const NotificationService::Call& c) {
 
 } // namespace
 
-class tst_Notifier : public QObject {
+class TstNotifier : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -136,13 +136,13 @@ private:
     QStringList said;
 };
 
-void tst_Notifier::initTestCase() {
+void TstNotifier::initTestCase() {
     serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                                QStringLiteral("notification-service"));
     QVERIFY(serviceBus.isConnected());
 }
 
-void tst_Notifier::init() {
+void TstNotifier::init() {
     service = std::make_unique<NotificationService>(serviceBus);
     QVERIFY(serviceBus.registerObject(kPath, service.get(), QDBusConnection::ExportAllSlots));
     QVERIFY(serviceBus.registerService(kService));
@@ -153,7 +153,7 @@ void tst_Notifier::init() {
     said.clear();
 }
 
-void tst_Notifier::cleanup() {
+void TstNotifier::cleanup() {
     told.reset();
     window.reset();
     fixture.reset();
@@ -162,19 +162,19 @@ void tst_Notifier::cleanup() {
     service.reset();
 }
 
-void tst_Notifier::watch(const QByteArray& text) {
+void TstNotifier::watch(const QByteArray& text) {
     window->Text3->setText(QString::fromLatin1(text));
-    window->SetPressed();
+    window->setPressed();
     QCOMPARE(window->state.WatchText, text);
 }
 
-void tst_Notifier::notifier(bool notify, bool bell, bool speak) {
+void TstNotifier::notifier(bool notify, bool bell, bool speak) {
     told = std::make_unique<monitor::Notifier>(
         *window, monitor::Alerts{notify, bell, speak}, [this] { return now; }, [this] { ++bells; },
         [this](const QString& text) { said << text; });
 }
 
-void tst_Notifier::leaveProgram() {
+void TstNotifier::leaveProgram() {
     if (!QApplication::activeWindow())
         return;
     QWidget other;
@@ -185,7 +185,7 @@ void tst_Notifier::leaveProgram() {
     QTRY_VERIFY(!QApplication::activeWindow());
 }
 
-void tst_Notifier::barrier() {
+void TstNotifier::barrier() {
     const QDBusMessage ping = QDBusConnection::sessionBus().call(
         QDBusMessage::createMethodCall(kService, kPath, kService,
                                        QStringLiteral("GetCapabilities")),
@@ -193,7 +193,7 @@ void tst_Notifier::barrier() {
     QCOMPARE(ping.type(), QDBusMessage::ReplyMessage);
 }
 
-void tst_Notifier::tells_data() {
+void TstNotifier::tells_data() {
     // Each hit is "seconds" (no window of the program active) or "seconds a".
     QTest::addColumn<bool>("notify");
     QTest::addColumn<bool>("bell");
@@ -216,7 +216,7 @@ void tst_Notifier::tells_data() {
         << QStringList{"new: Q1ABC 0", "update 7: Q1ABC 2\n(2 hits)"} << 1;
 }
 
-void tst_Notifier::tells() {
+void TstNotifier::tells() {
     QFETCH(bool, notify);
     QFETCH(bool, bell);
     QFETCH(QStringList, hits);
@@ -248,7 +248,7 @@ void tst_Notifier::tells() {
     QCOMPARE(bells, rings);
 }
 
-void tst_Notifier::notificationForm() {
+void TstNotifier::notificationForm() {
     watch("Q1ABC");
     notifier(true, false);
     hit("\r\nfm Q1ABC to APRS\x01 \x80\xe9\rsecond line\r");
@@ -283,13 +283,13 @@ void tst_Notifier::notificationForm() {
 
 // A new hit's notification asks the server for the sound theme's event, but
 // not when the bell plays it; an update is never sounded.
-void tst_Notifier::soundHints_data() {
+void TstNotifier::soundHints_data() {
     QTest::addColumn<bool>("bell");
     QTest::addRow("--notify") << false;
     QTest::addRow("--notify --bell") << true;
 }
 
-void tst_Notifier::soundHints() {
+void TstNotifier::soundHints() {
     QFETCH(bool, bell);
     watch("Q1ABC");
     notifier(true, bell);
@@ -312,7 +312,7 @@ void tst_Notifier::soundHints() {
 }
 
 // Once per period, as the bell rings, and not while the window is active.
-void tst_Notifier::speaksAtTheBellsMoments() {
+void TstNotifier::speaksAtTheBellsMoments() {
     watch("Q1ABC-7");
     notifier(false, false, true);
     window->show();
@@ -331,7 +331,7 @@ void tst_Notifier::speaksAtTheBellsMoments() {
 }
 
 // A callsign watch says the callsign of its list that was heard, as it stood.
-void tst_Notifier::speaksTheCallsignHeard() {
+void TstNotifier::speaksTheCallsignHeard() {
     window->filter.setMatch(monitor::WatchMatch::Callsign);
     watch("K1ZZ Q1ABC");
     notifier(false, false, true);
@@ -340,9 +340,9 @@ void tst_Notifier::speaksTheCallsignHeard() {
     QCOMPARE(said, QStringList{QStringLiteral("Q, 1, A, B, C, dash 9 heard")});
 }
 
-void tst_Notifier::summaryOfAnsiWatch() {
+void TstNotifier::summaryOfAnsiWatch() {
     window->Text3->setText(QString::fromUtf8("\u20ac\u00c4 1"));
-    window->SetPressed();
+    window->setPressed();
     QCOMPARE(window->state.WatchText, QByteArray("\x80\xc4 1"));
     notifier(true, false);
     hit("x \x80\xc4 1\r");
@@ -350,7 +350,7 @@ void tst_Notifier::summaryOfAnsiWatch() {
     QCOMPARE(service->calls.first().summary, QString::fromUtf8("Skimbrel: '\u20ac\u00c4 1' heard"));
 }
 
-void tst_Notifier::bodyMarkup_data() {
+void TstNotifier::bodyMarkup_data() {
     QTest::addColumn<QStringList>("capabilities");
     QTest::addColumn<QString>("body");
     QTest::addRow("service reads markup")
@@ -359,7 +359,7 @@ void tst_Notifier::bodyMarkup_data() {
         << QStringList{"body"} << QStringLiteral("A&B <CR> x");
 }
 
-void tst_Notifier::bodyMarkup() {
+void TstNotifier::bodyMarkup() {
     QFETCH(QStringList, capabilities);
     QFETCH(QString, body);
     service->capabilities = capabilities;
@@ -374,7 +374,7 @@ void tst_Notifier::bodyMarkup() {
 
 // The frame header first, then the line that holds the watched text, both
 // as the service takes them; the count of a burst still comes last.
-void tst_Notifier::bodyNamesTheLineOfTheMatch() {
+void TstNotifier::bodyNamesTheLineOfTheMatch() {
     service->capabilities = QStringList{"body", "body-markup"};
     watch("Q1ABC");
     notifier(true, false);
@@ -388,7 +388,7 @@ void tst_Notifier::bodyNamesTheLineOfTheMatch() {
     QCOMPARE(service->calls[1].body, QStringLiteral("fm Q1ABC to Q4JKL ctl I10^ pid F0\n(2 hits)"));
 }
 
-void tst_Notifier::burstWhileAnswerPending() {
+void TstNotifier::burstWhileAnswerPending() {
     watch("Q1ABC");
     notifier(true, false);
     service->holdReplies = true;
@@ -408,7 +408,7 @@ void tst_Notifier::burstWhileAnswerPending() {
     QCOMPARE(describe(service->calls[1]), QStringLiteral("update 7: Q1ABC 4\n(4 hits)"));
 }
 
-void tst_Notifier::defaultActionActivates() {
+void TstNotifier::defaultActionActivates() {
     watch("Q1ABC");
     notifier(true, false);
     window->show();
@@ -444,7 +444,7 @@ void tst_Notifier::defaultActionActivates() {
 
 // The token that a service sends just before the action goes with it, once;
 // one sent for another program's notification does not.
-void tst_Notifier::activationTokenGoesWithItsAction() {
+void TstNotifier::activationTokenGoesWithItsAction() {
     watch("Q1ABC");
     notifier(true, false);
     leaveProgram();
@@ -463,7 +463,7 @@ void tst_Notifier::activationTokenGoesWithItsAction() {
     QCOMPARE(activated[2].first().toString(), QString()); // used up
 }
 
-void tst_Notifier::failureIsOneStatusLine() {
+void TstNotifier::failureIsOneStatusLine() {
     watch("Q1ABC");
     notifier(true, false);
     QSignalSpy status(told->sender(), &monitor::NotificationSender::status);
@@ -486,7 +486,7 @@ void tst_Notifier::failureIsOneStatusLine() {
     QVERIFY(window->Text2->text().contains("Q1ABC 4"));
 }
 
-void tst_Notifier::linkState_data() {
+void TstNotifier::linkState_data() {
     // Events: "lost" and "back" from the link box, "hit" a shown arrival,
     // "fail" and "ok" the service's answers from then on. An event that
     // ends in "-" makes no call.
@@ -509,7 +509,7 @@ void tst_Notifier::linkState_data() {
         << false << QStringList{"fail", "lost", "ok", "back-"} << QStringList{"new: " + lost};
 }
 
-void tst_Notifier::linkState() {
+void TstNotifier::linkState() {
     QFETCH(bool, active);
     QFETCH(QStringList, events);
     QFETCH(QStringList, calls);
@@ -551,5 +551,5 @@ void tst_Notifier::linkState() {
     QCOMPARE(window->Text2->text().count("Q1ABC"), events.count("hit"));
 }
 
-QTEST_MAIN(tst_Notifier)
+QTEST_MAIN(TstNotifier)
 #include "tst_notifier.moc"

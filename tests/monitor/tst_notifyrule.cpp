@@ -24,7 +24,7 @@ QString code(NotifyRule::Decision d) {
 
 } // namespace
 
-class tst_NotifyRule : public QObject {
+class TstNotifyRule : public QObject {
     Q_OBJECT
 private slots:
     void decisions_data();
@@ -38,7 +38,7 @@ private slots:
     void body();
 };
 
-void tst_NotifyRule::decisions_data() {
+void TstNotifyRule::decisions_data() {
     // Each hit is "milliseconds" (window not active) or "milliseconds a".
     QTest::addColumn<QStringList>("hits");
     QTest::addColumn<QStringList>("expected");
@@ -61,7 +61,7 @@ void tst_NotifyRule::decisions_data() {
                                 << QStringList{"S1", "S1", "U2"};
 }
 
-void tst_NotifyRule::decisions() {
+void TstNotifyRule::decisions() {
     QFETCH(QStringList, hits);
     QFETCH(QStringList, expected);
     NotifyRule rule;
@@ -73,7 +73,7 @@ void tst_NotifyRule::decisions() {
     QCOMPARE(got, expected);
 }
 
-void tst_NotifyRule::line_data() {
+void TstNotifyRule::line_data() {
     QTest::addColumn<QByteArray>("shown");
     QTest::addColumn<QString>("line");
     QTest::addRow("first of several lines")
@@ -112,40 +112,40 @@ void tst_NotifyRule::line_data() {
     QTest::addRow("line ends only") << QByteArray("\r\n\r\n") << QString();
 }
 
-void tst_NotifyRule::line() {
+void TstNotifyRule::line() {
     QFETCH(QByteArray, shown);
     QFETCH(QString, line);
-    QCOMPARE(monitor::NotificationLine(shown, &platform::ansiChar), line);
+    QCOMPARE(monitor::notificationLine(shown, &platform::ansiChar), line);
 }
 
-void tst_NotifyRule::text_data() {
+void TstNotifyRule::text_data() {
     QTest::addColumn<QByteArray>("shown");
     QTest::addColumn<QByteArray>("watch");
     QTest::addColumn<QString>("text");
     const QByteArray frame = "fm Q6NOD-7 to Q4JKL ctl I10^ pid F0\r\n";
     const QString header = QStringLiteral("fm Q6NOD-7 to Q4JKL ctl I10^ pid F0");
     QTest::addRow("match on the second line")
-        << frame + "Q1ABC de Q4JKL: QSL?\r\n" << QByteArray("Q1ABC")
-        << header + QStringLiteral("\nQ1ABC de Q4JKL: QSL?");
-    QTest::addRow("match on the first line only names it once")
-        << frame + "text\r\n" << QByteArray("Q6NOD") << header;
-    QTest::addRow("match on the first and a later line")
-        << frame + "Q6NOD again\r\n" << QByteArray("Q6NOD") << header;
+        << frame + "Q1ABC de Q4JKL: QSL?\r\n"
+        << QByteArray("Q1ABC") << header + QStringLiteral("\nQ1ABC de Q4JKL: QSL?");
+    QTest::addRow("match on the first line only names it once") << frame + "text\r\n"
+                                                                << QByteArray("Q6NOD") << header;
+    QTest::addRow("match on the first and a later line") << frame + "Q6NOD again\r\n"
+                                                         << QByteArray("Q6NOD") << header;
     QTest::addRow("the first later line that holds it")
-        << frame + "one\r\nQ1ABC two\r\nQ1ABC three\r\n" << QByteArray("Q1ABC")
-        << header + QStringLiteral("\nQ1ABC two");
+        << frame + "one\r\nQ1ABC two\r\nQ1ABC three\r\n"
+        << QByteArray("Q1ABC") << header + QStringLiteral("\nQ1ABC two");
     QTest::addRow("blank and control-only lines before the first line")
-        << "\r\n\x01\r\n" + frame + "\r\nsay Q1ABC\r\n" << QByteArray("Q1ABC")
-        << header + QStringLiteral("\nsay Q1ABC");
+        << "\r\n\x01\r\n" + frame + "\r\nsay Q1ABC\r\n"
+        << QByteArray("Q1ABC") << header + QStringLiteral("\nsay Q1ABC");
     // The watched text, a control character, sits on a line that shows
     // nothing; the first line comes after it.
-    QTest::addRow("match before the first line") << QByteArray("\x01\r\nreal\r\n\x01\r\n")
-                                                   << QByteArray("\x01") << QStringLiteral("real");
+    QTest::addRow("match before the first line")
+        << QByteArray("\x01\r\nreal\r\n\x01\r\n") << QByteArray("\x01") << QStringLiteral("real");
     QTest::addRow("match on a later line of control characters only")
         << QByteArray("real\r\n\x01\x02\r\n") << QByteArray("\x02") << QStringLiteral("real");
     QTest::addRow("the later line's control characters dropped")
-        << frame + "a\tQ1ABC\x1b!\r\n" << QByteArray("Q1ABC")
-        << header + QStringLiteral("\naQ1ABC!");
+        << frame + "a\tQ1ABC\x1b!\r\n"
+        << QByteArray("Q1ABC") << header + QStringLiteral("\naQ1ABC!");
     QTest::addRow("the later line cut at 200 characters")
         << frame + "Q1ABC" + QByteArray(300, 'x') << QByteArray("Q1ABC")
         << header + QStringLiteral("\nQ1ABC") + QString(195, QLatin1Char('x'));
@@ -157,28 +157,28 @@ void tst_NotifyRule::text_data() {
         << QStringLiteral("one\nQ1ABC three");
     QTest::addRow("a line end inside the watched text is never on one line")
         << QByteArray("one\r\ntwo") << QByteArray("one\r\ntwo") << QStringLiteral("one");
-    QTest::addRow("not found (the port character was dropped)")
-        << frame + "text\r\n" << QByteArray("1fm") << header;
+    QTest::addRow("not found (the port character was dropped)") << frame + "text\r\n"
+                                                                << QByteArray("1fm") << header;
     QTest::addRow("case matters") << frame + "q1abc\r\n" << QByteArray("Q1ABC") << header;
     QTest::addRow("no watched text") << frame + "Q1ABC\r\n" << QByteArray() << header;
     QTest::addRow("nothing to show") << QByteArray("\r\n\r\n") << QByteArray("\r") << QString();
 }
 
-void tst_NotifyRule::text() {
+void TstNotifyRule::text() {
     QFETCH(QByteArray, shown);
     QFETCH(QByteArray, watch);
     QFETCH(QString, text);
-    QCOMPARE(monitor::NotificationText(shown, watch, &platform::ansiChar), text);
+    QCOMPARE(monitor::notificationText(shown, watch, &platform::ansiChar), text);
 }
 
-void tst_NotifyRule::summary() {
-    QCOMPARE(monitor::NotificationSummary(QStringLiteral("Q1ABC")),
+void TstNotifyRule::summary() {
+    QCOMPARE(monitor::notificationSummary(QStringLiteral("Q1ABC")),
              QStringLiteral("Skimbrel: 'Q1ABC' heard"));
-    QCOMPARE(monitor::NotificationSummary(QStringLiteral("   ")),
+    QCOMPARE(monitor::notificationSummary(QStringLiteral("   ")),
              QStringLiteral("Skimbrel: '   ' heard"));
 }
 
-void tst_NotifyRule::body_data() {
+void TstNotifyRule::body_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("body");
@@ -188,12 +188,12 @@ void tst_NotifyRule::body_data() {
     QTest::addRow("many hits") << QStringLiteral("x") << 120 << QStringLiteral("x\n(120 hits)");
 }
 
-void tst_NotifyRule::body() {
+void TstNotifyRule::body() {
     QFETCH(QString, line);
     QFETCH(int, count);
     QFETCH(QString, body);
-    QCOMPARE(monitor::NotificationBody(line, count), body);
+    QCOMPARE(monitor::notificationBody(line, count), body);
 }
 
-QTEST_GUILESS_MAIN(tst_NotifyRule)
+QTEST_GUILESS_MAIN(TstNotifyRule)
 #include "tst_notifyrule.moc"

@@ -17,7 +17,8 @@
 namespace {
 
 QByteArray settings(int top, int left, int height, int width) {
-    return QStringLiteral("TOP=%1\r\nLEFT=%2\r\nHEIGHT=%3\r\nWIDTH=%4\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=12\r\n")
+    return QStringLiteral(
+               "TOP=%1\r\nLEFT=%2\r\nHEIGHT=%3\r\nWIDTH=%4\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=12\r\n")
         .arg(top)
         .arg(left)
         .arg(height)
@@ -27,7 +28,7 @@ QByteArray settings(int top, int left, int height, int width) {
 
 } // namespace
 
-class tst_Placement : public QObject {
+class TstPlacement : public QObject {
     Q_OBJECT
 private slots:
     void restoredOnScreen_data();
@@ -36,7 +37,7 @@ private slots:
     void dialogsOverTheMainWindow();
 };
 
-void tst_Placement::restoredOnScreen_data() {
+void TstPlacement::restoredOnScreen_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QRect>("restored"); // outer, in pixels at 15 twips a pixel
 
@@ -55,7 +56,7 @@ void tst_Placement::restoredOnScreen_data() {
         << settings(1500, 750, 3405, 15000) << QRect(0, 100, 800, 227);
 }
 
-void tst_Placement::restoredOnScreen() {
+void TstPlacement::restoredOnScreen() {
     QFETCH(QByteArray, file);
     QFETCH(QRect, restored);
     WindowFixture fx;
@@ -76,7 +77,7 @@ void tst_Placement::restoredOnScreen() {
                       restored.width() * 15));
 }
 
-void tst_Placement::dialogsOverTheMainWindow_data() {
+void TstPlacement::dialogsOverTheMainWindow_data() {
     QTest::addColumn<QString>("dialog");
     QTest::addRow("help window") << "help";
     QTest::addRow("font size dialog") << "font";
@@ -84,7 +85,7 @@ void tst_Placement::dialogsOverTheMainWindow_data() {
     QTest::addRow("message box") << "message";
 }
 
-void tst_Placement::dialogsOverTheMainWindow() {
+void TstPlacement::dialogsOverTheMainWindow() {
     QFETCH(QString, dialog);
     WindowFixture fx;
     fx.writeFile(fx.iniPath(), settings(1500, 750, 3405, 7455));
@@ -113,7 +114,7 @@ void tst_Placement::dialogsOverTheMainWindow() {
             transientOf = d.windowHandle() ? d.windowHandle()->transientParent() : nullptr;
             return int(QDialog::Rejected);
         });
-        monitor::CmdCapt(*w);
+        monitor::cmdCapt(*w);
         platform::setSaveAsHandlerForTesting({});
     } else if (dialog == QLatin1String("message")) {
         QWidget* parent = nullptr;
@@ -124,7 +125,7 @@ void tst_Placement::dialogsOverTheMainWindow() {
             d.selectFile(fx.path(QStringLiteral("no/such/folder/x.txt")));
             return int(QDialog::Accepted);
         });
-        monitor::CmdCapt(*w);
+        monitor::cmdCapt(*w);
         platform::setSaveAsHandlerForTesting({});
         QCOMPARE(parent, w.get());
         seen = true;
@@ -132,14 +133,14 @@ void tst_Placement::dialogsOverTheMainWindow() {
     } else {
         look.start();
         if (dialog == QLatin1String("help"))
-            monitor::CmdHelp(*w);
+            monitor::cmdHelp(*w);
         else
-            monitor::CmdFont(*w);
+            monitor::cmdFont(*w);
         look.stop();
     }
     QVERIFY(seen);
     QCOMPARE(transientOf, w->windowHandle());
 }
 
-QTEST_MAIN(tst_Placement)
+QTEST_MAIN(TstPlacement)
 #include "tst_placement.moc"

@@ -27,7 +27,7 @@ public:
 
 } // namespace
 
-class tst_SettingsCore : public QObject {
+class TstSettingsCore : public QObject {
     Q_OBJECT
 private slots:
     void splitLines_data();
@@ -39,7 +39,7 @@ private slots:
     void writeThenRead();
 };
 
-void tst_SettingsCore::splitLines_data() {
+void TstSettingsCore::splitLines_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QList<QByteArray>>("lines");
     QTest::addRow("CR LF") << QByteArray("A\r\nB\r\n") << QList<QByteArray>{"A", "B"};
@@ -53,13 +53,13 @@ void tst_SettingsCore::splitLines_data() {
     QTest::addRow("empty file") << QByteArray() << QList<QByteArray>{};
 }
 
-void tst_SettingsCore::splitLines() {
+void TstSettingsCore::splitLines() {
     QFETCH(QByteArray, data);
     QFETCH(QList<QByteArray>, lines);
-    QCOMPARE(monitor::SplitSettingsLines(data), lines);
+    QCOMPARE(monitor::splitSettingsLines(data), lines);
 }
 
-void tst_SettingsCore::read_data() {
+void TstSettingsCore::read_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QStringList>("log");
@@ -124,16 +124,16 @@ void tst_SettingsCore::read_data() {
                        "setting '20'", "size 20"};
 }
 
-void tst_SettingsCore::read() {
+void TstSettingsCore::read() {
     QFETCH(QByteArray, data);
     QFETCH(bool, ok);
     QFETCH(QStringList, log);
     Recorder r;
-    QCOMPARE(monitor::ReadSettings(data, r), ok);
+    QCOMPARE(monitor::readSettings(data, r), ok);
     QCOMPARE(r.log, log);
 }
 
-void tst_SettingsCore::write_data() {
+void TstSettingsCore::write_data() {
     QTest::addColumn<double>("top");
     QTest::addColumn<double>("left");
     QTest::addColumn<bool>("text4Visible");
@@ -159,7 +159,7 @@ void tst_SettingsCore::write_data() {
                       "WORD_WRAP=FALSE\r\nFONT_SIZE=17\r\n");
 }
 
-void tst_SettingsCore::write() {
+void TstSettingsCore::write() {
     QFETCH(double, top);
     QFETCH(double, left);
     QFETCH(bool, text4Visible);
@@ -175,18 +175,18 @@ void tst_SettingsCore::write() {
     s.text4PointSize = text4Size;
     if (setting != QLatin1String("-"))
         s.fontSizeSetting = font::FontSizeSetting::fromText(setting);
-    QCOMPARE(monitor::FormatSettings(s), bytes);
+    QCOMPARE(monitor::formatSettings(s), bytes);
 }
 
-void tst_SettingsCore::writeThenRead() {
+void TstSettingsCore::writeThenRead() {
     // What the writer leaves, the reader brings back unchanged; the size the
     // wrapping view showed brings back the choice behind it.
     monitor::SettingsSnapshot s{-300, 45, 3405, 7455, true, 10.5, {}};
     Recorder r;
-    QVERIFY(monitor::ReadSettings(monitor::FormatSettings(s), r));
+    QVERIFY(monitor::readSettings(monitor::formatSettings(s), r));
     QCOMPARE(r.log, (QStringList{"top -300", "left 45", "height 3405", "width 7455", "text4 shown",
                                  "setting '10.5'", "size 11"}));
 }
 
-QTEST_GUILESS_MAIN(tst_SettingsCore)
+QTEST_GUILESS_MAIN(TstSettingsCore)
 #include "tst_settingscore.moc"

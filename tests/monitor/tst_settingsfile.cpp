@@ -32,7 +32,7 @@ public:
 
 } // namespace
 
-class tst_SettingsFile : public QObject {
+class TstSettingsFile : public QObject {
     Q_OBJECT
 private slots:
     void firstRun_data();
@@ -49,7 +49,7 @@ private slots:
     void failedWriteKeepsOldFile();
 };
 
-void tst_SettingsFile::firstRun_data() {
+void TstSettingsFile::firstRun_data() {
     QTest::addColumn<QByteArray>("before"); // "" : no file at all
     QTest::addColumn<QByteArray>("after");
     QTest::addRow("no file") << QByteArray() << kDefaults;
@@ -68,7 +68,7 @@ void tst_SettingsFile::firstRun_data() {
                                << kDefaults;
 }
 
-void tst_SettingsFile::firstRun() {
+void TstSettingsFile::firstRun() {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     WindowFixture fx;
@@ -91,13 +91,13 @@ void tst_SettingsFile::firstRun() {
     QVERIFY(!w->Text4->isVisibleTo(w.get()));
 }
 
-void tst_SettingsFile::firstRunCannotCreate_data() {
+void TstSettingsFile::firstRunCannotCreate_data() {
     QTest::addColumn<bool>("underRegularFile");
     QTest::addRow("directory below a regular file") << true;
     QTest::addRow("read-only directory") << false;
 }
 
-void tst_SettingsFile::firstRunCannotCreate() {
+void TstSettingsFile::firstRunCannotCreate() {
     QFETCH(bool, underRegularFile);
     WindowFixture fx;
     QString station = fx.path(QStringLiteral("station"));
@@ -128,7 +128,7 @@ void tst_SettingsFile::firstRunCannotCreate() {
     QFile::setPermissions(station, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void tst_SettingsFile::oddFileLeftAlone_data() {
+void TstSettingsFile::oddFileLeftAlone_data() {
     QTest::addColumn<QString>("kind");
     QTest::addRow("symlink to a device") << "device";
     QTest::addRow("FIFO") << "fifo";
@@ -142,7 +142,7 @@ void tst_SettingsFile::oddFileLeftAlone_data() {
 // (a disaster for a device when run as root). A link to nothing, written
 // through, would make a file wherever it points. None of that happens: the
 // first-run path runs and says that no file could be made.
-void tst_SettingsFile::oddFileLeftAlone() {
+void TstSettingsFile::oddFileLeftAlone() {
     QFETCH(QString, kind);
     WindowFixture fx;
     const QByteArray ini = QFile::encodeName(fx.iniPath());
@@ -201,7 +201,7 @@ void tst_SettingsFile::oddFileLeftAlone() {
 
 // Read through to its file, but never written: the file and the link stay
 // as they were.
-void tst_SettingsFile::symlinkToRegularFile() {
+void TstSettingsFile::symlinkToRegularFile() {
     WindowFixture fx;
     const QString real = fx.path(QStringLiteral("real.ini"));
     fx.writeFile(real, "TOP=1500\r\nLEFT=750\r\nHEIGHT=4500\r\nWIDTH=9000\r\n"
@@ -220,7 +220,7 @@ void tst_SettingsFile::symlinkToRegularFile() {
     QVERIFY(WindowFixture::readFile(real).startsWith("TOP=1500\r\nLEFT=750\r\n"));
 }
 
-void tst_SettingsFile::readApplies() {
+void TstSettingsFile::readApplies() {
     WindowFixture fx;
     fx.writeFile(fx.iniPath(), "TOP=1500\r\nLEFT=750\r\nHEIGHT=4500\r\nWIDTH=9000\r\n"
                                "WORD_WRAP=FALSE\r\nFONT_SIZE=17\r\nextra=1\r");
@@ -240,7 +240,7 @@ void tst_SettingsFile::readApplies() {
     QCOMPARE(w->state.FontSizeSetting.text(), QStringLiteral("17"));
 }
 
-void tst_SettingsFile::emptyFileAppliesNothing() {
+void TstSettingsFile::emptyFileAppliesNothing() {
     WindowFixture fx;
     fx.writeFile(fx.iniPath(), "");
     auto w = fx.makeWindow();
@@ -256,7 +256,7 @@ void tst_SettingsFile::emptyFileAppliesNothing() {
     QVERIFY2(written.endsWith("\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=\r\n"), written.constData());
 }
 
-void tst_SettingsFile::roundTripUnderFrame_data() {
+void TstSettingsFile::roundTripUnderFrame_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<float>("shownSize"); // 0: FONT_SIZE comes back as it was
     const QByteArray wrapping = "TOP=1500\r\nLEFT=3000\r\nHEIGHT=4500\r\nWIDTH=9000\r\n"
@@ -269,7 +269,7 @@ void tst_SettingsFile::roundTripUnderFrame_data() {
     QTest::addRow("number form kept") << plain + "17.0\r\n" << 0.0f;
 }
 
-void tst_SettingsFile::roundTripUnderFrame() {
+void TstSettingsFile::roundTripUnderFrame() {
     // The offscreen platform frames its windows, as a window manager would.
     QFETCH(QByteArray, file);
     QFETCH(float, shownSize);
@@ -297,7 +297,7 @@ void tst_SettingsFile::roundTripUnderFrame() {
     QCOMPARE(WindowFixture::readFile(fx.iniPath()), expected);
 }
 
-void tst_SettingsFile::failedWriteKeepsOldFile() {
+void TstSettingsFile::failedWriteKeepsOldFile() {
     WindowFixture fx;
     const QByteArray old = "TOP=0\r\nLEFT=0\r\nHEIGHT=3405\r\nWIDTH=7455\r\nWORD_WRAP=TRUE\r\n"
                            "FONT_SIZE=12\r\n";
@@ -314,5 +314,5 @@ void tst_SettingsFile::failedWriteKeepsOldFile() {
              QStringList{"skimbrel.ini"});
 }
 
-QTEST_MAIN(tst_SettingsFile)
+QTEST_MAIN(TstSettingsFile)
 #include "tst_settingsfile.moc"

@@ -36,7 +36,7 @@ private slots:
         QFETCH(QByteArray, line);
         QFETCH(State, state);
         QFETCH(QByteArray, sentence);
-        const HostSourceStatus status = monitor::ParseHostSourceStatus(line);
+        const HostSourceStatus status = monitor::parseHostSourceStatus(line);
         QCOMPARE(status.state, state);
         QCOMPARE(status.sentence, sentence);
     }
@@ -45,14 +45,14 @@ private slots:
     // of some is told apart from a loss of all.
     void severalSources() {
         const HostSourceStatus counted =
-            monitor::ParseHostSourceStatus("up 2 of 3 sources up; source 1, up a: fine");
+            monitor::parseHostSourceStatus("up 2 of 3 sources up; source 1, up a: fine");
         QCOMPARE(counted.state, State::Up);
         QCOMPARE(counted.sourcesUp, 2);
         QCOMPARE(counted.sources, 3);
         QVERIFY(counted.partlyUp());
         for (const char* line : {"up KISS a: 2 of 3 sources up", "up 4 of 3 sources up; x",
                                  "up two of 3 sources up; x", "up 1 of 1 sources up; x"})
-            QCOMPARE(monitor::ParseHostSourceStatus(line).sources, -1);
+            QCOMPARE(monitor::parseHostSourceStatus(line).sources, -1);
 
         SourceWatch watch;
         QSignalSpy down(&watch, &SourceWatch::downChanged);

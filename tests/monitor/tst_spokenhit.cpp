@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-class tst_SpokenHit : public QObject {
+class TstSpokenHit : public QObject {
     Q_OBJECT
 private slots:
     void said_data();
@@ -12,7 +12,7 @@ private slots:
     void heard();
 };
 
-void tst_SpokenHit::said_data() {
+void TstSpokenHit::said_data() {
     QTest::addColumn<QString>("watchText");
     QTest::addColumn<QString>("spoken");
     QTest::addRow("callsign") << "K1ZZ"
@@ -49,13 +49,13 @@ void tst_SpokenHit::said_data() {
                                << QString::fromUtf8("\u00c41AB heard");
 }
 
-void tst_SpokenHit::said() {
+void TstSpokenHit::said() {
     QFETCH(QString, watchText);
     QFETCH(QString, spoken);
-    QCOMPARE(monitor::SpokenHit(watchText), spoken);
+    QCOMPARE(monitor::spokenHit(watchText), spoken);
 }
 
-void tst_SpokenHit::heard_data() {
+void TstSpokenHit::heard_data() {
     using monitor::WatchMatch;
     QTest::addColumn<WatchMatch>("mode");
     QTest::addColumn<QByteArray>("watchText");
@@ -80,13 +80,13 @@ void tst_SpokenHit::heard_data() {
         << WatchMatch::Callsign << QByteArray("K1ZZ !") << frame << QByteArray("K1ZZ !");
 }
 
-void tst_SpokenHit::heard() {
+void TstSpokenHit::heard() {
     QFETCH(monitor::WatchMatch, mode);
     QFETCH(QByteArray, watchText);
     QFETCH(QByteArray, shown);
     QFETCH(QByteArray, heard);
-    QCOMPARE(monitor::HeardText(shown, watchText, mode), heard);
+    QCOMPARE(monitor::heardText(shown, watchText, mode), heard);
 }
 
-QTEST_GUILESS_MAIN(tst_SpokenHit)
+QTEST_GUILESS_MAIN(TstSpokenHit)
 #include "tst_spokenhit.moc"

@@ -110,7 +110,7 @@ bool sameState(const LineEndState& a, const LineEndState& b) {
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
 
-class tst_WatchFilter : public QObject {
+class TstWatchFilter : public QObject {
     Q_OBJECT
 private slots:
     void sequences_data();
@@ -121,6 +121,9 @@ private slots:
     void capOnViewsOfDifferentLengths();
     void hugeArrivalEndsWithinCap();
     void bulkPassMatchesReference();
+    void blockEdgesMatchReference_data();
+    void blockEdgesMatchReference();
+    void sparseLineEndsMatchReference();
     void tailMatchesWholePass_data();
     void tailMatchesWholePass();
     void windowTailLeavesViewsAsWholeOutput();
@@ -135,7 +138,7 @@ private slots:
     void patternAfterPortCharacter();
 };
 
-void tst_WatchFilter::sequences_data() {
+void TstWatchFilter::sequences_data() {
     QTest::addColumn<QByteArray>("watch");
     QTest::addColumn<QString>("mode");
     // Alternating arrival, expected output.
@@ -197,7 +200,7 @@ void tst_WatchFilter::sequences_data() {
                                      << L{"\x80\xE9t\xE9\xFF", "\x80\xE9t\xE9\xFF"} << false;
 }
 
-void tst_WatchFilter::sequences() {
+void TstWatchFilter::sequences() {
     QFETCH(QByteArray, watch);
     QFETCH(QString, mode);
     QFETCH(QList<QByteArray>, steps);
@@ -205,14 +208,16 @@ void tst_WatchFilter::sequences() {
     // Pattern mode with the text escaped: exactly what exact mode does, but
     // for the port character, which only exact mode tests.
     for (const monitor::WatchMatch match :
-         {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign, monitor::WatchMatch::Pattern}) {
+         {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign,
+          monitor::WatchMatch::Pattern}) {
         if (match == monitor::WatchMatch::Callsign && !callsignToo)
             continue;
         if (match == monitor::WatchMatch::Pattern && mode == QLatin1String("TRUE"))
             continue;
         WatchFilter f;
         f.setMatch(match);
-        const QByteArray watched = match == monitor::WatchMatch::Pattern ? escapedPattern(watch) : watch;
+        const QByteArray watched =
+            match == monitor::WatchMatch::Pattern ? escapedPattern(watch) : watch;
         for (int i = 0; i + 1 < steps.size(); i += 2) {
             const QByteArray got = render(f.FilterArrival(steps[i], watched, mode));
             QCOMPARE(got, steps[i + 1]);
@@ -220,7 +225,7 @@ void tst_WatchFilter::sequences() {
     }
 }
 
-void tst_WatchFilter::noWatchChangesNothing() {
+void TstWatchFilter::noWatchChangesNothing() {
     WatchFilter f;
     QVERIFY(!f.FilterArrival("anything\r", QByteArray(), "false"));
     QVERIFY(f.state().LastChar.isEmpty());
@@ -229,7 +234,7 @@ void tst_WatchFilter::noWatchChangesNothing() {
     QCOMPARE(render(f.FilterArrival("\nABC", "ABC", "false")), QByteArray("\r\nABC"));
 }
 
-void tst_WatchFilter::stateAfterTrailingCr() {
+void TstWatchFilter::stateAfterTrailingCr() {
     WatchFilter f;
     QCOMPARE(render(f.FilterArrival("xxABCxx\r", "ABC", "false")), QByteArray("xxABCxx\r\n"));
     QCOMPARE(f.state().LastChar, QByteArray("\n"));
@@ -239,7 +244,7 @@ void tst_WatchFilter::stateAfterTrailingCr() {
     QVERIFY(f.state().SkipNextLf);
 }
 
-void tst_WatchFilter::capOnViewsOfDifferentLengths_data() {
+void TstWatchFilter::capOnViewsOfDifferentLengths_data() {
     QTest::addColumn<int>("viewLength");
     QTest::addColumn<int>("outLength");
     QTest::addColumn<int>("expectedLength");
@@ -250,7 +255,7 @@ void tst_WatchFilter::capOnViewsOfDifferentLengths_data() {
     QTest::addRow("cleared view stays") << 0 << 1000 << 1000;
 }
 
-void tst_WatchFilter::capOnViewsOfDifferentLengths() {
+void TstWatchFilter::capOnViewsOfDifferentLengths() {
     QFETCH(int, viewLength);
     QFETCH(int, outLength);
     QFETCH(int, expectedLength);
@@ -260,13 +265,13 @@ void tst_WatchFilter::capOnViewsOfDifferentLengths() {
     QByteArray out;
     for (int i = 0; i < outLength; ++i)
         out.append(char('0' + i % 10));
-    const QByteArray result = monitor::AppendCapped(view, out);
+    const QByteArray result = monitor::appendCapped(view, out);
     QCOMPARE(result.size(), expectedLength);
     // Byte-exact: always the tail of what the view would hold uncut.
     QCOMPARE(result, (view + out).right(expectedLength));
 }
 
-void tst_WatchFilter::hugeArrivalEndsWithinCap() {
+void TstWatchFilter::hugeArrivalEndsWithinCap() {
     // Several megabytes in one arrival, with the watched text at its very end.
     QByteArray arrival;
     const QByteArray line("fm N0CALL-7 to APRS via WIDE1-1 ctl UI^ pid F0\r");
@@ -278,12 +283,12 @@ void tst_WatchFilter::hugeArrivalEndsWithinCap() {
     QVERIFY(out);
     QVERIFY(out->endsWith("Q0XYZ\r\n"));
     QCOMPARE(out->count('\r'), out->count('\n'));
-    const QByteArray view = monitor::AppendCapped(QByteArray(100, 'v'), *out);
+    const QByteArray view = monitor::appendCapped(QByteArray(100, 'v'), *out);
     QCOMPARE(view.size(), monitor::kViewKeep);
     QVERIFY(view.endsWith("Q0XYZ\r\n"));
 }
 
-void tst_WatchFilter::bulkPassMatchesReference() {
+void TstWatchFilter::bulkPassMatchesReference() {
     QRandomGenerator rng(10);
     for (int round = 0; round < 4000; ++round) {
         // Mostly short arrivals, some longer than one block of the bulk scan.
@@ -293,14 +298,84 @@ void tst_WatchFilter::bulkPassMatchesReference() {
             text.insert(rng.bounded(int(text.size()) + 1), QByteArray(rng.bounded(70), 'r'));
         for (const LineEndState& start : startStates()) {
             LineEndState fast = start, slow = start;
-            const QByteArray got = monitor::NormaliseLineEnds(text, fast);
+            const QByteArray got = monitor::normaliseLineEnds(text, fast);
             QCOMPARE(got, referenceNormalise(text, slow));
             QVERIFY(sameState(fast, slow));
         }
     }
 }
 
-void tst_WatchFilter::tailMatchesWholePass_data() {
+namespace {
+// Text of length ordinary bytes with piece placed at at.
+QByteArray placed(qsizetype length, qsizetype at, const QByteArray& piece) {
+    QByteArray text(length, 'a');
+    text.replace(at, piece.size(), piece);
+    return text;
+}
+
+// The text in two arrivals split at every place, from every start state,
+// against the reference over the same two arrivals.
+void compareSplits(const QByteArray& text) {
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        for (const LineEndState& start : startStates()) {
+            LineEndState fast = start, slow = start;
+            QByteArray got = monitor::normaliseLineEnds(text.first(cut), fast);
+            QByteArray want = referenceNormalise(text.first(cut), slow);
+            QVERIFY(sameState(fast, slow));
+            got += monitor::normaliseLineEnds(text.sliced(cut), fast);
+            want += referenceNormalise(text.sliced(cut), slow);
+            QCOMPARE(got, want);
+            QVERIFY(sameState(fast, slow));
+        }
+    }
+}
+} // namespace
+
+void TstWatchFilter::blockEdgesMatchReference_data() {
+    // The bulk pass works in blocks of 16 and 32 bytes and looks one byte
+    // past a block: line ends and NULs on both sides of those edges.
+    QTest::addColumn<QByteArray>("text");
+    for (const int edge : {15, 16, 31, 32, 47, 63}) {
+        QTest::addRow("CR LF across %d", edge) << placed(80, edge, "\r\n");
+        QTest::addRow("CR CR across %d", edge) << placed(80, edge, "\r\r");
+        QTest::addRow("LF LF across %d", edge) << placed(80, edge, "\n\n");
+        QTest::addRow("LF CR across %d", edge) << placed(80, edge, "\n\r");
+        QTest::addRow("CR NUL LF across %d", edge) << placed(80, edge, QByteArray("\r\0\n", 3));
+        QTest::addRow("CR NUL across %d", edge) << placed(80, edge, QByteArray("\r\0b", 3));
+        QTest::addRow("NUL after CR LF at %d", edge) << placed(80, edge, QByteArray("\r\n\0", 3));
+        QTest::addRow("CR ends text of %d", edge + 1) << placed(edge + 1, edge, "\r");
+        QTest::addRow("CR before last byte, %d", edge + 2) << placed(edge + 2, edge, "\r");
+        QTest::addRow("CR LF ends text of %d", edge + 2) << placed(edge + 2, edge, "\r\n");
+    }
+    QTest::addRow("line ends only") << QByteArray(70, '\r') + QByteArray(70, '\n');
+    QTest::addRow("CR LF pairs") << QByteArray("\r\n").repeated(40);
+    QTest::addRow("LF CR pairs") << QByteArray("\n\r").repeated(40);
+    QTest::addRow("no line end") << QByteArray(100, 'z');
+}
+
+void TstWatchFilter::blockEdgesMatchReference() {
+    QFETCH(QByteArray, text);
+    compareSplits(text);
+}
+
+void TstWatchFilter::sparseLineEndsMatchReference() {
+    // Monitor-like text: long runs between line ends, NULs rare or none, so
+    // that whole blocks take the bulk pass.
+    QRandomGenerator rng(31);
+    for (int round = 0; round < 400; ++round) {
+        const int nulPerMille = round % 3 ? 0 : 5;
+        QByteArray text(rng.bounded(300), Qt::Uninitialized);
+        for (char& c : text) {
+            const int r = rng.bounded(1000);
+            c = r < nulPerMille ? '\0' : r < 40 ? "\r\n"[r % 2] : char('A' + r % 58);
+        }
+        compareSplits(text);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TstWatchFilter::tailMatchesWholePass_data() {
     QTest::addColumn<int>("tailNeeded");
     QTest::addColumn<int>("nulPercent");
     for (const int needed : {monitor::kViewKeep, int(monitor::kOutputReplacingView)}) {
@@ -310,7 +385,7 @@ void tst_WatchFilter::tailMatchesWholePass_data() {
     }
 }
 
-void tst_WatchFilter::tailMatchesWholePass() {
+void TstWatchFilter::tailMatchesWholePass() {
     // Arrivals whose non-NUL characters number just under, at and just over
     // what the tail needs, where the shortcut starts to apply.
     QFETCH(int, tailNeeded);
@@ -330,8 +405,8 @@ void tst_WatchFilter::tailMatchesWholePass() {
             }
             for (const LineEndState& start : startStates()) {
                 LineEndState whole = start, tail = start;
-                const QByteArray full = monitor::NormaliseLineEnds(text, whole);
-                const QByteArray got = monitor::NormaliseLineEndsTail(text, tail, tailNeeded);
+                const QByteArray full = monitor::normaliseLineEnds(text, whole);
+                const QByteArray got = monitor::normaliseLineEndsTail(text, tail, tailNeeded);
                 QVERIFY(sameState(tail, whole));
                 QVERIFY(full.endsWith(got));
                 QCOMPARE(got.size() >= tailNeeded ? got.right(tailNeeded) : got,
@@ -341,14 +416,14 @@ void tst_WatchFilter::tailMatchesWholePass() {
     }
 }
 
-void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
+void TstWatchFilter::windowTailLeavesViewsAsWholeOutput() {
     // What the window asks for: views of any length end up exactly as the
     // whole output would leave them, and so does the next arrival.
     QRandomGenerator rng(11);
     for (const qsizetype length : {qsizetype(15000), qsizetype(15003), qsizetype(40000)}) {
-        for (const monitor::WatchMatch match : {monitor::WatchMatch::Exact,
-                                                monitor::WatchMatch::Callsign,
-                                                monitor::WatchMatch::Pattern}) {
+        for (const monitor::WatchMatch match :
+             {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign,
+              monitor::WatchMatch::Pattern}) {
             // A line end after the watched text lets it stand as a callsign too.
             const QByteArray arrival = (match != monitor::WatchMatch::Callsign ? "ABC" : "ABC\n") +
                                        lineNoise(rng, length) + "\r";
@@ -361,7 +436,7 @@ void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
                     window.FilterArrival(arrival, "ABC", "false", monitor::kOutputReplacingView);
                 QVERIFY(full && got);
                 const QByteArray view(viewLength, 'v');
-                QCOMPARE(monitor::AppendCapped(view, *got), monitor::AppendCapped(view, *full));
+                QCOMPARE(monitor::appendCapped(view, *got), monitor::appendCapped(view, *full));
                 QVERIFY(sameState(window.state(), whole.state()));
                 QCOMPARE(render(window.FilterArrival("\nABC", "ABC", "false")),
                          render(whole.FilterArrival("\nABC", "ABC", "false")));
@@ -370,7 +445,7 @@ void tst_WatchFilter::windowTailLeavesViewsAsWholeOutput() {
     }
 }
 
-void tst_WatchFilter::outputKeptAcrossArrivals() {
+void TstWatchFilter::outputKeptAcrossArrivals() {
     // An output the caller still holds is never written over by the next.
     WatchFilter f;
     const auto first = f.FilterArrival("ABC one\n", "ABC", "false");
@@ -381,7 +456,7 @@ void tst_WatchFilter::outputKeptAcrossArrivals() {
     QCOMPARE(render(second), QByteArray("ABC two\r\n"));
 }
 
-void tst_WatchFilter::callsignForm_data() {
+void TstWatchFilter::callsignForm_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("form");
     QTest::addRow("call") << QByteArray("K1ZZ") << true;
@@ -408,13 +483,13 @@ void tst_WatchFilter::callsignForm_data() {
     QTest::addRow("NUL") << QByteArray("K1\0ZZ", 5) << false;
 }
 
-void tst_WatchFilter::callsignForm() {
+void TstWatchFilter::callsignForm() {
     QFETCH(QByteArray, text);
     QFETCH(bool, form);
-    QCOMPARE(monitor::IsCallsignForm(text), form);
+    QCOMPARE(monitor::isCallsignForm(text), form);
 }
 
-void tst_WatchFilter::callsignMatch_data() {
+void TstWatchFilter::callsignMatch_data() {
     QTest::addColumn<QByteArray>("callsign");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("hit");
@@ -461,11 +536,11 @@ void tst_WatchFilter::callsignMatch_data() {
     QTest::addRow("long text, miss") << k << QByteArray(200, 'K') + "1ZZ" << false;
 }
 
-void tst_WatchFilter::callsignMatch() {
+void TstWatchFilter::callsignMatch() {
     QFETCH(QByteArray, callsign);
     QFETCH(QByteArray, text);
     QFETCH(bool, hit);
-    QCOMPARE(monitor::ContainsCallsign(text, callsign), hit);
+    QCOMPARE(monitor::containsCallsign(text, callsign), hit);
     QCOMPARE(referenceContainsCallsign(text, callsign), hit);
     // Through the filter: shown exactly when it stands there.
     WatchFilter f;
@@ -477,7 +552,7 @@ void tst_WatchFilter::callsignMatch() {
     QCOMPARE(p.FilterArrival(text, callsignPattern(callsign), "false").has_value(), hit);
 }
 
-void tst_WatchFilter::callsignScanMatchesReference() {
+void TstWatchFilter::callsignScanMatchesReference() {
     // Texts dense in near misses, of lengths around the scan's 16-byte
     // blocks, with the callsign at every distance from a block's edge.
     static const char kBytes[] = {'K', 'k', '1', 'Z', 'z',  '-', '*',    ' ',    '0',
@@ -491,12 +566,12 @@ void tst_WatchFilter::callsignScanMatchesReference() {
         const QByteArray& call = calls[round % calls.size()];
         if (round % 3 == 0)
             text.insert(rng.bounded(int(text.size()) + 1), round % 2 ? call : call.toLower());
-        QVERIFY2(monitor::ContainsCallsign(text, call) == referenceContainsCallsign(text, call),
+        QVERIFY2(monitor::containsCallsign(text, call) == referenceContainsCallsign(text, call),
                  (call + " in " + text.toPercentEncoding()).constData());
     }
 }
 
-void tst_WatchFilter::callsignAfterPortCharacter() {
+void TstWatchFilter::callsignAfterPortCharacter() {
     // labMonDDE puts the port before the monitor text: the callsign right
     // after it stands whole, and the port is then dropped as ever.
     WatchFilter f;
@@ -510,7 +585,7 @@ void tst_WatchFilter::callsignAfterPortCharacter() {
     QCOMPARE(render(f.FilterArrival("1K1ZZ>APRS:hi\r", "K1ZZ", "false")), QByteArray("-"));
 }
 
-void tst_WatchFilter::callsignAfterEveryPortCharacter() {
+void TstWatchFilter::callsignAfterEveryPortCharacter() {
     // packet-host with several sources (or a multi-port TNC) sends 1 to 9
     // and A to G in front: each is skipped before the test, a list's too.
     for (const char port : QByteArray("123456789ABCDEFG")) {
@@ -525,7 +600,7 @@ void tst_WatchFilter::callsignAfterEveryPortCharacter() {
     }
 }
 
-void tst_WatchFilter::patternAfterPortCharacter() {
+void TstWatchFilter::patternAfterPortCharacter() {
     // A pattern sees the monitor text without the port in front: ^ stands
     // before the sending callsign, and the port itself never matches.
     for (const char port : QByteArray("19G")) {
@@ -540,5 +615,5 @@ void tst_WatchFilter::patternAfterPortCharacter() {
     }
 }
 
-QTEST_GUILESS_MAIN(tst_WatchFilter)
+QTEST_GUILESS_MAIN(TstWatchFilter)
 #include "tst_watchfilter.moc"

@@ -47,7 +47,7 @@ QByteArray marked(const std::optional<QByteArray>& out, const QList<ByteRange>& 
 
 Q_DECLARE_METATYPE(QList<ByteRange>)
 
-class tst_WatchMatch : public QObject {
+class TstWatchMatch : public QObject {
     Q_OBJECT
 private slots:
     void callsignList_data();
@@ -65,7 +65,7 @@ private slots:
     void noHighlightsWithoutTheOption();
 };
 
-void tst_WatchMatch::callsignList_data() {
+void TstWatchMatch::callsignList_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArrayList>("parsed"); // empty: refused
     QTest::addColumn<QByteArray>("bad");
@@ -98,7 +98,7 @@ void tst_WatchMatch::callsignList_data() {
                                          << QByteArray() << QByteArray("K3ZZ>APRS:hi") << true;
 }
 
-void tst_WatchMatch::callsignList() {
+void TstWatchMatch::callsignList() {
     QFETCH(QByteArray, text);
     QFETCH(QByteArrayList, parsed);
     QFETCH(QByteArray, bad);
@@ -118,7 +118,7 @@ void tst_WatchMatch::callsignList() {
     QCOMPARE(f.FilterArrival(arrival, text, "false").has_value(), shown);
 }
 
-void tst_WatchMatch::callsignSetMatchesEachCallsign() {
+void TstWatchMatch::callsignSetMatchesEachCallsign() {
     // The one-pass scan of a list against each callsign's own scan, on
     // texts dense in near misses, around the scan's 16-byte blocks; short
     // callsigns and ones sharing a bucket (the 1st and 9th) among them.
@@ -142,18 +142,18 @@ void tst_WatchMatch::callsignSetMatchesEachCallsign() {
         const monitor::CallsignSet set(list);
         QList<ByteRange> each, together;
         for (const QByteArray& call : list)
-            monitor::FindCallsigns(text, call, each);
+            monitor::findCallsigns(text, call, each);
         set.findAll(text, together);
         const bool any = std::any_of(list.cbegin(), list.cend(), [&](const QByteArray& c) {
-            return monitor::ContainsCallsign(text, c);
+            return monitor::containsCallsign(text, c);
         });
         QVERIFY2(set.containsAny(text) == any &&
-                     monitor::MergedRanges(together) == monitor::MergedRanges(each),
+                     monitor::mergedRanges(together) == monitor::mergedRanges(each),
                  (list.join(' ') + " in " + text.toPercentEncoding()).constData());
     }
 }
 
-void tst_WatchMatch::pattern_data() {
+void TstWatchMatch::pattern_data() {
     QTest::addColumn<QByteArray>("pattern");
     QTest::addColumn<QByteArray>("arrival");
     QTest::addColumn<bool>("shown");
@@ -179,7 +179,7 @@ void tst_WatchMatch::pattern_data() {
         << QByteArray("ABC") << QByteArray("AB\0C", 4) << false;
 }
 
-void tst_WatchMatch::pattern() {
+void TstWatchMatch::pattern() {
     QFETCH(QByteArray, pattern);
     QFETCH(QByteArray, arrival);
     QFETCH(bool, shown);
@@ -190,7 +190,7 @@ void tst_WatchMatch::pattern() {
     QCOMPARE(f.FilterArrival(arrival, pattern, "false").has_value(), shown);
 }
 
-void tst_WatchMatch::badPattern_data() {
+void TstWatchMatch::badPattern_data() {
     QTest::addColumn<QByteArray>("pattern");
     QTest::addColumn<QString>("refusal");
     QTest::addRow("open group") << QByteArray("(ab")
@@ -208,7 +208,7 @@ void tst_WatchMatch::badPattern_data() {
                                "offset 6";
 }
 
-void tst_WatchMatch::badPattern() {
+void TstWatchMatch::badPattern() {
     QFETCH(QByteArray, pattern);
     QFETCH(QString, refusal);
     WatchFilter f = filterFor(WatchMatch::Pattern);
@@ -217,7 +217,7 @@ void tst_WatchMatch::badPattern() {
     QVERIFY(f.state().LastChar.isEmpty());
 }
 
-void tst_WatchMatch::matchLimit() {
+void TstWatchMatch::matchLimit() {
     // Nested repeats that never match a megabyte of 'a': the limit ends
     // the search and the arrival counts as no match, told once per watch.
     const QByteArray arrival = QByteArray(1 << 20, 'a') + "\r";
@@ -241,7 +241,7 @@ void tst_WatchMatch::matchLimit() {
     QVERIFY(f.FilterArrival(arrival, "a{5}$", "false"));
 }
 
-void tst_WatchMatch::highlights_data() {
+void TstWatchMatch::highlights_data() {
     QTest::addColumn<int>("match");
     QTest::addColumn<QByteArray>("watch");
     QTest::addColumn<QString>("mode");
@@ -271,7 +271,7 @@ void tst_WatchMatch::highlights_data() {
         << pat << QByteArray("x*") << "false" << QByteArray("abxxc") << QByteArray("ab[xx]c");
 }
 
-void tst_WatchMatch::highlights() {
+void TstWatchMatch::highlights() {
     QFETCH(int, match);
     QFETCH(QByteArray, watch);
     QFETCH(QString, mode);
@@ -282,7 +282,7 @@ void tst_WatchMatch::highlights() {
     QCOMPARE(::marked(out, f.highlights()), marked);
 }
 
-void tst_WatchMatch::highlightsOfATail() {
+void TstWatchMatch::highlightsOfATail() {
     // The window's tail of a long output: the places move with it, and a
     // match cut by its start keeps the part that is left.
     WatchFilter f = filterFor(WatchMatch::Exact, true);
@@ -297,7 +297,7 @@ void tst_WatchMatch::highlightsOfATail() {
     QCOMPARE(g.highlights(), (QList<ByteRange>{{0, cut->size() - 1}}));
 }
 
-void tst_WatchMatch::highlightsOnlyWhereAViewKeeps() {
+void TstWatchMatch::highlightsOnlyWhereAViewKeeps() {
     // Four megabytes with a match every other byte, shown in full (a log
     // takes it all): only the places a view can keep are listed.
     for (const WatchMatch match : {WatchMatch::Exact, WatchMatch::Pattern}) {
@@ -319,11 +319,11 @@ void tst_WatchMatch::highlightsOnlyWhereAViewKeeps() {
     }
 }
 
-void tst_WatchMatch::noHighlightsWithoutTheOption() {
+void TstWatchMatch::noHighlightsWithoutTheOption() {
     WatchFilter f = filterFor(WatchMatch::Exact);
     QVERIFY(f.FilterArrival("xABy", "AB", "false"));
     QVERIFY(f.highlights().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_WatchMatch)
+QTEST_GUILESS_MAIN(TstWatchMatch)
 #include "tst_watchmatch.moc"

@@ -20,7 +20,7 @@ QByteArray readAll(const QString& path) {
 
 } // namespace
 
-class tst_AtomicFile : public QObject {
+class TstAtomicFile : public QObject {
     Q_OBJECT
 private slots:
     void replaces_data();
@@ -31,13 +31,13 @@ private slots:
     void readsOnlyRegularFiles();
 };
 
-void tst_AtomicFile::replaces_data() {
+void TstAtomicFile::replaces_data() {
     QTest::addColumn<QString>("kind");
     QTest::addRow("new file") << "new";
     QTest::addRow("regular file") << "regular";
 }
 
-void tst_AtomicFile::replaces() {
+void TstAtomicFile::replaces() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
@@ -48,13 +48,13 @@ void tst_AtomicFile::replaces() {
         f.write("earlier\r\n");
     }
 
-    QVERIFY(platform::WriteFileAtomically(path, "new\r\n"));
+    QVERIFY(platform::writeFileAtomically(path, "new\r\n"));
 
     QCOMPARE(readAll(path), QByteArray("new\r\n"));
     QVERIFY(!QFileInfo(path).isSymLink());
 }
 
-void tst_AtomicFile::leavesOddFileAlone_data() {
+void TstAtomicFile::leavesOddFileAlone_data() {
     QTest::addColumn<QString>("kind");
     QTest::addRow("FIFO") << "fifo";
     QTest::addRow("symlink to a FIFO") << "fifolink";
@@ -70,7 +70,7 @@ void tst_AtomicFile::leavesOddFileAlone_data() {
 // through, the device would get the bytes; replaced, it would be gone. A link
 // to a regular file, or to none, would have that file written or made
 // wherever the link points.
-void tst_AtomicFile::leavesOddFileAlone() {
+void TstAtomicFile::leavesOddFileAlone() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath("out.txt"));
@@ -94,7 +94,7 @@ void tst_AtomicFile::leavesOddFileAlone() {
     struct stat before;
     QCOMPARE(::lstat(path.constData(), &before), 0);
 
-    QVERIFY(!platform::WriteFileAtomically(QFile::decodeName(path), "new\r\n"));
+    QVERIFY(!platform::writeFileAtomically(QFile::decodeName(path), "new\r\n"));
 
     struct stat after;
     QCOMPARE(::lstat(path.constData(), &after), 0);
@@ -108,7 +108,7 @@ void tst_AtomicFile::leavesOddFileAlone() {
         QCOMPARE(readAll(QFile::decodeName(other)), QByteArray("earlier\r\n"));
 }
 
-void tst_AtomicFile::readsOnlyRegularFiles_data() {
+void TstAtomicFile::readsOnlyRegularFiles_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<qint64>("bound");
     QTest::addColumn<QByteArray>("content"); // "<none>": nothing read
@@ -124,7 +124,7 @@ void tst_AtomicFile::readsOnlyRegularFiles_data() {
     QTest::addRow("directory") << "directory" << qint64(16) << none;
 }
 
-void tst_AtomicFile::readsOnlyRegularFiles() {
+void TstAtomicFile::readsOnlyRegularFiles() {
     QFETCH(QString, kind);
     QFETCH(qint64, bound);
     QFETCH(QByteArray, content);
@@ -145,10 +145,10 @@ void tst_AtomicFile::readsOnlyRegularFiles() {
     if (kind == "directory")
         QVERIFY(QDir().mkdir(path));
 
-    const std::optional<QByteArray> got = platform::ReadRegularFile(path, bound);
+    const std::optional<QByteArray> got = platform::readRegularFile(path, bound);
 
     QCOMPARE(got.value_or("<none>"), content);
 }
 
-QTEST_GUILESS_MAIN(tst_AtomicFile)
+QTEST_GUILESS_MAIN(TstAtomicFile)
 #include "tst_atomicfile.moc"

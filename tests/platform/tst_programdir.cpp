@@ -11,7 +11,7 @@
 
 using platform::StartFacts;
 
-class tst_ProgramDir : public QObject {
+class TstProgramDir : public QObject {
     Q_OBJECT
 private slots:
     void rule_data();
@@ -26,7 +26,7 @@ private slots:
     void cleanup() { platform::setProgramDirectoryForTesting({}); }
 };
 
-void tst_ProgramDir::rule_data() {
+void TstProgramDir::rule_data() {
     QTest::addColumn<QString>("launch");
     QTest::addColumn<bool>("writable");
     QTest::addColumn<QString>("xdg");
@@ -53,7 +53,7 @@ void tst_ProgramDir::rule_data() {
     QTest::addRow("relative XDG_DATA_HOME ignored") << "/usr/bin" << true << "data" << home << true;
 }
 
-void tst_ProgramDir::rule() {
+void TstProgramDir::rule() {
     QFETCH(QString, launch);
     QFETCH(bool, writable);
     QFETCH(QString, xdg);
@@ -71,7 +71,7 @@ void tst_ProgramDir::rule() {
 
 // Debian's /bin is a link to usr/bin: a program started as /bin/skimbrel is
 // the system install too.
-void tst_ProgramDir::binDirectoryThroughSymlinkedParent() {
+void TstProgramDir::binDirectoryThroughSymlinkedParent() {
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
     QVERIFY(QFile::link(root.filePath(QStringLiteral("usr/bin")),
@@ -84,7 +84,7 @@ void tst_ProgramDir::binDirectoryThroughSymlinkedParent() {
     QVERIFY(platform::isSystemInstall(facts));
 }
 
-void tst_ProgramDir::launchDirectory_data() {
+void TstProgramDir::launchDirectory_data() {
     QTest::addColumn<QString>("started"); // relative to the temporary directory; "" none
     QTest::addColumn<QString>("expected");
     QTest::addRow("the executable itself") << "install/skimbrel"
@@ -101,7 +101,7 @@ void tst_ProgramDir::launchDirectory_data() {
                              << "install";
 }
 
-void tst_ProgramDir::launchDirectory() {
+void TstProgramDir::launchDirectory() {
     QFETCH(QString, started);
     QFETCH(QString, expected);
     QTemporaryDir tmp;
@@ -122,7 +122,7 @@ void tst_ProgramDir::launchDirectory() {
     QCOMPARE(platform::launchDirectory(name, exe), d.filePath(expected));
 }
 
-void tst_ProgramDir::shippedFiles_data() {
+void TstProgramDir::shippedFiles_data() {
     QTest::addColumn<bool>("perUser");
     QTest::addColumn<bool>("inStation");
     QTest::addColumn<bool>("installed");
@@ -135,7 +135,7 @@ void tst_ProgramDir::shippedFiles_data() {
         << false << false << true << "station" << false;
 }
 
-void tst_ProgramDir::shippedFiles() {
+void TstProgramDir::shippedFiles() {
     QFETCH(bool, perUser);
     QFETCH(bool, inStation);
     QFETCH(bool, installed);
@@ -168,7 +168,7 @@ void tst_ProgramDir::shippedFiles() {
     }
 }
 
-void tst_ProgramDir::providedCopyIsTheOperators() {
+void TstProgramDir::providedCopyIsTheOperators() {
     QTemporaryDir tmp;
     QDir d(tmp.path());
     QVERIFY(d.mkdir(QStringLiteral("data")));
@@ -186,7 +186,7 @@ void tst_ProgramDir::providedCopyIsTheOperators() {
     QVERIFY(QFileInfo(station + QStringLiteral("/text")).isDir());
 }
 
-void tst_ProgramDir::providedCopyNeverThroughALink() {
+void TstProgramDir::providedCopyNeverThroughALink() {
     // A station's packet.ini that is a link to nothing is left as it is: the
     // copy would make the link's target wherever it points.
     QTemporaryDir tmp;
@@ -208,5 +208,5 @@ void tst_ProgramDir::providedCopyNeverThroughALink() {
     platform::setProgramDirectoryForTesting({});
 }
 
-QTEST_GUILESS_MAIN(tst_ProgramDir)
+QTEST_GUILESS_MAIN(TstProgramDir)
 #include "tst_programdir.moc"

@@ -18,7 +18,7 @@ extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 
-class tst_Sound : public QObject {
+class TstSound : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -32,7 +32,7 @@ private:
     QTemporaryDir dir;
 };
 
-void tst_Sound::initTestCase() {
+void TstSound::initTestCase() {
     QVERIFY(dir.isValid());
     // Nothing of the machine's own: a sound server and a speech server at
     // addresses where none runs, and none started for the test.
@@ -45,7 +45,7 @@ void tst_Sound::initTestCase() {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
 }
 
-void tst_Sound::missingLibrary() {
+void TstSound::missingLibrary() {
     platform::EventSound sound(QStringLiteral("libcanberra-not-there.so.0"));
     const platform::EventSound::Result result = sound.play({QStringLiteral("bell")}, QString());
     QVERIFY(!result.played);
@@ -54,7 +54,7 @@ void tst_Sound::missingLibrary() {
              qPrintable(result.why));
 }
 
-void tst_Sound::noSoundServer() {
+void TstSound::noSoundServer() {
     platform::EventSound sound;
     const platform::EventSound::Result result =
         sound.play(platform::DesktopBell::eventIds(), QStringLiteral("test"));
@@ -67,7 +67,7 @@ void tst_Sound::noSoundServer() {
     QCOMPARE(sound.play(platform::DesktopBell::eventIds(), QString()).why, result.why);
 }
 
-void tst_Sound::bellSaysOnce() {
+void TstSound::bellSaysOnce() {
     QStringList lines;
     platform::DesktopBell bell(
         [&](const QString& line) { lines << line; },
@@ -82,7 +82,7 @@ void tst_Sound::bellSaysOnce() {
     QVERIFY2(!lines[0].contains(QStringLiteral("X bell")), qPrintable(lines[0]));
 }
 
-void tst_Sound::speechWithoutLibrary() {
+void TstSound::speechWithoutLibrary() {
     platform::Speech speech(QStringLiteral("tst_sound"),
                             QStringLiteral("libspeechd-not-there.so.2"));
     QSignalSpy done(&speech, &platform::Speech::done);
@@ -100,7 +100,7 @@ void tst_Sound::speechWithoutLibrary() {
 
 // The address names a socket where no server listens, and one that the
 // speech server would not take: it is not started either.
-void tst_Sound::speechWithoutServer() {
+void TstSound::speechWithoutServer() {
     qputenv("SPEECHD_ADDRESS", QFile::encodeName("unix_socket:" + dir.filePath("no-speechd")));
     platform::Speech speech(QStringLiteral("tst_sound"));
     QSignalSpy done(&speech, &platform::Speech::done);
@@ -113,5 +113,5 @@ void tst_Sound::speechWithoutServer() {
     QVERIFY2(!why.contains(QLatin1Char('\n')), qPrintable(why));
 }
 
-QTEST_MAIN(tst_Sound)
+QTEST_MAIN(TstSound)
 #include "tst_sound.moc"

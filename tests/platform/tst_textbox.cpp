@@ -13,7 +13,7 @@
 
 using platform::TextBox;
 
-class tst_TextBox : public QObject {
+class TstTextBox : public QObject {
     Q_OBJECT
 private slots:
     void everyByteRoundTrips();
@@ -82,7 +82,7 @@ bool caretAtEndAlone(TextBox& box) {
 
 } // namespace
 
-void tst_TextBox::everyByteRoundTrips() {
+void TstTextBox::everyByteRoundTrips() {
     QByteArray all;
     for (int b = 1; b < 256; ++b)
         if (b != '\r' && b != '\n')
@@ -97,7 +97,7 @@ void tst_TextBox::everyByteRoundTrips() {
     QCOMPARE(box.pictureDocument()->characterCount() - 1, 253);
 }
 
-void tst_TextBox::lineEndsKeepTheirBytes_data() {
+void TstTextBox::lineEndsKeepTheirBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("documentLength");
     QTest::addRow("CR LF") << QByteArray("ab\r\ncd\r\n") << 6;
@@ -106,7 +106,7 @@ void tst_TextBox::lineEndsKeepTheirBytes_data() {
     QTest::addRow("CR CR LF") << QByteArray("a\r\r\nb") << 4;
 }
 
-void tst_TextBox::lineEndsKeepTheirBytes() {
+void TstTextBox::lineEndsKeepTheirBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, documentLength);
     TextBox box(TextBox::ScrollBars::Vertical);
@@ -119,7 +119,7 @@ void tst_TextBox::lineEndsKeepTheirBytes() {
     QCOMPARE(box.pictureCursor().position(), documentLength);
 }
 
-void tst_TextBox::insertAtCaret_data() {
+void TstTextBox::insertAtCaret_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QByteArray>("inserted");
@@ -135,7 +135,7 @@ void tst_TextBox::insertAtCaret_data() {
         << QByteArray("a\r\nb") << 2 << QByteArray("X") << QByteArray("a\r\nXb");
 }
 
-void tst_TextBox::insertAtCaret() {
+void TstTextBox::insertAtCaret() {
     QFETCH(QByteArray, before);
     QFETCH(int, caret);
     QFETCH(QByteArray, inserted);
@@ -149,7 +149,7 @@ void tst_TextBox::insertAtCaret() {
     QCOMPARE(box.pictureText(), TextBox::displayText(after));
 }
 
-void tst_TextBox::userDeleteFollowsBytes_data() {
+void TstTextBox::userDeleteFollowsBytes_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QByteArray>("after");
@@ -158,7 +158,7 @@ void tst_TextBox::userDeleteFollowsBytes_data() {
     QTest::addRow("a high byte") << QByteArray("\xA0\xE9z") << 0 << QByteArray("\xE9z");
 }
 
-void tst_TextBox::userDeleteFollowsBytes() {
+void TstTextBox::userDeleteFollowsBytes() {
     QFETCH(QByteArray, before);
     QFETCH(int, caret);
     QFETCH(QByteArray, after);
@@ -171,7 +171,7 @@ void tst_TextBox::userDeleteFollowsBytes() {
     QCOMPARE(box.text(), after);
 }
 
-void tst_TextBox::userTypingFollowsBytes() {
+void TstTextBox::userTypingFollowsBytes() {
     // The box itself takes typing (only the main window discards it); a typed
     // line break becomes CR LF.
     TextBox box(TextBox::ScrollBars::Both);
@@ -186,7 +186,7 @@ void tst_TextBox::userTypingFollowsBytes() {
                                     "b"));
 }
 
-void tst_TextBox::streamedTextPictured_data() {
+void TstTextBox::streamedTextPictured_data() {
     // Steps: "+text" appends, "=text" replaces the whole text.
     QTest::addColumn<QByteArrayList>("steps");
     QTest::addColumn<QByteArray>("bytes");
@@ -204,7 +204,7 @@ void tst_TextBox::streamedTextPictured_data() {
 
 // Streamed text changes the bytes at once; whenever the picture is read it
 // agrees with them, with the caret alone at the end.
-void tst_TextBox::streamedTextPictured() {
+void TstTextBox::streamedTextPictured() {
     QFETCH(QByteArrayList, steps);
     QFETCH(QByteArray, bytes);
     for (const bool shown : {false, true}) {
@@ -228,7 +228,7 @@ void tst_TextBox::streamedTextPictured() {
     }
 }
 
-void tst_TextBox::shownBoxCatchesUpOncePerFrame() {
+void TstTextBox::shownBoxCatchesUpOncePerFrame() {
     TextBox box(TextBox::ScrollBars::Vertical);
     box.resize(200, 100);
     box.show();
@@ -249,13 +249,13 @@ void tst_TextBox::shownBoxCatchesUpOncePerFrame() {
     QVERIFY(caretAtEndAlone(box));
 }
 
-void tst_TextBox::hiddenOrCoveredBoxWaits_data() {
+void TstTextBox::hiddenOrCoveredBoxWaits_data() {
     QTest::addColumn<bool>("covered"); // else hidden
     QTest::addRow("hidden, then shown") << false;
     QTest::addRow("covered, then uncovered") << true;
 }
 
-void tst_TextBox::hiddenOrCoveredBoxWaits() {
+void TstTextBox::hiddenOrCoveredBoxWaits() {
     QFETCH(bool, covered);
     QWidget window;
     window.resize(200, 100);
@@ -296,7 +296,7 @@ void tst_TextBox::hiddenOrCoveredBoxWaits() {
     QVERIFY(caretAtEndAlone(box));
 }
 
-void tst_TextBox::burstDropsSelectionAndScrollsToEnd() {
+void TstTextBox::burstDropsSelectionAndScrollsToEnd() {
     TextBox box(TextBox::ScrollBars::Both);
     TextBox reference(TextBox::ScrollBars::Both);
     for (TextBox* b : {&box, &reference}) {
@@ -327,7 +327,7 @@ void tst_TextBox::burstDropsSelectionAndScrollsToEnd() {
     QCOMPARE(box.horizontalScrollBar()->value(), 0); // the caret is at the start of a line
 }
 
-void tst_TextBox::arrivalRepaintsOnlyWhatItAdds_data() {
+void TstTextBox::arrivalRepaintsOnlyWhatItAdds_data() {
     QTest::addColumn<bool>("wraps");
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("arrival");
@@ -355,7 +355,7 @@ void tst_TextBox::arrivalRepaintsOnlyWhatItAdds_data() {
 // An arrival repaints the lines it added (and what scrolling uncovers),
 // and the box then shows exactly what a box drawn anew with the same text
 // shows.
-void tst_TextBox::arrivalRepaintsOnlyWhatItAdds() {
+void TstTextBox::arrivalRepaintsOnlyWhatItAdds() {
     QFETCH(bool, wraps);
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, arrival);
@@ -389,7 +389,7 @@ void tst_TextBox::arrivalRepaintsOnlyWhatItAdds() {
     QCOMPARE(shown(box), shown(reference));
 }
 
-void tst_TextBox::editOnStalePicture_data() {
+void TstTextBox::editOnStalePicture_data() {
     QTest::addColumn<bool>("byKey"); // else an edit that reaches the document directly
     QTest::addColumn<QByteArray>("after");
     // A key catches the picture up first: the caret is then at the end, as
@@ -398,7 +398,7 @@ void tst_TextBox::editOnStalePicture_data() {
     QTest::addRow("edit of the stale picture") << false << QByteArray("b\r\ncdxy");
 }
 
-void tst_TextBox::editOnStalePicture() {
+void TstTextBox::editOnStalePicture() {
     QFETCH(bool, byKey);
     QFETCH(QByteArray, after);
     TextBox box(TextBox::ScrollBars::Both);
@@ -418,5 +418,5 @@ void tst_TextBox::editOnStalePicture() {
     QCOMPARE(box.pictureText(), TextBox::displayText(after));
 }
 
-QTEST_MAIN(tst_TextBox)
+QTEST_MAIN(TstTextBox)
 #include "tst_textbox.moc"

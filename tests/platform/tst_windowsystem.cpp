@@ -7,7 +7,7 @@
 
 using platform::WindowSystem;
 
-class tst_WindowSystem : public QObject {
+class TstWindowSystem : public QObject {
     Q_OBJECT
 private slots:
     void problem_data();
@@ -17,7 +17,7 @@ private slots:
     void installedPluginsAreFound();
 };
 
-void tst_WindowSystem::problem_data() {
+void TstWindowSystem::problem_data() {
     QTest::addColumn<QStringList>("requested");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("wayland");
@@ -26,31 +26,37 @@ void tst_WindowSystem::problem_data() {
 
     const QStringList x11 = {"xcb", "offscreen", "minimal"};
     const QStringList both = x11 + QStringList{"wayland", "wayland-egl"};
-    QTest::addRow("default, X11") << QStringList{} << ":0" << "" << x11 << "";
-    QTest::addRow("default, Wayland") << QStringList{} << "" << "wayland-0" << both << "";
-    QTest::addRow("default, no display") << QStringList{} << "" << "" << both << "no display";
-    QTest::addRow("xcb, no display") << QStringList{"xcb"} << "" << "" << x11 << "no display";
-    QTest::addRow("offscreen needs none") << QStringList{"offscreen"} << "" << "" << x11 << "";
-    QTest::addRow("wayland missing") << QStringList{"wayland"} << "" << "wayland-0" << x11
-                                     << "qt6-wayland";
-    QTest::addRow("wayland missing, display or not")
-        << QStringList{"wayland"} << "" << "" << x11 << "qt6-wayland";
-    QTest::addRow("unknown plugin") << QStringList{"nosuch"} << ":0" << "" << x11 << "\"nosuch\"";
-    QTest::addRow("a list falls back to what is there")
-        << QStringList{"wayland", "xcb"} << ":0" << "" << x11 << "";
-    QTest::addRow("a list with one that needs no display")
-        << QStringList{"xcb", "offscreen"} << "" << "" << x11 << "";
-    QTest::addRow("nothing installed at all") << QStringList{"xcb"} << ":0" << "" << QStringList{}
-                                              << "\"xcb\"";
+    QTest::addRow("default, X11") << QStringList{} << ":0"
+                                  << "" << x11 << "";
+    QTest::addRow("default, Wayland") << QStringList{} << ""
+                                      << "wayland-0" << both << "";
+    QTest::addRow("default, no display") << QStringList{} << ""
+                                         << "" << both << "no display";
+    QTest::addRow("xcb, no display") << QStringList{"xcb"} << ""
+                                     << "" << x11 << "no display";
+    QTest::addRow("offscreen needs none") << QStringList{"offscreen"} << ""
+                                          << "" << x11 << "";
+    QTest::addRow("wayland missing") << QStringList{"wayland"} << ""
+                                     << "wayland-0" << x11 << "qt6-wayland";
+    QTest::addRow("wayland missing, display or not") << QStringList{"wayland"} << ""
+                                                     << "" << x11 << "qt6-wayland";
+    QTest::addRow("unknown plugin") << QStringList{"nosuch"} << ":0"
+                                    << "" << x11 << "\"nosuch\"";
+    QTest::addRow("a list falls back to what is there") << QStringList{"wayland", "xcb"} << ":0"
+                                                        << "" << x11 << "";
+    QTest::addRow("a list with one that needs no display") << QStringList{"xcb", "offscreen"} << ""
+                                                           << "" << x11 << "";
+    QTest::addRow("nothing installed at all") << QStringList{"xcb"} << ":0"
+                                              << "" << QStringList{} << "\"xcb\"";
 }
 
-void tst_WindowSystem::problem() {
+void TstWindowSystem::problem() {
     QFETCH(QStringList, requested);
     QFETCH(QString, display);
     QFETCH(QString, wayland);
     QFETCH(QStringList, installed);
     QFETCH(QString, problem);
-    const QString line = platform::WindowSystemProblem({requested, display, wayland, installed});
+    const QString line = platform::windowSystemProblem({requested, display, wayland, installed});
     if (problem.isEmpty()) {
         QVERIFY2(line.isEmpty(), qPrintable(line));
     } else {
@@ -59,25 +65,24 @@ void tst_WindowSystem::problem() {
     }
 }
 
-void tst_WindowSystem::readFromArgumentsAndEnvironment_data() {
-    QTest::addColumn<QByteArray>("env");   // QT_QPA_PLATFORM
+void TstWindowSystem::readFromArgumentsAndEnvironment_data() {
+    QTest::addColumn<QByteArray>("env"); // QT_QPA_PLATFORM
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("requested");
     QTest::addColumn<QString>("display");
     QTest::addRow("environment list with options")
         << QByteArray("Wayland:force-dpi=96; xcb") << QStringList{} << QStringList{"wayland", "xcb"}
         << ":7";
-    QTest::addRow("argument wins") << QByteArray("wayland")
-                                   << QStringList{"-platform", "offscreen"}
+    QTest::addRow("argument wins") << QByteArray("wayland") << QStringList{"-platform", "offscreen"}
                                    << QStringList{"offscreen"} << ":7";
     QTest::addRow("double dash, and -display")
-        << QByteArray() << QStringList{"--platform", "xcb", "-display", ":3"}
-        << QStringList{"xcb"} << ":3";
-    QTest::addRow("an option without its value") << QByteArray() << QStringList{"-platform"}
-                                                 << QStringList{} << ":7";
+        << QByteArray() << QStringList{"--platform", "xcb", "-display", ":3"} << QStringList{"xcb"}
+        << ":3";
+    QTest::addRow("an option without its value")
+        << QByteArray() << QStringList{"-platform"} << QStringList{} << ":7";
 }
 
-void tst_WindowSystem::readFromArgumentsAndEnvironment() {
+void TstWindowSystem::readFromArgumentsAndEnvironment() {
     QFETCH(QByteArray, env);
     QFETCH(QStringList, args);
     QFETCH(QStringList, requested);
@@ -92,7 +97,7 @@ void tst_WindowSystem::readFromArgumentsAndEnvironment() {
     std::vector<char*> argv;
     for (QByteArray& a : storage)
         argv.push_back(a.data());
-    const WindowSystem ws = platform::CurrentWindowSystem(int(argv.size()), argv.data());
+    const WindowSystem ws = platform::currentWindowSystem(int(argv.size()), argv.data());
     qputenv("QT_QPA_PLATFORM", oldPlatform);
     qputenv("DISPLAY", oldDisplay);
     QCOMPARE(ws.requested, requested);
@@ -100,11 +105,12 @@ void tst_WindowSystem::readFromArgumentsAndEnvironment() {
 }
 
 // The plugins of this Qt, read from their files without loading them.
-void tst_WindowSystem::installedPluginsAreFound() {
-    const WindowSystem ws = platform::CurrentWindowSystem(0, nullptr);
-    QVERIFY2(ws.installed.contains(QStringLiteral("offscreen")), qPrintable(ws.installed.join(' ')));
+void TstWindowSystem::installedPluginsAreFound() {
+    const WindowSystem ws = platform::currentWindowSystem(0, nullptr);
+    QVERIFY2(ws.installed.contains(QStringLiteral("offscreen")),
+             qPrintable(ws.installed.join(' ')));
     QVERIFY2(ws.installed.contains(QStringLiteral("xcb")), qPrintable(ws.installed.join(' ')));
 }
 
-QTEST_GUILESS_MAIN(tst_WindowSystem)
+QTEST_GUILESS_MAIN(TstWindowSystem)
 #include "tst_windowsystem.moc"

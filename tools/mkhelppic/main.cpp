@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: mkhelppic OUT.wmf OUT.cpp\n");
         return 2;
     }
-    const std::vector<std::uint8_t> bytes = mkhelppic::DrawHelpPicture();
+    const std::vector<std::uint8_t> bytes = mkhelppic::drawHelpPicture();
     std::ofstream wmf(argv[1], std::ios::binary);
     wmf.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::ofstream cpp(argv[2]);

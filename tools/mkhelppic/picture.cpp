@@ -217,7 +217,7 @@ void ground(Scene& s) {
 
 } // namespace
 
-std::vector<std::uint8_t> DrawHelpPicture() {
+std::vector<std::uint8_t> drawHelpPicture() {
     Scene s;
     sky(s);
     moon(s);

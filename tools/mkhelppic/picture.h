@@ -11,6 +11,6 @@ constexpr int kWidthTwips = 7260;
 constexpr int kHeightTwips = 4875;
 constexpr int kUnitsPerInch = 1440;
 
-std::vector<std::uint8_t> DrawHelpPicture();
+std::vector<std::uint8_t> drawHelpPicture();
 
 } // namespace mkhelppic

@@ -10,6 +10,6 @@ namespace help {
 // of `screen`: half of what is left over on each side, rounded to the nearest
 // pixel. On a screen smaller than the window the corner lies before the
 // screen's edge.
-QPoint CentredTopLeft(const QRect& screen, const QSize& outer);
+QPoint centredTopLeft(const QRect& screen, const QSize& outer);
 
 } // namespace help

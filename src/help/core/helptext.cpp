@@ -2,7 +2,7 @@
 
 namespace help {
 
-QList<QByteArray> BannerLines() {
+QList<QByteArray> bannerLines() {
     return {
         QByteArray(39, ' ') + "Skimbrel V1.02",
         QByteArray(39, ' ') + QByteArray(12, '='),
@@ -19,7 +19,7 @@ QList<QByteArray> BannerLines() {
     };
 }
 
-QList<QByteArray> HelpLines() {
+QList<QByteArray> helpLines() {
     return {
         // 1
         QByteArray(15, ' ') + "Help file for Skimbrel by " + kAuthorCallsign + ".",
@@ -113,8 +113,8 @@ QList<QByteArray> HelpLines() {
     };
 }
 
-QByteArray HelpText() {
-    return HelpLines().join("\r\n");
+QByteArray helpText() {
+    return helpLines().join("\r\n");
 }
 
 } // namespace help

@@ -13,11 +13,11 @@ inline constexpr char kAuthorCallsign[] = "N0CALL";
 
 // The 11 banner lines, top to bottom; horizontal placement is by leading
 // spaces only.
-QList<QByteArray> BannerLines();
+QList<QByteArray> bannerLines();
 
 // The 35 lines of the help text, without line ends.
-QList<QByteArray> HelpLines();
+QList<QByteArray> helpLines();
 // The help text: the lines joined with CR LF, none after the last.
-QByteArray HelpText();
+QByteArray helpText();
 
 } // namespace help

@@ -14,6 +14,6 @@ struct ByteRange {
 
 // Sorted by start, with overlapping or touching runs joined and empty ones
 // dropped.
-QList<ByteRange> MergedRanges(QList<ByteRange> ranges);
+QList<ByteRange> mergedRanges(QList<ByteRange> ranges);
 
 } // namespace monitor

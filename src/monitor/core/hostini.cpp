@@ -57,13 +57,13 @@ QByteArray HostIniProbe::result(const QByteArray& before) const {
     return value.isEmpty() ? errorMode() : value;
 }
 
-QByteArray HostMonitorModeFrom(QByteArrayView content, const QByteArray& before) {
+QByteArray hostMonitorModeFrom(QByteArrayView content, const QByteArray& before) {
     HostIniProbe probe;
     probe.feed(content);
     return probe.result(before);
 }
 
-const char* HostLinkItem(QByteArrayView monitorDdeMode) {
+const char* hostLinkItem(QByteArrayView monitorDdeMode) {
     return monitorDdeMode == QByteArrayView("TRUE") ? platform::dde::kHostPortItem
                                                     : platform::dde::kHostTextItem;
 }

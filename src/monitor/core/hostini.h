@@ -32,9 +32,9 @@ private:
 };
 
 // The whole probe over a file's content, for callers that hold it all.
-QByteArray HostMonitorModeFrom(QByteArrayView content, const QByteArray& before);
+QByteArray hostMonitorModeFrom(QByteArrayView content, const QByteArray& before);
 
 // The host's monitor item for a mode: "labMonDDE" for exactly "TRUE", else "txtDDE".
-const char* HostLinkItem(QByteArrayView monitorDdeMode);
+const char* hostLinkItem(QByteArrayView monitorDdeMode);
 
 } // namespace monitor

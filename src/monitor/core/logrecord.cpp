@@ -4,7 +4,7 @@
 
 namespace monitor {
 
-QByteArray LogStamp(const QDateTime& when) {
+QByteArray logStamp(const QDateTime& when) {
     const int offset = when.offsetFromUtc() / 60;
     const int minutes = std::abs(offset);
     // Digits formatted by hand: the stamp must not follow the user's locale.
@@ -14,8 +14,8 @@ QByteArray LogStamp(const QDateTime& when) {
            QByteArray::number(minutes % 60).rightJustified(2, '0');
 }
 
-QByteArray LogRecord(const QDateTime& when, QByteArrayView shown) {
-    QByteArray record = LogStamp(when);
+QByteArray logRecord(const QDateTime& when, QByteArrayView shown) {
+    QByteArray record = logStamp(when);
     record.reserve(record.size() + 2 + shown.size());
     record += "\r\n";
     record += shown;

@@ -10,11 +10,11 @@ namespace monitor {
 
 // "== 2026-12-24 19:30:01 +0000" for a moment, in the time zone it carries
 // (the local one for the log), with that zone's offset from UTC.
-QByteArray LogStamp(const QDateTime& when);
+QByteArray logStamp(const QDateTime& when);
 
 // One record: the stamp line, CR LF, then the shown bytes exactly as they
 // were appended to the views.
-QByteArray LogRecord(const QDateTime& when, QByteArrayView shown);
+QByteArray logRecord(const QDateTime& when, QByteArrayView shown);
 
 // Tells a failing log once, and once more when writing works again, with the
 // number of records that were missed meanwhile.

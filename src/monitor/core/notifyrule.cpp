@@ -15,7 +15,7 @@ NotifyRule::Decision NotifyRule::hit(std::int64_t nowMs, bool windowActive) {
     return {Action::Update, count_};
 }
 
-QString NotificationSummary(const QString& watchText) {
+QString notificationSummary(const QString& watchText) {
     return QStringLiteral("Skimbrel: '") + watchText + QStringLiteral("' heard");
 }
 
@@ -72,11 +72,11 @@ FirstLine firstLine(QByteArrayView shown, QChar (*decode)(unsigned char)) {
 
 } // namespace
 
-QString NotificationLine(const QByteArray& shown, QChar (*decode)(unsigned char)) {
+QString notificationLine(const QByteArray& shown, QChar (*decode)(unsigned char)) {
     return firstLine(shown, decode).text;
 }
 
-QString NotificationText(const QByteArray& shown, const QByteArray& watchText,
+QString notificationText(const QByteArray& shown, const QByteArray& watchText,
                          QChar (*decode)(unsigned char)) {
     const FirstLine first = firstLine(shown, decode);
     if (first.text.isEmpty() || watchText.isEmpty())
@@ -97,7 +97,7 @@ QString NotificationText(const QByteArray& shown, const QByteArray& watchText,
     return text;
 }
 
-QString NotificationBody(const QString& line, int count) {
+QString notificationBody(const QString& line, int count) {
     if (count < 2)
         return line;
     return line + QStringLiteral("\n(%1 hits)").arg(count);

@@ -38,22 +38,22 @@ private:
 constexpr int kNotificationLineMax = 200;
 
 // "Skimbrel: 'TEXT' heard".
-QString NotificationSummary(const QString& watchText);
+QString notificationSummary(const QString& watchText);
 
 // The first line of the shown text that has anything left once control
 // characters are dropped, decoded byte by byte with decode, at most
 // kNotificationLineMax characters. Only that line is decoded, however long
 // the text.
-QString NotificationLine(const QByteArray& shown, QChar (*decode)(unsigned char));
+QString notificationLine(const QByteArray& shown, QChar (*decode)(unsigned char));
 
-// The text that names the hit: the first line as NotificationLine gives it
+// The text that names the hit: the first line as notificationLine gives it
 // and, when watchText is first found on a later line, that line too, below
 // it and under the same rules. Only those two lines are decoded.
-QString NotificationText(const QByteArray& shown, const QByteArray& watchText,
+QString notificationText(const QByteArray& shown, const QByteArray& watchText,
                          QChar (*decode)(unsigned char));
 
 // The body for a hit counted count times in its period: the line, and from the
 // second hit on the count below it.
-QString NotificationBody(const QString& line, int count);
+QString notificationBody(const QString& line, int count);
 
 } // namespace monitor

@@ -42,7 +42,7 @@ std::pair<int, int> fit(Span s, Span room) {
 
 } // namespace
 
-bool LiesWithin(const QRect& rect, const std::vector<QRect>& areas) {
+bool liesWithin(const QRect& rect, const std::vector<QRect>& areas) {
     const QRect r = probe(rect);
     const Span rx = xs(r), ry = ys(r);
     // Cut the rectangle into vertical strips at every area edge; within a
@@ -61,8 +61,7 @@ bool LiesWithin(const QRect& rect, const std::vector<QRect>& areas) {
         for (const QRect& a : areas)
             if (!a.isEmpty() && overlap(strip, xs(a)) == strip.hi - strip.lo)
                 covered.push_back(ys(a));
-        std::sort(covered.begin(), covered.end(),
-                  [](Span a, Span b) { return a.lo < b.lo; });
+        std::sort(covered.begin(), covered.end(), [](Span a, Span b) { return a.lo < b.lo; });
         std::int64_t reached = ry.lo;
         for (const Span c : covered)
             if (c.lo <= reached)
@@ -73,7 +72,7 @@ bool LiesWithin(const QRect& rect, const std::vector<QRect>& areas) {
     return true;
 }
 
-int NearestArea(const QRect& rect, const std::vector<QRect>& areas) {
+int nearestArea(const QRect& rect, const std::vector<QRect>& areas) {
     const QRect r = probe(rect);
     int best = -1;
     std::int64_t bestOverlap = 0;
@@ -94,9 +93,9 @@ int NearestArea(const QRect& rect, const std::vector<QRect>& areas) {
     return best;
 }
 
-QRect KeepOnScreen(const QRect& rect, const std::vector<QRect>& areas) {
-    const int nearest = NearestArea(rect, areas);
-    if (nearest < 0 || LiesWithin(rect, areas))
+QRect keepOnScreen(const QRect& rect, const std::vector<QRect>& areas) {
+    const int nearest = nearestArea(rect, areas);
+    if (nearest < 0 || liesWithin(rect, areas))
         return rect;
     const QRect& room = areas[std::size_t(nearest)];
     const QRect r = probe(rect);

@@ -9,14 +9,14 @@
 namespace monitor {
 
 // True when every pixel of rect lies within at least one of the areas.
-bool LiesWithin(const QRect& rect, const std::vector<QRect>& areas);
+bool liesWithin(const QRect& rect, const std::vector<QRect>& areas);
 
 // The screen area that rect overlaps most; with no overlap, the one with the
 // least gap to it; the first of equals. -1 when there are no areas.
-int NearestArea(const QRect& rect, const std::vector<QRect>& areas);
+int nearestArea(const QRect& rect, const std::vector<QRect>& areas);
 
 // The rectangle to restore. With no areas (no screen known) rect comes back
 // unchanged. An empty rect (no width or height) is placed as its corner.
-QRect KeepOnScreen(const QRect& rect, const std::vector<QRect>& areas);
+QRect keepOnScreen(const QRect& rect, const std::vector<QRect>& areas);
 
 } // namespace monitor

@@ -27,7 +27,7 @@ std::optional<double> geometryValue(const QByteArray& value, double fallback) {
 
 } // namespace
 
-QList<QByteArray> SplitSettingsLines(const QByteArray& data) {
+QList<QByteArray> splitSettingsLines(const QByteArray& data) {
     QList<QByteArray> lines;
     qsizetype start = 0;
     const qsizetype n = data.size();
@@ -44,7 +44,7 @@ QList<QByteArray> SplitSettingsLines(const QByteArray& data) {
     return lines;
 }
 
-bool ReadSettings(const QByteArray& data, SettingsTarget& target) {
+bool readSettings(const QByteArray& data, SettingsTarget& target) {
     using Setter = void (SettingsTarget::*)(double);
     struct GeometryKey {
         const char* key;
@@ -58,7 +58,7 @@ bool ReadSettings(const QByteArray& data, SettingsTarget& target) {
         {kKeyWidth, &SettingsTarget::setWidth, kDefaultWidth},
     };
 
-    for (const QByteArray& line : SplitSettingsLines(data)) {
+    for (const QByteArray& line : splitSettingsLines(data)) {
         for (const GeometryKey& g : geometry) {
             if (!line.startsWith(g.key))
                 continue;

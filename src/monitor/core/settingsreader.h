@@ -26,11 +26,11 @@ public:
 };
 
 // The file's lines without their line ends. A lone LF is part of a line.
-QList<QByteArray> SplitSettingsLines(const QByteArray& data);
+QList<QByteArray> splitSettingsLines(const QByteArray& data);
 
 // Applies the file's lines to the target in order. Returns false at the
 // first value that cannot be applied (a number that is not one, or a
 // geometry value no window can take); lines after it are not read.
-bool ReadSettings(const QByteArray& data, SettingsTarget& target);
+bool readSettings(const QByteArray& data, SettingsTarget& target);
 
 } // namespace monitor

@@ -17,7 +17,7 @@ void line(QByteArray& out, const char* key, const QByteArray& value) {
 
 } // namespace
 
-QByteArray FormatSettings(const SettingsSnapshot& s) {
+QByteArray formatSettings(const SettingsSnapshot& s) {
     QByteArray out;
     line(out, kKeyTop, number(s.top));
     line(out, kKeyLeft, number(s.left));

@@ -18,6 +18,6 @@ struct SettingsSnapshot {
 
 // While the wrapping view is shown the FONT_SIZE line carries the size it
 // really shows; otherwise the stored choice, empty when there is none.
-QByteArray FormatSettings(const SettingsSnapshot& s);
+QByteArray formatSettings(const SettingsSnapshot& s);
 
 } // namespace monitor

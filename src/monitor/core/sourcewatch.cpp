@@ -2,7 +2,7 @@
 
 namespace monitor {
 
-HostSourceStatus ParseHostSourceStatus(QByteArrayView line) {
+HostSourceStatus parseHostSourceStatus(QByteArrayView line) {
     while (!line.isEmpty() && (line.back() == '\r' || line.back() == '\n'))
         line.chop(1);
     const qsizetype space = line.indexOf(' ');
@@ -41,7 +41,7 @@ SourceWatch::SourceWatch(int connectingGraceMs, QObject* parent) : QObject(paren
 void SourceWatch::statusArrived(const QByteArray& line) {
     using State = HostSourceStatus::State;
     const State before = status_.state;
-    status_ = ParseHostSourceStatus(line);
+    status_ = parseHostSourceStatus(line);
     switch (status_.state) {
     case State::Connecting:
         // A source still trying after a few seconds is not there, as far as

@@ -22,7 +22,7 @@ struct HostSourceStatus {
     bool partlyUp() const { return sources > 0 && sourcesUp < sources; }
 };
 // An unknown state word, or an empty line, gives State::Unknown.
-HostSourceStatus ParseHostSourceStatus(QByteArrayView line);
+HostSourceStatus parseHostSourceStatus(QByteArrayView line);
 
 class SourceWatch : public QObject {
     Q_OBJECT

@@ -51,7 +51,7 @@ QString oneLine(const QString& text) {
 
 } // namespace
 
-QByteArray HeardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode) {
+QByteArray heardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode) {
     if (mode == WatchMatch::Exact)
         return watchText;
     WatchMatcher matcher;
@@ -63,7 +63,7 @@ QByteArray HeardText(const QByteArray& shown, const QByteArray& watchText, Watch
                         qMin<qsizetype>(found.front().length, kSpokenMatchMax));
 }
 
-QString SpokenHit(const QString& watchText) {
+QString spokenHit(const QString& watchText) {
     const QString text = oneLine(watchText);
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
     const QStringView base = QStringView(text).left(dash < 0 ? text.size() : dash);

@@ -12,7 +12,7 @@
 
 namespace monitor {
 
-QString SpokenHit(const QString& watchText);
+QString spokenHit(const QString& watchText);
 
 // The most bytes of a match that are said.
 constexpr int kSpokenMatchMax = 64;
@@ -22,6 +22,6 @@ constexpr int kSpokenMatchMax = 64;
 // stands there, with the SSID it stands with; for a pattern the text it
 // matched, at most kSpokenMatchMax bytes), or the watched text itself when
 // no match is found there.
-QByteArray HeardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode);
+QByteArray heardText(const QByteArray& shown, const QByteArray& watchText, WatchMatch mode);
 
 } // namespace monitor

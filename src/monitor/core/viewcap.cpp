@@ -2,16 +2,16 @@
 
 namespace monitor {
 
-QByteArray AppendCapped(const QByteArray& view, const QByteArray& out) {
+QByteArray appendCapped(const QByteArray& view, const QByteArray& out) {
     const qsizetype total = view.size() + out.size();
-    if (!ExceedsCap(total))
+    if (!exceedsCap(total))
         return view + out;
     if (out.size() >= kViewKeep)
         return out.right(kViewKeep);
     return view.right(kViewKeep - out.size()) + out;
 }
 
-QList<ByteRange> AppendCappedRanges(const QList<ByteRange>& view, qsizetype viewLength,
+QList<ByteRange> appendCappedRanges(const QList<ByteRange>& view, qsizetype viewLength,
                                     const QList<ByteRange>& out, qsizetype dropped) {
     QList<ByteRange> kept;
     auto keep = [&](ByteRange r, qsizetype shift) {

@@ -14,13 +14,13 @@ constexpr qsizetype kOutputReplacingView = kViewCap + 1;
 
 // The view's text after appending out and applying the cap. A view of
 // exactly kViewCap characters is kept whole.
-QByteArray AppendCapped(const QByteArray& view, const QByteArray& out);
+QByteArray appendCapped(const QByteArray& view, const QByteArray& out);
 // The places of runs in a view of viewLength bytes and in out (from out's
 // start), once out is appended and the first dropped bytes cut away: a run
 // the cut reaches keeps the part that is left.
-QList<ByteRange> AppendCappedRanges(const QList<ByteRange>& view, qsizetype viewLength,
+QList<ByteRange> appendCappedRanges(const QList<ByteRange>& view, qsizetype viewLength,
                                     const QList<ByteRange>& out, qsizetype dropped);
-inline bool ExceedsCap(qsizetype length) {
+inline bool exceedsCap(qsizetype length) {
     return length > kViewCap;
 }
 

@@ -13,26 +13,26 @@ namespace monitor {
 // True when text has the form of a callsign or node alias: 1 to 9 ASCII
 // letters and digits, then an optional -N with N from 0 to 15 (no leading
 // zero).
-bool IsCallsignForm(QByteArrayView text);
+bool isCallsignForm(QByteArrayView text);
 
 // Whether text holds callsign (which must have that form) as a whole
 // callsign: not preceded by a letter or digit, and not followed by one.
 // Letters compare without regard to case. A callsign without an SSID also
 // stands with any SSID -0 to -15 after it; one with an SSID only with that
 // one. Either may carry a digipeater's '*' at its end.
-bool ContainsCallsign(QByteArrayView text, QByteArrayView callsign);
-// Every place where callsign stands whole in text, as ContainsCallsign finds
+bool containsCallsign(QByteArrayView text, QByteArrayView callsign);
+// Every place where callsign stands whole in text, as containsCallsign finds
 // it, with the SSID it stands with (not the digipeater's '*').
-void FindCallsigns(QByteArrayView text, QByteArrayView callsign, QList<ByteRange>& found);
+void findCallsigns(QByteArrayView text, QByteArrayView callsign, QList<ByteRange>& found);
 
 // Several callsigns looked for in one pass over the text, each under the
-// rules of ContainsCallsign: 16 bytes at a time, a place is checked only
+// rules of containsCallsign: 16 bytes at a time, a place is checked only
 // where the first three characters of some callsign in the set all fit.
 class CallsignSet {
 public:
     explicit CallsignSet(const QList<QByteArray>& calls = {});
     bool containsAny(QByteArrayView text) const;
-    // Every place where one of them stands whole, as FindCallsigns finds it.
+    // Every place where one of them stands whole, as findCallsigns finds it.
     void findAll(QByteArrayView text, QList<ByteRange>& found) const;
 
 private:

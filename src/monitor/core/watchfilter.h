@@ -22,12 +22,12 @@ struct LineEndState {
 
 // One pass over text: NULs removed, every line end made CR LF, a CR at the
 // end completed at once (and the LF that may follow it dropped later).
-QByteArray NormaliseLineEnds(QByteArrayView text, LineEndState& state);
+QByteArray normaliseLineEnds(QByteArrayView text, LineEndState& state);
 // The same pass when only the last tailNeeded bytes of its result matter: a
 // longer result may come back as a tail of at least tailNeeded bytes, for
 // which only about that much of the end of text is read. The state is left
 // exactly as the whole pass leaves it. tailNeeded 0: the whole result.
-QByteArray NormaliseLineEndsTail(QByteArrayView text, LineEndState& state, qsizetype tailNeeded);
+QByteArray normaliseLineEndsTail(QByteArrayView text, LineEndState& state, qsizetype tailNeeded);
 
 class WatchFilter {
 public:

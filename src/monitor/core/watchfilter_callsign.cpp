@@ -291,13 +291,13 @@ template <class F> bool CallsignSet::scan(QByteArrayView text, F f) const {
 
 bool CallsignSet::containsAny(QByteArrayView text) const {
     if (calls_.size() == 1)
-        return ContainsCallsign(text, calls_.front());
+        return containsCallsign(text, calls_.front());
     return scan(text, [](const char*, qsizetype) { return true; });
 }
 
 void CallsignSet::findAll(QByteArrayView text, QList<ByteRange>& found) const {
     if (calls_.size() == 1) {
-        FindCallsigns(text, calls_.front(), found);
+        findCallsigns(text, calls_.front(), found);
         return;
     }
     scan(text, [&](const char* p, qsizetype n) {
@@ -306,7 +306,7 @@ void CallsignSet::findAll(QByteArrayView text, QList<ByteRange>& found) const {
     });
 }
 
-bool IsCallsignForm(QByteArrayView text) {
+bool isCallsignForm(QByteArrayView text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     const char* call = p;
@@ -317,11 +317,11 @@ bool IsCallsignForm(QByteArrayView text) {
     return p == end || ssidAt(p, end) == end - p;
 }
 
-bool ContainsCallsign(QByteArrayView text, QByteArrayView callsign) {
+bool containsCallsign(QByteArrayView text, QByteArrayView callsign) {
     return !callsign.isEmpty() && Matcher(text, callsign).next(text.data()) != nullptr;
 }
 
-void FindCallsigns(QByteArrayView text, QByteArrayView callsign, QList<ByteRange>& found) {
+void findCallsigns(QByteArrayView text, QByteArrayView callsign, QList<ByteRange>& found) {
     if (callsign.isEmpty())
         return;
     const Matcher m(text, callsign);
@@ -344,7 +344,7 @@ std::optional<QList<QByteArray>> ParseCallsignList(QByteArrayView text, QByteArr
             ++q;
         const QByteArray call(p, q - p);
         p = q;
-        if (!IsCallsignForm(call)) {
+        if (!isCallsignForm(call)) {
             if (bad)
                 *bad = call;
             return std::nullopt;

@@ -113,11 +113,11 @@ MatchResult WatchMatcher::findAll(QByteArrayView arrival, QList<ByteRange>& foun
     }
     if (mode_ != WatchMatch::Pattern)
         result = all.isEmpty() ? MatchResult::Miss : MatchResult::Hit;
-    found = MergedRanges(std::move(all));
+    found = mergedRanges(std::move(all));
     return result;
 }
 
-QList<ByteRange> MergedRanges(QList<ByteRange> ranges) {
+QList<ByteRange> mergedRanges(QList<ByteRange> ranges) {
     std::sort(ranges.begin(), ranges.end(),
               [](const ByteRange& a, const ByteRange& b) { return a.start < b.start; });
     QList<ByteRange> out;

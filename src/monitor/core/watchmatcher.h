@@ -15,7 +15,7 @@ namespace monitor {
 // How the watched text is looked for in an arrival.
 enum class WatchMatch {
     Exact,    // anywhere, byte for byte
-    Callsign, // as whole callsigns, see ContainsCallsign and ParseCallsignList
+    Callsign, // as whole callsigns, see containsCallsign and ParseCallsignList
     Pattern,  // a regular expression, see WatchPattern
 };
 
@@ -30,7 +30,7 @@ public:
 
     MatchResult find(QByteArrayView arrival) const;
     // Every match that starts at or after from, sorted and joined where they
-    // overlap (MergedRanges). The bytes before from still count as context
+    // overlap (mergedRanges). The bytes before from still count as context
     // (a callsign's boundary, a lookbehind).
     MatchResult findAll(QByteArrayView arrival, QList<ByteRange>& found, qsizetype from = 0) const;
 

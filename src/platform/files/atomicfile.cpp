@@ -6,11 +6,11 @@
 
 namespace platform {
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
     // QSaveFile follows a symlink and renames over whatever it points at,
     // wherever that is: a device replaced by a regular file, or a file made
     // outside the directory, is worse than any failed save.
-    if (!MayReplaceFile(path))
+    if (!mayReplaceFile(path))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

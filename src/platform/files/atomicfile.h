@@ -9,6 +9,6 @@ namespace platform {
 // on any failure the earlier file stays as it was. True when it is in place.
 // Anything that is not a regular file (a symlink, dangling or not, a device,
 // FIFO or directory) is left alone and the write fails.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace platform

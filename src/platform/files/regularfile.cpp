@@ -7,7 +7,7 @@
 
 namespace platform {
 
-bool OpenRegularFile(QFile& file) {
+bool openRegularFile(QFile& file) {
     // O_NONBLOCK: opening a FIFO with no writer, or some devices, would wait.
     const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -22,9 +22,9 @@ bool OpenRegularFile(QFile& file) {
     return true;
 }
 
-std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) {
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes) {
     QFile file(path);
-    if (!OpenRegularFile(file))
+    if (!openRegularFile(file))
         return std::nullopt;
     // One byte past the bound tells a file that grew beyond it since fstat.
     QByteArray data = file.read(maxBytes + 1);
@@ -36,7 +36,7 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) 
     return data;
 }
 
-bool MayReplaceFile(const QString& path) {
+bool mayReplaceFile(const QString& path) {
     // lstat: a symlink, dangling or not, is never followed to make or
     // replace its target somewhere else.
     struct stat st;

@@ -1,8 +1,8 @@
 #include "platform/fonts/fontresources.h"
 
+#include "platform/files/regularfile.h"
 #include "platform/fonts/deviceglyphs.h"
 #include "platform/fonts/fntstrikes.h"
-#include "platform/files/regularfile.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -27,7 +27,7 @@ unsigned u16(const QByteArray& b, qint64 at) {
 // A device reports size 0 and never ends; a FIFO blocks on open: only a
 // regular file is read. Empty when there is none.
 QByteArray readFontFile(const QString& path) {
-    return ReadRegularFile(path, kMaxFontFile).value_or(QByteArray());
+    return readRegularFile(path, kMaxFontFile).value_or(QByteArray());
 }
 
 } // namespace
@@ -42,7 +42,7 @@ QByteArray directMappedFon(const QByteArray& file) {
     return out;
 }
 
-int AddFontResource(const QString& path) {
+int addFontResource(const QString& path) {
     const QByteArray file = readFontFile(path);
     const QByteArray bytes = directMappedFon(file);
     if (bytes.isEmpty())
@@ -58,7 +58,7 @@ int AddFontResource(const QString& path) {
     return faces;
 }
 
-int AddCompanionStrikes(const QString& path) {
+int addCompanionStrikes(const QString& path) {
     return addCompanionStrikes(readFntStrikes(readFontFile(path)));
 }
 
@@ -67,7 +67,7 @@ QEvent::Type fontChangeEventType() {
     return type;
 }
 
-void BroadcastFontChange() {
+void broadcastFontChange() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         QEvent e(fontChangeEventType());
         QCoreApplication::sendEvent(w, &e);

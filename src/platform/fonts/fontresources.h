@@ -12,16 +12,16 @@ namespace platform {
 // A Windows bitmap font file (.fon) of the ordinary ANSI character set is
 // taken with its character set marked as one whose codes map straight to
 // glyphs, so that its own bitmaps are drawn rather than a fallback face.
-int AddFontResource(const QString& path);
+int addFontResource(const QString& path);
 // Adds the strikes of a companion file, holding a face that was added at
 // other pixel heights, for drawing it at device pixel ratios other than 1
 // (see deviceglyphs.h). Qt never sees these strikes. The number taken.
-int AddCompanionStrikes(const QString& path);
+int addCompanionStrikes(const QString& path);
 
 // The font-change notification (WM_FONTCHANGE): sent to every top-level
 // window of the program, each handling it before this returns.
-void BroadcastFontChange();
-// The event type that BroadcastFontChange sends.
+void broadcastFontChange();
+// The event type that broadcastFontChange sends.
 QEvent::Type fontChangeEventType();
 
 // True when a face of that name is installed; names compare without regard

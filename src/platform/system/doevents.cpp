@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 namespace platform {
-void DoEvents() {
+void doEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 } // namespace platform

@@ -2,5 +2,5 @@
 
 namespace platform {
 // Lets every waiting window event run once, from inside a handler.
-void DoEvents();
+void doEvents();
 } // namespace platform

@@ -8,7 +8,7 @@ namespace {
 std::function<void(int)> g_handler;
 }
 
-void EndProgram(int exitCode) {
+void endProgram(int exitCode) {
     if (g_handler) {
         g_handler(exitCode);
         return;

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-void EndProgram(int exitCode = 0);
+void endProgram(int exitCode = 0);
 void setEndProgramHandlerForTesting(std::function<void(int)> handler);
 
 } // namespace platform

@@ -40,8 +40,10 @@ QStringList installedPlatforms() {
     for (const QString& dir : dirs) {
         for (const QString& file : QDir(dir).entryList(QDir::Files)) {
             // The metadata is read from the file; nothing is loaded.
-            const QJsonObject meta =
-                QPluginLoader(dir + QLatin1Char('/') + file).metaData().value(QLatin1String("MetaData")).toObject();
+            const QJsonObject meta = QPluginLoader(dir + QLatin1Char('/') + file)
+                                         .metaData()
+                                         .value(QLatin1String("MetaData"))
+                                         .toObject();
             for (const QJsonValue key : meta.value(QLatin1String("Keys")).toArray())
                 keys << key.toString().toLower();
         }
@@ -80,7 +82,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 } // namespace
 
-WindowSystem CurrentWindowSystem(int argc, char** argv) {
+WindowSystem currentWindowSystem(int argc, char** argv) {
     WindowSystem ws;
     QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     ws.display = qEnvironmentVariable("DISPLAY");
@@ -98,14 +100,15 @@ WindowSystem CurrentWindowSystem(int argc, char** argv) {
     return ws;
 }
 
-QString WindowSystemProblem(const WindowSystem& ws) {
+QString windowSystemProblem(const WindowSystem& ws) {
     QStringList usable;
     for (const QString& name : ws.requested)
         if (ws.installed.contains(name))
             usable << name;
     if (!ws.requested.isEmpty() && usable.isEmpty()) {
-        QString line = QStringLiteral("cannot open a window: no Qt platform plugin \"%1\" is installed")
-                           .arg(ws.requested.join(QLatin1Char(';')));
+        QString line =
+            QStringLiteral("cannot open a window: no Qt platform plugin \"%1\" is installed")
+                .arg(ws.requested.join(QLatin1Char(';')));
         for (const QString& name : ws.requested) {
             if (name.startsWith(QLatin1String("wayland"))) {
                 line += QStringLiteral(" (the package qt6-wayland has it)");
@@ -123,7 +126,7 @@ QString WindowSystemProblem(const WindowSystem& ws) {
     return QString();
 }
 
-void StartWindowSystem(const WindowSystem& ws, const std::function<void()>& construct) {
+void startWindowSystem(const WindowSystem& ws, const std::function<void()>& construct) {
     std::vector<Held> messages;
     held = &messages;
     starting = &ws;

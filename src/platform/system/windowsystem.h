@@ -10,23 +10,23 @@
 namespace platform {
 
 struct WindowSystem {
-    QStringList requested; // platform plugins asked for (-platform or QT_QPA_PLATFORM), in order
-    QString display;       // DISPLAY, or -display
+    QStringList requested;  // platform plugins asked for (-platform or QT_QPA_PLATFORM), in order
+    QString display;        // DISPLAY, or -display
     QString waylandDisplay; // WAYLAND_DISPLAY
-    QStringList installed; // keys of the platform plugins Qt can find, lower case
+    QStringList installed;  // keys of the platform plugins Qt can find, lower case
 };
 
 // The window system as this process would meet it.
-WindowSystem CurrentWindowSystem(int argc, char** argv);
+WindowSystem currentWindowSystem(int argc, char** argv);
 
 // Empty when a window can be opened as far as can be told without trying;
 // otherwise why not, as one line without its program name.
-QString WindowSystemProblem(const WindowSystem& ws);
+QString windowSystemProblem(const WindowSystem& ws);
 
 // Runs construct, which makes the QApplication, so that a platform plugin
 // that fails to start there (a display that does not answer, say) prints
 // one line naming why and ends the process with status 1. Qt's own
 // messages during the attempt are kept back and passed on when it works.
-void StartWindowSystem(const WindowSystem& ws, const std::function<void()>& construct);
+void startWindowSystem(const WindowSystem& ws, const std::function<void()>& construct);
 
 } // namespace platform

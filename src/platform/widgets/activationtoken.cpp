@@ -77,7 +77,7 @@ bool waitForAnswer(Session& s) {
 
 } // namespace
 
-std::optional<QString> RequestActivationToken(const QString& appId) {
+std::optional<QString> requestActivationToken(const QString& appId) {
     Session s;
     s.display = wl_display_connect(nullptr);
     if (!s.display)
@@ -102,7 +102,7 @@ std::optional<QString> RequestActivationToken(const QString& appId) {
 
 namespace platform {
 
-std::optional<QString> RequestActivationToken(const QString&) {
+std::optional<QString> requestActivationToken(const QString&) {
     return std::nullopt;
 }
 

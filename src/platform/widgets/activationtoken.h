@@ -12,6 +12,6 @@ namespace platform {
 
 // Empty when there is no Wayland compositor, it offers no activation, or it
 // does not answer within a second.
-std::optional<QString> RequestActivationToken(const QString& appId);
+std::optional<QString> requestActivationToken(const QString& appId);
 
 } // namespace platform

@@ -7,7 +7,7 @@ namespace {
 MessageHandler g_handler;
 }
 
-void ShowMessage(QWidget* parent, const QString& text, const QString& caption) {
+void showMessage(QWidget* parent, const QString& text, const QString& caption) {
     if (g_handler) {
         g_handler(parent, text, caption);
         return;

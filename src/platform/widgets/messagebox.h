@@ -7,7 +7,7 @@ class QWidget;
 
 namespace platform {
 
-void ShowMessage(QWidget* parent, const QString& text, const QString& caption);
+void showMessage(QWidget* parent, const QString& text, const QString& caption);
 
 // Test seam: answers message boxes without a person. The handler sees what
 // would have been shown; the box then counts as closed with OK.

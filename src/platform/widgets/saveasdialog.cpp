@@ -72,7 +72,7 @@ QStringList saveAsNameFilters(const QString& filter) {
     return out;
 }
 
-std::optional<QString> ShowSaveAs(QWidget* parent, const SaveAsOptions& options) {
+std::optional<QString> showSaveAs(QWidget* parent, const SaveAsOptions& options) {
     QFileDialog dialog(parent);
     configure(dialog, options);
     const int result = g_handler ? g_handler(dialog) : dialog.exec();

@@ -22,7 +22,7 @@ struct SaveAsOptions {
 
 // Shows the dialog; the full path chosen, or nothing when the user cancelled
 // or the dialog could not be shown. The dialog has no read-only check box.
-std::optional<QString> ShowSaveAs(QWidget* parent, const SaveAsOptions& options);
+std::optional<QString> showSaveAs(QWidget* parent, const SaveAsOptions& options);
 
 // The dialog's name filters for a Windows filter string: each description,
 // with its patterns appended in parentheses unless it already ends in them.

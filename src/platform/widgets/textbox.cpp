@@ -336,7 +336,8 @@ void TextBox::onContentsChange(int position, int charsRemoved, int charsAdded) {
     bytes_.replace(from, to - from, added);
     editMarks(from, to - from, int(added.size()));
     if (marked_)
-        QMetaObject::invokeMethod(this, [this] { drawMarks(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { drawMarks(); }, Qt::QueuedConnection);
     if (stale_ == Stale::Tail)
         pictured_ += added.size() - (to - from);
 }

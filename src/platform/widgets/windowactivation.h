@@ -11,6 +11,6 @@ namespace platform {
 // empty. On Wayland a window may take the focus only with such a token;
 // where the compositor does not grant it, the window is marked as needing
 // attention instead. On X11 the window manager is simply asked.
-void ActivateWindow(QWidget* window, const QString& token);
+void activateWindow(QWidget* window, const QString& token);
 
 } // namespace platform
