@@ -4,9 +4,9 @@
 // cost of reading them.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <QByteArray>
-#include <pcre2.h>
 #include <QList>
 #include <cstring>
+#include <pcre2.h>
 #include <random>
 
 namespace bench {
@@ -83,10 +83,9 @@ public:
         PCRE2_SIZE offset = 0;
         pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
         pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
-        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()),
-                              PCRE2_SIZE(pattern.size()),
-                              PCRE2_MULTILINE | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &error, &offset,
-                              cc);
+        code_ = pcre2_compile(
+            reinterpret_cast<PCRE2_SPTR>(pattern.constData()), PCRE2_SIZE(pattern.size()),
+            PCRE2_MULTILINE | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP, &error, &offset, cc);
         pcre2_compile_context_free(cc);
         pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
         data_ = pcre2_match_data_create_from_pattern(code_, nullptr);

@@ -8,9 +8,9 @@
 // showing a hit takes. Run:
 // QT_QPA_PLATFORM=offscreen build/bench/bench_core
 #include "arrivalmix.h"
+#include "font/hostfont.h"
 #include "monitor/core/viewcap.h"
 #include "monitor/core/watchfilter.h"
-#include "font/hostfont.h"
 #include "monitor/frmfilt.h"
 #include "platform/files/programdir.h"
 #include "platform/widgets/linkbox.h"
@@ -18,9 +18,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QWindow>
-#include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>

@@ -3,9 +3,9 @@
 // drawing the same text in the same run (the baseline), as a ratio.
 // Run: QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 build/bench/bench_scaledpaint
 #include "font/hostfont.h"
+#include "platform/files/programdir.h"
 #include "platform/fonts/deviceglyphs.h"
 #include "platform/fonts/fontresources.h"
-#include "platform/files/programdir.h"
 #include "platform/widgets/textbox.h"
 
 #include <QApplication>

@@ -18,7 +18,21 @@ def parse_args():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True, help="the build directory")
     p.add_argument("--quick", action="store_true", help="small counts, for the test suite")
-    return p.parse_args()
+    p.add_argument("--only", default="", metavar="GROUP[,GROUP]",
+                   help="only these groups of rows: " + ", ".join(GROUPS))
+    p.add_argument("--window-wrapper", default="", metavar="COMMAND",
+                   help="runs the window under this (valgrind, perf record), for profiling")
+    p.add_argument("--channel-seconds", type=int, default=0, metavar="S",
+                   help="the channel row's length (60, or 1 with --quick)")
+    a = p.parse_args()
+    unknown = [g for g in a.only.split(",") if g and g not in GROUPS]
+    if unknown:
+        p.error("unknown group: " + ", ".join(unknown))
+    return a
+
+
+# The groups of rows, in the order a run measures them; --only picks some.
+GROUPS = ("core", "flood", "latency", "fanout", "channel", "idle", "restart", "rss", "grep")
 
 
 ARGS = parse_args()
@@ -35,7 +49,7 @@ N_FLOOD = 3000 if QUICK else 100000
 N_FANOUT = 500 if QUICK else 20000
 N_RSS = 20000 if QUICK else 1000000
 IDLE_S = 1.0 if QUICK else 5.0
-CHANNEL_S = 1 if QUICK else 60  # the full run's channel row takes a minute
+CHANNEL_S = ARGS.channel_seconds or (1 if QUICK else 60)  # a full run's: a minute
 LATENCY = [(50, 25 if QUICK else 500), (2000, 1000 if QUICK else 10000)]
 
 ROWS = []
@@ -112,7 +126,7 @@ def result(p):
 
 
 def window_args(*more):
-    return [WINDOW, "--font", FONT, *more]
+    return [*ARGS.window_wrapper.split(), WINDOW, "--font", FONT, *more]
 
 
 def run_pair(make_client, count, rate=0, half=False):
@@ -125,12 +139,16 @@ def run_pair(make_client, count, rate=0, half=False):
     return r
 
 
-def intact(*results):
-    bad = [r for r in results if r.get("lost") or r.get("disorder") or r.get("sequence_disorder")]
-    if not bad:
-        return "none lost, in order"
-    r = bad[0]
-    return f"LOST {r.get('lost')} DISORDER {r.get('disorder')}"
+def intact(**results):
+    """The check of a row's clients, by name (bare=..., window=...): each
+    one that lost or disordered updates is named with what it saw."""
+    bad = []
+    for who, r in results.items():
+        lost, disorder, seq = r.get("lost"), r.get("disorder"), r.get("sequence_disorder")
+        if lost or disorder or seq:
+            text = f"{who}: LOST {lost} DISORDER {disorder}"
+            bad.append(text + (f" (sequence {seq:.0f})" if seq else ""))
+    return "; ".join(bad) if bad else "none lost, in order"
 
 
 def cpu_seconds(pid):
@@ -248,7 +266,7 @@ def flood_figures():
         what = "half shown" if half else "every update shown"
         row(f"window vs bare client, {what}", f"{win['rate']:,.0f} upd/s",
             f"bare {bare['rate']:,.0f} upd/s", ratio_text(win["rate"], bare["rate"]),
-            ">= 0.5" if not half else "", intact(bare, win))
+            ">= 0.5" if not half else "", intact(bare=bare, window=win))
     FLOOD_RSS.append(len(ROWS))
     return rates[False]
 
@@ -268,7 +286,7 @@ def latency_figures():
             target = "< 16 ms" if rate == 2000 and key == "p99_ms" else ""
             row(f"publish-to-view {rate}/s, {label}", f"{win.get(key, 0):.2f} ms",
                 f"bare {bare.get(key, 0):.2f} ms", ratio_text(win.get(key), bare.get(key)),
-                target, intact(bare, win))
+                target, intact(bare=bare, window=win))
 
 
 def fanout_figures():
@@ -287,7 +305,8 @@ def fanout_figures():
         feeder.wait()
         host.end()
         per = clients * N_FANOUT
-        cost[clients] = ((h1 - h0) / per * 1e6, (d1 - d0) / per * 1e6, intact(*results))
+        cost[clients] = ((h1 - h0) / per * 1e6, (d1 - d0) / per * 1e6,
+                          intact(**{f"bare {i + 1}": r for i, r in enumerate(results)}))
     for i, who in enumerate(("packet-host", "bus daemon")):
         a, b = cost[20][i], cost[1][i]
         row(f"{who} CPU per client-update, 20 clients", f"{a:.1f} us", f"1 client {b:.1f} us",
@@ -344,7 +363,7 @@ def channel_figures():
     host.end()
     a, b = cpu[win.pid], cpu[bare.pid]
     row(f"CPU at {rate} upd/s, 1 in {shown_every} shown, {seconds} s", f"window {a:.2f} s",
-        f"bare {b:.2f} s", ratio_text(a, b), "<= 0.5", intact(*results))
+        f"bare {b:.2f} s", ratio_text(a, b), "<= 0.5", intact(bare=results[0], window=results[1]))
     # The bus daemon carried each update to both clients: its cost per
     # client-update is the least any client's update can cost the machine.
     per_update = a / count * 1e6
@@ -454,15 +473,21 @@ def faults():
 
 def main():
     started = time.monotonic()
-    core_figures()
-    bare_rate = flood_figures()
-    latency_figures()
-    fanout_figures()
-    channel_figures()
-    idle_figures()
-    restart_idle_figures()
-    rss_figures()
-    grep_figure(bare_rate)
+    only = set(filter(None, ARGS.only.split(",")))
+
+    def wanted(group):
+        return not only or group in only
+
+    if wanted("core"):
+        core_figures()
+    bare_rate = flood_figures() if wanted("flood") or wanted("grep") else 0
+    for group, figures in (("latency", latency_figures), ("fanout", fanout_figures),
+                           ("channel", channel_figures), ("idle", idle_figures),
+                           ("restart", restart_idle_figures), ("rss", rss_figures)):
+        if wanted(group):
+            figures()
+    if wanted("grep"):
+        grep_figure(bare_rate)
     print_table()
     print(f"({'quick' if QUICK else 'full'} run, {time.monotonic() - started:.0f} s)")
     bad = faults()

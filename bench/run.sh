@@ -3,13 +3,19 @@
 # session bus and prints one table of ratios against baselines measured in
 # the same run (bench/run.py).
 #   sh bench/run.sh [--quick] [--x11] [--no-build] [--build-dir DIR]
+#                   [--only GROUP[,GROUP]] [--channel-seconds S] [--window-wrapper CMD]
 # --quick: small counts, a few seconds (the test suite runs it so).
+# --only: some groups of rows (bench/run.py --help names them);
+# --channel-seconds: the channel row's length; --window-wrapper: a command
+# the window runs under (valgrind, perf record). For profiling one row.
 # --x11: the windows on a private Xvfb display under openbox, as X11 windows
 #        that a window manager activates, instead of Qt's offscreen platform.
 set -eu
 cd "$(dirname "$0")/.."
 BUILD=build
 QUICK=""
+MORE=""
+WRAP=""
 BUILD_IT=1
 X11=0
 while [ $# -gt 0 ]; do
@@ -18,7 +24,9 @@ while [ $# -gt 0 ]; do
     --no-build) BUILD_IT=0 ;;
     --x11) X11=1 ;;
     --build-dir) BUILD="$2"; shift ;;
-    *) echo "usage: sh bench/run.sh [--quick] [--x11] [--no-build] [--build-dir DIR]" >&2; exit 2 ;;
+    --only | --channel-seconds) MORE="$MORE $1 $2"; shift ;;
+    --window-wrapper) WRAP="$2"; shift ;;
+    *) echo "usage: sh bench/run.sh [--quick] [--x11] [--no-build] [--build-dir DIR] [--only GROUP[,GROUP]] [--channel-seconds S] [--window-wrapper CMD]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -47,4 +55,4 @@ fi
 # The windows draw on Qt's offscreen platform unless a display is chosen.
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export QT_QPA_PLATFORM
-dbus-run-session --config-file=tests/testbus.conf -- python3 bench/run.py --build "$BUILD" $QUICK 2>&1
+dbus-run-session --config-file=tests/testbus.conf -- python3 bench/run.py --build "$BUILD" $QUICK $MORE --window-wrapper "$WRAP" 2>&1

@@ -4,16 +4,15 @@
 // looked at a bounded number of times; a skipped line is counted once.
 // Inputs run far past one piece and past many limits (fuzz/run.sh gives
 // this target a larger -max_len).
+#include "common/linesplitter.h"
 #include "fuzz/fuzzcheck.h"
 #include "fuzz/linereference.h"
-#include "common/linesplitter.h"
 
 #include <QByteArrayView>
 #include <algorithm>
 
-using packethost::LineSplitter;
 using linefuzz::reference;
-
+using packethost::LineSplitter;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (size < 3)
@@ -23,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const qsizetype piece = 1 + qsizetype(data[2]) * qsizetype(data[2]) * 4;
     const QByteArrayView input(reinterpret_cast<const char*>(data) + 3, qsizetype(size) - 3);
 
-    LineSplitter splitter(limit, skip ? LineSplitter::Overlong::Skip : LineSplitter::Overlong::Split);
+    LineSplitter splitter(limit,
+                          skip ? LineSplitter::Overlong::Skip : LineSplitter::Overlong::Split);
     QList<QByteArray> lines;
     quint64 feeds = 0;
     for (qsizetype at = 0; at < input.size(); at += piece, ++feeds)

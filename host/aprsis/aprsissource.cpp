@@ -10,11 +10,11 @@ constexpr int kMaxRetryMs = 60000;
 constexpr qsizetype kMaxLine = kMaxLineBytes;
 } // namespace
 
-AprsIsSource::AprsIsSource(HostPort server, QByteArray login, QByteArray filter,
-                           QObject* parent)
+AprsIsSource::AprsIsSource(HostPort server, QByteArray login, QByteArray filter, QObject* parent)
     : MonitorSource(parent),
       link_(std::move(server), QStringLiteral("APRS-IS"), QStringLiteral("server")),
-      login_(std::move(login)), filter_(std::move(filter)), splitter_(kMaxLine, LineSplitter::Overlong::Skip) {
+      login_(std::move(login)), filter_(std::move(filter)),
+      splitter_(kMaxLine, LineSplitter::Overlong::Skip) {
     link_.setParent(this);
     link_.setBackoff(kFirstRetryMs, kMaxRetryMs);
     watchdog_.setSingleShot(true);

@@ -102,11 +102,11 @@ void KissDeviceSource::readAvailable() {
         closeDevice();
         restartStream();
         const RetrySchedule::Next next = schedule_.lost(clock_.elapsed());
-        retryLater(next,
-                   QStringLiteral("lost %1 (%2); opening it again in %3")
-                       .arg(path_, why, waitText(next.waitMs)),
-                   QStringLiteral("lost it (%1); opening it again in %2")
-                       .arg(why, waitText(next.waitMs)));
+        retryLater(
+            next,
+            QStringLiteral("lost %1 (%2); opening it again in %3")
+                .arg(path_, why, waitText(next.waitMs)),
+            QStringLiteral("lost it (%1); opening it again in %2").arg(why, waitText(next.waitMs)));
         return;
     }
 }

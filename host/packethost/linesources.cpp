@@ -18,8 +18,9 @@ ReplaySource::ReplaySource(LogReader* reader, double rate, QObject* parent)
     connect(pacer_, &Pacer::done, this, [this] {
         if (!reader_->error().isEmpty())
             emit status(reader_->error());
-        setState(SourceState::Ended, reader_->error().isEmpty() ? QStringLiteral("the log has ended")
-                                                                : reader_->error());
+        setState(SourceState::Ended, reader_->error().isEmpty()
+                                         ? QStringLiteral("the log has ended")
+                                         : reader_->error());
         emit finished();
     });
     connect(reader_, &LogReader::moreToRead, pacer_, &Pacer::resume);
@@ -107,8 +108,7 @@ void ReplaySource::reportDamaged() {
 }
 
 // A line and its CR make one update, so a line may be one byte shorter.
-StdinSource::StdinSource(QObject* parent)
-    : MonitorSource(parent), splitter_(kMaxUpdateBytes - 1) {
+StdinSource::StdinSource(QObject* parent) : MonitorSource(parent), splitter_(kMaxUpdateBytes - 1) {
     setName(QStringLiteral("standard input"));
 }
 

@@ -58,8 +58,8 @@ bool Recorder::open(const QString& path, QString* error) {
         fd_ = ::open(name.constData(), O_WRONLY | flags, 0644);
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-        const QString why = errno == ELOOP ? QStringLiteral("it is a symbolic link")
-                                           : systemError(errno);
+        const QString why =
+            errno == ELOOP ? QStringLiteral("it is a symbolic link") : systemError(errno);
         *error = QStringLiteral("cannot record to %1: %2").arg(path, why);
         return false;
     }
@@ -79,8 +79,7 @@ bool Recorder::open(const QString& path, QString* error) {
             return false;
         }
         // A record cut off by a crash is ended, so the next one starts on a line of its own.
-        if (::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n' &&
-            !write("\n", &failure))
+        if (::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n' && !write("\n", &failure))
             failed(failure, 0);
         return true;
     }

@@ -2,12 +2,12 @@
 
 #include "font/core/fontsizesetting.h"
 #include "font/hostfont.h"
+#include "platform/fonts/fonts.h"
+#include "platform/graphics/twips.h"
 #include "platform/widgets/button3d.h"
 #include "platform/widgets/colors.h"
 #include "platform/widgets/fixeddialog.h"
-#include "platform/fonts/fonts.h"
 #include "platform/widgets/keypreview.h"
-#include "platform/graphics/twips.h"
 #include "resources/programicon.h"
 
 #include <QIcon>

@@ -1,11 +1,11 @@
 #include "font/hostfont.h"
 
 #include "font/core/nearestfontsize.h"
-#include "platform/system/doevents.h"
-#include "platform/fonts/fontresources.h"
 #include "platform/files/programdir.h"
-#include "platform/widgets/textbox.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/graphics/twips.h"
+#include "platform/system/doevents.h"
+#include "platform/widgets/textbox.h"
 
 #include <QFontInfo>
 #include <cmath>

@@ -2,14 +2,14 @@
 
 #include "help/core/centre.h"
 #include "help/core/helptext.h"
+#include "platform/fonts/fonts.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/twips.h"
 #include "platform/system/ansi.h"
 #include "platform/widgets/colors.h"
 #include "platform/widgets/fixeddialog.h"
-#include "platform/fonts/fonts.h"
 #include "platform/widgets/keypreview.h"
-#include "platform/graphics/metafile.h"
 #include "platform/widgets/textbox.h"
-#include "platform/graphics/twips.h"
 #include "resources/helppicture.h"
 #include "resources/programicon.h"
 

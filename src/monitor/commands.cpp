@@ -4,8 +4,8 @@
 #include "help/frmhelp.h"
 #include "monitor/frmfilt.h"
 #include "platform/files/atomicfile.h"
-#include "platform/widgets/messagebox.h"
 #include "platform/files/programdir.h"
+#include "platform/widgets/messagebox.h"
 #include "platform/widgets/saveasdialog.h"
 #include "platform/widgets/textbox.h"
 

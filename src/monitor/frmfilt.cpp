@@ -8,16 +8,16 @@
 #include "monitor/hostlink.h"
 #include "monitor/outergeometry.h"
 #include "monitor/settingsfile.h"
+#include "platform/fonts/fonts.h"
+#include "platform/graphics/twips.h"
 #include "platform/system/ansi.h"
-#include "platform/widgets/button3d.h"
-#include "platform/widgets/colors.h"
 #include "platform/system/doevents.h"
 #include "platform/system/endprogram.h"
-#include "platform/fonts/fonts.h"
+#include "platform/widgets/button3d.h"
+#include "platform/widgets/colors.h"
 #include "platform/widgets/keypreview.h"
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/textbox.h"
-#include "platform/graphics/twips.h"
 #include "resources/programicon.h"
 
 #include <QCloseEvent>
@@ -318,9 +318,9 @@ void frmfilt::appendMarkedToView(platform::TextBox& view, const QByteArray& out,
     QList<ByteRange> shown;
     for (const platform::TextBox::Mark& m : view.marks())
         shown.append({m.start, m.length});
-    view.replaceLater(capped, toMarks(appendCappedRanges(shown, view.length(), places,
-                                                         view.length() + out.size() -
-                                                             capped.size())));
+    view.replaceLater(capped,
+                      toMarks(appendCappedRanges(shown, view.length(), places,
+                                                 view.length() + out.size() - capped.size())));
 }
 
 } // namespace monitor

@@ -149,26 +149,26 @@ void NotificationSender::send(const Request& request) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Skimbrel") << uint(request.replace ? current_[request.kind] : 0)
-         << QString()
-         << request.summary << (*bodyMarkup_ ? escapeMarkup(request.body) : request.body)
+         << QString() << request.summary
+         << (*bodyMarkup_ ? escapeMarkup(request.body) : request.body)
          << QStringList{kDefaultAction, QStringLiteral("Show Skimbrel")} << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     const Kind kind = request.kind;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, kind](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        busy_ = false;
-        const QDBusPendingReply<uint> reply = *w;
-        if (reply.isError()) {
-            bodyMarkup_.reset(); // the service that comes next may be another one
-            failed(reply.error().name());
-        } else {
-            current_[kind] = reply.value();
-            ours_.insert(current_[kind]);
-            reported_ = false;
-        }
-        pump();
-    });
+                w->deleteLater();
+                busy_ = false;
+                const QDBusPendingReply<uint> reply = *w;
+                if (reply.isError()) {
+                    bodyMarkup_.reset(); // the service that comes next may be another one
+                    failed(reply.error().name());
+                } else {
+                    current_[kind] = reply.value();
+                    ours_.insert(current_[kind]);
+                    reported_ = false;
+                }
+                pump();
+            });
 }
 
 void NotificationSender::failed(const QString& why) {

@@ -66,8 +66,8 @@ private:
     std::optional<bool> bodyMarkup_; // unknown until the service has said
     std::deque<Request> waiting_;
     uint current_[KindCount] = {}; // what an update of each kind replaces; 0: none yet
-    QSet<uint> ours_;  // shown and not closed yet
-    uint tokenFor_ = 0; // the notification that token_ came with
+    QSet<uint> ours_;              // shown and not closed yet
+    uint tokenFor_ = 0;            // the notification that token_ came with
     QString token_;
     bool reported_ = false;
     QString hitSound_;

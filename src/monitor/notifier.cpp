@@ -86,10 +86,11 @@ void Notifier::arrivalShown(const QByteArray& text) {
         say_(spokenHit(platform::ansiToUnicode(
             heardText(text, window_.state.WatchText, window_.filter.match()))));
     if (sender_) {
-        sender_->show(notificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
-                      notificationBody(notificationText(text, window_.state.WatchText, &platform::ansiChar),
-                                       decision.count),
-                      decision.action == NotifyRule::Action::Update);
+        sender_->show(
+            notificationSummary(platform::ansiToUnicode(window_.state.WatchText)),
+            notificationBody(notificationText(text, window_.state.WatchText, &platform::ansiChar),
+                             decision.count),
+            decision.action == NotifyRule::Action::Update);
     }
 }
 

@@ -6,11 +6,11 @@
 #include "monitor/core/settingswriter.h"
 #include "monitor/frmfilt.h"
 #include "platform/files/atomicfile.h"
-#include "platform/widgets/messagebox.h"
 #include "platform/files/programdir.h"
 #include "platform/files/regularfile.h"
-#include "platform/widgets/textbox.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/messagebox.h"
+#include "platform/widgets/textbox.h"
 
 #include <QDir>
 #include <QFontInfo>

@@ -3,10 +3,10 @@
 // what the screen shows as OUTDIR/fonts-<points>pt.png.
 #include "font/hostfont.h"
 #include "monitor/frmfilt.h"
-#include "platform/widgets/linkbox.h"
 #include "platform/files/programdir.h"
-#include "platform/widgets/textbox.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/linkbox.h"
+#include "platform/widgets/textbox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -31,7 +31,7 @@ void TstFontDrawing::initTestCase() {
 }
 
 QImage TstFontDrawing::shotOf(const QString& family, double points, const QByteArray& text,
-                               QFontInfo* info) {
+                              QFontInfo* info) {
     platform::TextBox view(platform::TextBox::ScrollBars::Both);
     QPalette pal = view.palette();
     pal.setColor(QPalette::Text, Qt::black);

@@ -4,9 +4,9 @@
 #include "font/frmfont.h"
 #include "font/hostfont.h"
 #include "monitor/frmfilt.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/widgets/button3d.h"
 #include "platform/widgets/colors.h"
-#include "platform/fonts/fontresources.h"
 #include "platform/widgets/textbox.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "font/hostfont.h"
 #include "fontchangecounter.h"
 #include "monitor/frmfilt.h"
-#include "platform/fonts/fontresources.h"
 #include "platform/files/programdir.h"
-#include "platform/widgets/textbox.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/textbox.h"
 
 #include <QFile>
 #include <QFontInfo>

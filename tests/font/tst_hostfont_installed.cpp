@@ -3,8 +3,8 @@
 // A process of its own, since a font added to the program stays added.
 #include "font/hostfont.h"
 #include "monitor/frmfilt.h"
-#include "platform/fonts/fontresources.h"
 #include "platform/files/programdir.h"
+#include "platform/fonts/fontresources.h"
 #include "platform/widgets/textbox.h"
 
 #include <QDir>

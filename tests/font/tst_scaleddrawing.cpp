@@ -4,11 +4,11 @@
 // two colours only. CTest runs this at QT_SCALE_FACTOR 1, 1.25, 1.5 and 2.
 #include "fonbitmaps.h"
 #include "font/hostfont.h"
+#include "platform/files/programdir.h"
 #include "platform/fonts/deviceglyphs.h"
 #include "platform/fonts/fontresources.h"
-#include "platform/files/programdir.h"
-#include "platform/widgets/textbox.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/textbox.h"
 
 #include <QApplication>
 #include <QFileInfo>

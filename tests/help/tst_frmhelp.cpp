@@ -1,10 +1,10 @@
 // The help window on Qt's offscreen platform.
 #include "help/core/helptext.h"
 #include "help/frmhelp.h"
-#include "platform/widgets/colors.h"
 #include "platform/graphics/metafile.h"
-#include "platform/widgets/textbox.h"
 #include "platform/graphics/twips.h"
+#include "platform/widgets/colors.h"
+#include "platform/widgets/textbox.h"
 #include "resources/helppicture.h"
 #include "resources/programicon.h"
 

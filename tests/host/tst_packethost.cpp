@@ -204,7 +204,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!status.texts.isEmpty() && status.texts.last().startsWith("lost "),
                                  10000);
         const QByteArray lost = status.texts.last();
-        QVERIFY2(lost.startsWith("lost " + where.toLatin1() + "no TNC (Connection refused); "
+        QVERIFY2(lost.startsWith("lost " + where.toLatin1() +
+                                 "no TNC (Connection refused); "
                                  "trying again in 2 s"),
                  lost.constData());
         for (const QByteArray& line : status.texts)
@@ -260,8 +261,8 @@ private slots:
         QVERIFY(status.ok);
         QVERIFY(host.process.waitForFinished(30000));
         QCOMPARE(host.process.exitCode(), 0);
-        const QByteArray end = "ended replay of " + QFile::encodeName(log.fileName()) +
-                               ": the log has ended";
+        const QByteArray end =
+            "ended replay of " + QFile::encodeName(log.fileName()) + ": the log has ended";
         QTRY_COMPARE(status.texts.value(status.texts.size() - 1), end);
         // Held back until this client came, then up.
         QCOMPARE(status.texts.first(),
@@ -287,7 +288,8 @@ private slots:
         QVERIFY(refused.waitForFinished(10000));
         QCOMPARE(refused.exitCode(), 1);
         const QByteArray why = refused.readAllStandardError();
-        QVERIFY2(why.contains("--replace") && why.contains("systemctl --user restart packet-host") &&
+        QVERIFY2(why.contains("--replace") &&
+                     why.contains("systemctl --user restart packet-host") &&
                      why.contains("packet-host.conf"),
                  why.constData());
         QCOMPARE(old.process.state(), QProcess::Running);
@@ -320,23 +322,25 @@ private slots:
             Host deaf({"--kiss", QStringLiteral("127.0.0.1:%1").arg(port)});
             Link status("statusDDE");
             QVERIFY(status.ok);
-            QTRY_VERIFY_WITH_TIMEOUT(!status.texts.isEmpty() &&
-                                         status.texts.last().startsWith("lost "),
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !status.texts.isEmpty() && status.texts.last().startsWith("lost "), 10000);
             const StatusAnswer lost = askStatus();
             QCOMPARE(lost.code, 3);
-            QVERIFY2(lost.out.contains(QStringLiteral("source: KISS 127.0.0.1:%1\n").arg(port).toUtf8()),
-                     lost.out.constData());
-            QVERIFY2(QRegularExpression("state: lost since \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
-                                        "UTC: no TNC \\(Connection refused\\)")
-                         .match(QString::fromUtf8(lost.out))
-                         .hasMatch(),
-                     lost.out.constData());
+            QVERIFY2(
+                lost.out.contains(QStringLiteral("source: KISS 127.0.0.1:%1\n").arg(port).toUtf8()),
+                lost.out.constData());
+            QVERIFY2(
+                QRegularExpression("state: lost since \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                   "UTC: no TNC \\(Connection refused\\)")
+                    .match(QString::fromUtf8(lost.out))
+                    .hasMatch(),
+                lost.out.constData());
             QVERIFY2(lost.out.contains("frames passed: 0\n"), lost.out.constData());
-            QVERIFY2(lost.out.contains("clients linked: 1\n") &&
-                         lost.out.contains(status.client.clientName().toUtf8() + " tst_packethost") &&
-                         lost.out.contains("statusDDE\n"),
-                     lost.out.constData());
+            QVERIFY2(
+                lost.out.contains("clients linked: 1\n") &&
+                    lost.out.contains(status.client.clientName().toUtf8() + " tst_packethost") &&
+                    lost.out.contains("statusDDE\n"),
+                lost.out.constData());
         }
         QVERIFY(!nameOwned());
         Host demo({"--demo", "--rate", "100"});

@@ -1,8 +1,8 @@
 // Recording and streaming replay without a bus: the file form, lines in
 // bounded pieces, reading a file, a growing file and a FIFO, and the
 // recorder's handling of files it must not touch and of failed writes.
-#include "packethost/linesources.h"
 #include "common/linesplitter.h"
+#include "packethost/linesources.h"
 #include "packethost/logreader.h"
 #include "packethost/recorder.h"
 #include "packethost/recordform.h"
@@ -155,10 +155,9 @@ private slots:
             << L{"abcdefg\r", "\nxy\n"} << L{"xy"} << 1;
         QTest::addRow("no line end at all") << L{"abcdefghij"} << L{} << 1;
         QTest::addRow("two long lines") << L{"abcdefg\nxy\nhijklmn\r"} << L{"xy"} << 2;
-        QTest::addRow("the limit reached at a piece's end")
-            << L{"abcd", "e\nxy\n"} << L{"xy"} << 1;
-        QTest::addRow("one byte a piece") << L{"a", "b", "c", "d", "e", "\n", "x", "\n"} << L{"x"}
-                                          << 1;
+        QTest::addRow("the limit reached at a piece's end") << L{"abcd", "e\nxy\n"} << L{"xy"} << 1;
+        QTest::addRow("one byte a piece")
+            << L{"a", "b", "c", "d", "e", "\n", "x", "\n"} << L{"x"} << 1;
     }
     void skippedLongLines() {
         QFETCH(QList<QByteArray>, pieces);
@@ -208,15 +207,16 @@ private slots:
         LineSplitter s(limit, skip ? LineSplitter::Overlong::Skip : LineSplitter::Overlong::Split);
         qsizetype out = 0;
         for (qsizetype at = 0; at < stream.size(); at += piece)
-            for (const QByteArray& line : s.feed(QByteArrayView(stream).sliced(
-                     at, std::min(piece, stream.size() - at))))
+            for (const QByteArray& line :
+                 s.feed(QByteArrayView(stream).sliced(at, std::min(piece, stream.size() - at))))
                 out += line.size();
         for (const QByteArray& line : s.finish())
             out += line.size();
         // Each byte searched once and copied at most once, with one byte
         // searched again where a line is cut at the limit.
-        QVERIFY2(s.work() <= 2 * quint64(stream.size()) + quint64(stream.size() / limit) + 1,
-                 qPrintable(QStringLiteral("%1 steps for %2 bytes").arg(s.work()).arg(stream.size())));
+        QVERIFY2(
+            s.work() <= 2 * quint64(stream.size()) + quint64(stream.size() / limit) + 1,
+            qPrintable(QStringLiteral("%1 steps for %2 bytes").arg(s.work()).arg(stream.size())));
         if (!skip)
             QCOMPARE(out, stream.size() - stream.count('\n'));
     }
@@ -261,7 +261,7 @@ private slots:
         QVERIFY2(r.ended, qPrintable(r.error));
         QCOMPARE(r.updates, QList<QByteArray>{"b\r"});
         QCOMPARE(r.status, (QList<QByteArray>{"replay: skipped a damaged record; 1 so far",
-                                                       "replay: skipped a damaged record; 2 so far"}));
+                                              "replay: skipped a damaged record; 2 so far"}));
     }
 
     // Updates far past what one read holds, recorded and replayed: each

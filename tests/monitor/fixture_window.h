@@ -1,14 +1,14 @@
 #pragma once
 // A main window in a program directory of its own, with message boxes and
 // the program's end answered by the test.
+#include "filesizelimit.h"
 #include "font/hostfont.h"
 #include "monitor/frmfilt.h"
+#include "platform/files/programdir.h"
+#include "platform/graphics/twips.h"
 #include "platform/system/endprogram.h"
 #include "platform/widgets/messagebox.h"
-#include "platform/files/programdir.h"
 #include "platform/widgets/textbox.h"
-#include "platform/graphics/twips.h"
-#include "filesizelimit.h"
 
 #include <QApplication>
 #include <QFile>

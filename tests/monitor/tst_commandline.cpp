@@ -112,8 +112,8 @@ void TstCommandLine::errorsAreOneLine_data() {
     QTest::addRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'.";
     QTest::addRow("stray argument") << QStringList{"watch"} << "Unexpected argument 'watch'.";
     QTest::addRow("line break in it") << QStringList{"a\nb"} << "Unexpected argument 'a b'.";
-    QTest::addRow("unknown match")
-        << QStringList{"--match", "Callsign"} << "Unknown match 'Callsign': use exact, callsign or pattern.";
+    QTest::addRow("unknown match") << QStringList{"--match", "Callsign"}
+                                   << "Unknown match 'Callsign': use exact, callsign or pattern.";
     QTest::addRow("match without value")
         << QStringList{"--match"} << "Missing value after '--match'.";
     QTest::addRow("empty log name") << QStringList{"--log="} << "--log needs a file name.";

@@ -498,8 +498,7 @@ void TstFrmfilt::patternSet_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QByteArray>("arrival"); // shown when the pattern is taken
     QTest::addColumn<bool>("taken");
-    QTest::addRow("bulletins") << ":BLN[0-9]" << QByteArray("Q1ABC>APRS::BLN4     :net\r")
-                               << true;
+    QTest::addRow("bulletins") << ":BLN[0-9]" << QByteArray("Q1ABC>APRS::BLN4     :net\r") << true;
     QTest::addRow("open group") << "(K1ZZ" << QByteArray("fm (K1ZZ to APRS\r") << false;
     QTest::addRow("nothing to repeat") << "*K1ZZ" << QByteArray("fm *K1ZZ to APRS\r") << false;
 }

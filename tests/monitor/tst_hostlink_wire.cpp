@@ -48,12 +48,14 @@ private slots:
 
         w.Text3->setText("Q0XYZ");
         w.Command3D1->click();
-        QCOMPARE(w.windowTitle(), QStringLiteral("'Q0XYZ'  -:Is Being Watched For By Skimbrel V1.02"));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("'Q0XYZ'  -:Is Being Watched For By Skimbrel V1.02"));
         host_->write("Fm N0CALL To CQ\nFm Q0XYZ-9 To Q2DEF <I R0 S0 pid=F0>\n");
         QTRY_COMPARE(got.size(), 6);
         QCOMPARE(w.Text2->text(), QByteArray("Fm Q0XYZ-9 To Q2DEF <I R0 S0 pid=F0>\r\n"));
         QCOMPARE(w.Text4->text(), w.Text2->text());
-        QCOMPARE(w.windowTitle(), QStringLiteral("'Q0XYZ'  -:Is Being Watched For By Skimbrel V1.02"));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("'Q0XYZ'  -:Is Being Watched For By Skimbrel V1.02"));
         QVERIFY(w.Text1->isLinked());
         QVERIFY(!w.sourceWatch.down());
     }

@@ -163,8 +163,9 @@ private slots:
             << "refuse-advise" << QByteArrayList{"call Initiate", "call Advise", "call Terminate"}
             << QByteArray("(Advise: this program serves no monitor text "
                           "(org.skimbrel.dde.Error.UnknownItem))");
-        QTest::addRow("serves no topic") << "no-topic" << QByteArrayList{"call Initiate"}
-                                         << QByteArray("(org.freedesktop.DBus.Error.UnknownMethod))");
+        QTest::addRow("serves no topic")
+            << "no-topic" << QByteArrayList{"call Initiate"}
+            << QByteArray("(org.freedesktop.DBus.Error.UnknownMethod))");
         // The window paints and takes keys while the call waits its time out.
         QTest::addRow("answers nothing") << "silent" << QByteArrayList{"call Initiate"}
                                          << QByteArray("(org.freedesktop.DBus.Error.NoReply))");

@@ -125,27 +125,27 @@ void TstNotifyRule::text_data() {
     const QByteArray frame = "fm Q6NOD-7 to Q4JKL ctl I10^ pid F0\r\n";
     const QString header = QStringLiteral("fm Q6NOD-7 to Q4JKL ctl I10^ pid F0");
     QTest::addRow("match on the second line")
-        << frame + "Q1ABC de Q4JKL: QSL?\r\n" << QByteArray("Q1ABC")
-        << header + QStringLiteral("\nQ1ABC de Q4JKL: QSL?");
-    QTest::addRow("match on the first line only names it once")
-        << frame + "text\r\n" << QByteArray("Q6NOD") << header;
-    QTest::addRow("match on the first and a later line")
-        << frame + "Q6NOD again\r\n" << QByteArray("Q6NOD") << header;
+        << frame + "Q1ABC de Q4JKL: QSL?\r\n"
+        << QByteArray("Q1ABC") << header + QStringLiteral("\nQ1ABC de Q4JKL: QSL?");
+    QTest::addRow("match on the first line only names it once") << frame + "text\r\n"
+                                                                << QByteArray("Q6NOD") << header;
+    QTest::addRow("match on the first and a later line") << frame + "Q6NOD again\r\n"
+                                                         << QByteArray("Q6NOD") << header;
     QTest::addRow("the first later line that holds it")
-        << frame + "one\r\nQ1ABC two\r\nQ1ABC three\r\n" << QByteArray("Q1ABC")
-        << header + QStringLiteral("\nQ1ABC two");
+        << frame + "one\r\nQ1ABC two\r\nQ1ABC three\r\n"
+        << QByteArray("Q1ABC") << header + QStringLiteral("\nQ1ABC two");
     QTest::addRow("blank and control-only lines before the first line")
-        << "\r\n\x01\r\n" + frame + "\r\nsay Q1ABC\r\n" << QByteArray("Q1ABC")
-        << header + QStringLiteral("\nsay Q1ABC");
+        << "\r\n\x01\r\n" + frame + "\r\nsay Q1ABC\r\n"
+        << QByteArray("Q1ABC") << header + QStringLiteral("\nsay Q1ABC");
     // The watched text, a control character, sits on a line that shows
     // nothing; the first line comes after it.
-    QTest::addRow("match before the first line") << QByteArray("\x01\r\nreal\r\n\x01\r\n")
-                                                   << QByteArray("\x01") << QStringLiteral("real");
+    QTest::addRow("match before the first line")
+        << QByteArray("\x01\r\nreal\r\n\x01\r\n") << QByteArray("\x01") << QStringLiteral("real");
     QTest::addRow("match on a later line of control characters only")
         << QByteArray("real\r\n\x01\x02\r\n") << QByteArray("\x02") << QStringLiteral("real");
     QTest::addRow("the later line's control characters dropped")
-        << frame + "a\tQ1ABC\x1b!\r\n" << QByteArray("Q1ABC")
-        << header + QStringLiteral("\naQ1ABC!");
+        << frame + "a\tQ1ABC\x1b!\r\n"
+        << QByteArray("Q1ABC") << header + QStringLiteral("\naQ1ABC!");
     QTest::addRow("the later line cut at 200 characters")
         << frame + "Q1ABC" + QByteArray(300, 'x') << QByteArray("Q1ABC")
         << header + QStringLiteral("\nQ1ABC") + QString(195, QLatin1Char('x'));
@@ -157,8 +157,8 @@ void TstNotifyRule::text_data() {
         << QStringLiteral("one\nQ1ABC three");
     QTest::addRow("a line end inside the watched text is never on one line")
         << QByteArray("one\r\ntwo") << QByteArray("one\r\ntwo") << QStringLiteral("one");
-    QTest::addRow("not found (the port character was dropped)")
-        << frame + "text\r\n" << QByteArray("1fm") << header;
+    QTest::addRow("not found (the port character was dropped)") << frame + "text\r\n"
+                                                                << QByteArray("1fm") << header;
     QTest::addRow("case matters") << frame + "q1abc\r\n" << QByteArray("Q1ABC") << header;
     QTest::addRow("no watched text") << frame + "Q1ABC\r\n" << QByteArray() << header;
     QTest::addRow("nothing to show") << QByteArray("\r\n\r\n") << QByteArray("\r") << QString();

@@ -17,7 +17,8 @@
 namespace {
 
 QByteArray settings(int top, int left, int height, int width) {
-    return QStringLiteral("TOP=%1\r\nLEFT=%2\r\nHEIGHT=%3\r\nWIDTH=%4\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=12\r\n")
+    return QStringLiteral(
+               "TOP=%1\r\nLEFT=%2\r\nHEIGHT=%3\r\nWIDTH=%4\r\nWORD_WRAP=TRUE\r\nFONT_SIZE=12\r\n")
         .arg(top)
         .arg(left)
         .arg(height)

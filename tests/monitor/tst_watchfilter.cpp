@@ -209,14 +209,16 @@ void TstWatchFilter::sequences() {
     // Pattern mode with the text escaped: exactly what exact mode does, but
     // for the port character, which only exact mode tests.
     for (const monitor::WatchMatch match :
-         {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign, monitor::WatchMatch::Pattern}) {
+         {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign,
+          monitor::WatchMatch::Pattern}) {
         if (match == monitor::WatchMatch::Callsign && !callsignToo)
             continue;
         if (match == monitor::WatchMatch::Pattern && mode == QLatin1String("TRUE"))
             continue;
         WatchFilter f;
         f.setMatch(match);
-        const QByteArray watched = match == monitor::WatchMatch::Pattern ? escapedPattern(watch) : watch;
+        const QByteArray watched =
+            match == monitor::WatchMatch::Pattern ? escapedPattern(watch) : watch;
         for (int i = 0; i + 1 < steps.size(); i += 2) {
             const QByteArray got = render(f.FilterArrival(steps[i], watched, mode));
             QCOMPARE(got, steps[i + 1]);
@@ -420,9 +422,9 @@ void TstWatchFilter::windowTailLeavesViewsAsWholeOutput() {
     // whole output would leave them, and so does the next arrival.
     QRandomGenerator rng(11);
     for (const qsizetype length : {qsizetype(15000), qsizetype(15003), qsizetype(40000)}) {
-        for (const monitor::WatchMatch match : {monitor::WatchMatch::Exact,
-                                                monitor::WatchMatch::Callsign,
-                                                monitor::WatchMatch::Pattern}) {
+        for (const monitor::WatchMatch match :
+             {monitor::WatchMatch::Exact, monitor::WatchMatch::Callsign,
+              monitor::WatchMatch::Pattern}) {
             // A line end after the watched text lets it stand as a callsign too.
             const QByteArray arrival = (match != monitor::WatchMatch::Callsign ? "ABC" : "ABC\n") +
                                        lineNoise(rng, length) + "\r";

@@ -4,6 +4,8 @@
 #include "platform/widgets/textbox.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +30,8 @@ private slots:
     void hiddenOrCoveredBoxWaits_data();
     void hiddenOrCoveredBoxWaits();
     void burstDropsSelectionAndScrollsToEnd();
+    void arrivalRepaintsOnlyWhatItAdds_data();
+    void arrivalRepaintsOnlyWhatItAdds();
     void editOnStalePicture_data();
     void editOnStalePicture();
 };
@@ -48,6 +52,24 @@ void insertAtEnd(TextBox& box, const QByteArray& bytes) {
     box.setCaretPosition(box.length());
     box.insertAtCaret(bytes);
 }
+
+// What the box's window shows: its backing store as the platform has it,
+// not a fresh rendering.
+QImage shown(TextBox& box) {
+    return box.screen()->grabWindow(box.winId()).toImage();
+}
+
+// The union of what the box's viewport painted.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* viewport) { viewport->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion region;
+};
 
 bool caretInView(TextBox& box) {
     return box.viewport()->rect().contains(box.cursorRect());
@@ -303,6 +325,68 @@ void TstTextBox::burstDropsSelectionAndScrollsToEnd() {
     QVERIFY(box.verticalScrollBar()->value() > 0);
     QCOMPARE(box.horizontalScrollBar()->value(), reference.horizontalScrollBar()->value());
     QCOMPARE(box.horizontalScrollBar()->value(), 0); // the caret is at the start of a line
+}
+
+void TstTextBox::arrivalRepaintsOnlyWhatItAdds_data() {
+    QTest::addColumn<bool>("wraps");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("arrival");
+    // Whether the lines above stay as they are painted: not where the box
+    // scrolls, nor for several lines at once (Qt repaints the box then).
+    QTest::addColumn<bool>("aboveKept");
+    const QByteArray few = lines(3, "old ");
+    const QByteArray many = lines(40, "old ");
+    const QByteArray longLine = "a long line that runs on past the right edge of the box\r\n";
+    for (const bool wraps : {false, true}) {
+        const char* box = wraps ? "wrapping" : "long lines run on";
+        QTest::addRow("%s, a line", box) << wraps << few << QByteArray("new line\r\n") << true;
+        QTest::addRow("%s, a line without its end", box)
+            << wraps << few << QByteArray("new") << true;
+        QTest::addRow("%s, the end of a line", box)
+            << wraps << few + "old" << QByteArray(" end\r\n") << true;
+        QTest::addRow("%s, a long line", box) << wraps << few << longLine << true;
+        QTest::addRow("%s, two lines", box) << wraps << few << lines(2, "new ") << false;
+        QTest::addRow("%s, a line into a full box", box)
+            << wraps << many << QByteArray("new line\r\n") << false;
+        QTest::addRow("%s, a long line into a full box", box) << wraps << many << longLine << false;
+    }
+}
+
+// An arrival repaints the lines it added (and what scrolling uncovers),
+// and the box then shows exactly what a box drawn anew with the same text
+// shows.
+void TstTextBox::arrivalRepaintsOnlyWhatItAdds() {
+    QFETCH(bool, wraps);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, arrival);
+    QFETCH(bool, aboveKept);
+    const auto bars = wraps ? TextBox::ScrollBars::Vertical : TextBox::ScrollBars::Both;
+    TextBox box(bars);
+    TextBox reference(bars);
+    for (TextBox* b : {&box, &reference}) {
+        b->resize(200, 100);
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+    }
+    box.setText(before);
+    box.setCaretPosition(box.length());
+    QApplication::processEvents(); // painted
+    const int firstLineBottom = box.cursorRect(QTextCursor(box.pictureDocument())).bottom();
+    PaintedRegion painted(box.viewport());
+    box.appendLater(arrival);
+    QTRY_VERIFY(box.pictureCurrent());
+    QTRY_VERIFY(!painted.region.isEmpty());
+    QApplication::processEvents();
+    if (aboveKept)
+        QVERIFY2(painted.region.boundingRect().top() > firstLineBottom,
+                 "the lines above the arrival were painted again");
+
+    reference.setText(before + arrival);
+    reference.setCaretPosition(reference.length());
+    QTRY_COMPARE(reference.verticalScrollBar()->value(), box.verticalScrollBar()->value());
+    QCOMPARE(reference.horizontalScrollBar()->value(), box.horizontalScrollBar()->value());
+    QApplication::processEvents();
+    QCOMPARE(shown(box), shown(reference));
 }
 
 void TstTextBox::editOnStalePicture_data() {

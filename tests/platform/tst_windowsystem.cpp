@@ -26,22 +26,28 @@ void TstWindowSystem::problem_data() {
 
     const QStringList x11 = {"xcb", "offscreen", "minimal"};
     const QStringList both = x11 + QStringList{"wayland", "wayland-egl"};
-    QTest::addRow("default, X11") << QStringList{} << ":0" << "" << x11 << "";
-    QTest::addRow("default, Wayland") << QStringList{} << "" << "wayland-0" << both << "";
-    QTest::addRow("default, no display") << QStringList{} << "" << "" << both << "no display";
-    QTest::addRow("xcb, no display") << QStringList{"xcb"} << "" << "" << x11 << "no display";
-    QTest::addRow("offscreen needs none") << QStringList{"offscreen"} << "" << "" << x11 << "";
-    QTest::addRow("wayland missing") << QStringList{"wayland"} << "" << "wayland-0" << x11
-                                     << "qt6-wayland";
-    QTest::addRow("wayland missing, display or not")
-        << QStringList{"wayland"} << "" << "" << x11 << "qt6-wayland";
-    QTest::addRow("unknown plugin") << QStringList{"nosuch"} << ":0" << "" << x11 << "\"nosuch\"";
-    QTest::addRow("a list falls back to what is there")
-        << QStringList{"wayland", "xcb"} << ":0" << "" << x11 << "";
-    QTest::addRow("a list with one that needs no display")
-        << QStringList{"xcb", "offscreen"} << "" << "" << x11 << "";
-    QTest::addRow("nothing installed at all") << QStringList{"xcb"} << ":0" << "" << QStringList{}
-                                              << "\"xcb\"";
+    QTest::addRow("default, X11") << QStringList{} << ":0"
+                                  << "" << x11 << "";
+    QTest::addRow("default, Wayland") << QStringList{} << ""
+                                      << "wayland-0" << both << "";
+    QTest::addRow("default, no display") << QStringList{} << ""
+                                         << "" << both << "no display";
+    QTest::addRow("xcb, no display") << QStringList{"xcb"} << ""
+                                     << "" << x11 << "no display";
+    QTest::addRow("offscreen needs none") << QStringList{"offscreen"} << ""
+                                          << "" << x11 << "";
+    QTest::addRow("wayland missing") << QStringList{"wayland"} << ""
+                                     << "wayland-0" << x11 << "qt6-wayland";
+    QTest::addRow("wayland missing, display or not") << QStringList{"wayland"} << ""
+                                                     << "" << x11 << "qt6-wayland";
+    QTest::addRow("unknown plugin") << QStringList{"nosuch"} << ":0"
+                                    << "" << x11 << "\"nosuch\"";
+    QTest::addRow("a list falls back to what is there") << QStringList{"wayland", "xcb"} << ":0"
+                                                        << "" << x11 << "";
+    QTest::addRow("a list with one that needs no display") << QStringList{"xcb", "offscreen"} << ""
+                                                           << "" << x11 << "";
+    QTest::addRow("nothing installed at all") << QStringList{"xcb"} << ":0"
+                                              << "" << QStringList{} << "\"xcb\"";
 }
 
 void TstWindowSystem::problem() {
@@ -60,21 +66,20 @@ void TstWindowSystem::problem() {
 }
 
 void TstWindowSystem::readFromArgumentsAndEnvironment_data() {
-    QTest::addColumn<QByteArray>("env");   // QT_QPA_PLATFORM
+    QTest::addColumn<QByteArray>("env"); // QT_QPA_PLATFORM
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("requested");
     QTest::addColumn<QString>("display");
     QTest::addRow("environment list with options")
         << QByteArray("Wayland:force-dpi=96; xcb") << QStringList{} << QStringList{"wayland", "xcb"}
         << ":7";
-    QTest::addRow("argument wins") << QByteArray("wayland")
-                                   << QStringList{"-platform", "offscreen"}
+    QTest::addRow("argument wins") << QByteArray("wayland") << QStringList{"-platform", "offscreen"}
                                    << QStringList{"offscreen"} << ":7";
     QTest::addRow("double dash, and -display")
-        << QByteArray() << QStringList{"--platform", "xcb", "-display", ":3"}
-        << QStringList{"xcb"} << ":3";
-    QTest::addRow("an option without its value") << QByteArray() << QStringList{"-platform"}
-                                                 << QStringList{} << ":7";
+        << QByteArray() << QStringList{"--platform", "xcb", "-display", ":3"} << QStringList{"xcb"}
+        << ":3";
+    QTest::addRow("an option without its value")
+        << QByteArray() << QStringList{"-platform"} << QStringList{} << ":7";
 }
 
 void TstWindowSystem::readFromArgumentsAndEnvironment() {
@@ -102,7 +107,8 @@ void TstWindowSystem::readFromArgumentsAndEnvironment() {
 // The plugins of this Qt, read from their files without loading them.
 void TstWindowSystem::installedPluginsAreFound() {
     const WindowSystem ws = platform::currentWindowSystem(0, nullptr);
-    QVERIFY2(ws.installed.contains(QStringLiteral("offscreen")), qPrintable(ws.installed.join(' ')));
+    QVERIFY2(ws.installed.contains(QStringLiteral("offscreen")),
+             qPrintable(ws.installed.join(' ')));
     QVERIFY2(ws.installed.contains(QStringLiteral("xcb")), qPrintable(ws.installed.join(' ')));
 }
 

@@ -61,8 +61,7 @@ bool liesWithin(const QRect& rect, const std::vector<QRect>& areas) {
         for (const QRect& a : areas)
             if (!a.isEmpty() && overlap(strip, xs(a)) == strip.hi - strip.lo)
                 covered.push_back(ys(a));
-        std::sort(covered.begin(), covered.end(),
-                  [](Span a, Span b) { return a.lo < b.lo; });
+        std::sort(covered.begin(), covered.end(), [](Span a, Span b) { return a.lo < b.lo; });
         std::int64_t reached = ry.lo;
         for (const Span c : covered)
             if (c.lo <= reached)

@@ -245,8 +245,8 @@ void DdeServer::send(const QString& topicName, const QString& item, const QByteA
         if (step.fellBehind)
             emit fellBehind(client);
         if (step.send) {
-            QDBusMessage signal = QDBusMessage::createTargetedSignal(
-                client, path, kInterfaceName, QLatin1String(kDataSignal));
+            QDBusMessage signal = QDBusMessage::createTargetedSignal(client, path, kInterfaceName,
+                                                                     QLatin1String(kDataSignal));
             signal << item << data << qulonglong(sequence);
             bus_.send(signal);
             sent += cost;
@@ -339,9 +339,8 @@ QList<std::pair<QString, quint64>> DdeServer::untaken() const {
 
 void DdeServer::ping(const QString& client) {
     const quint64 mark = windows_[client].pingSent();
-    const QDBusMessage msg =
-        QDBusMessage::createMethodCall(client, QStringLiteral("/"), kPeerInterface,
-                                       QStringLiteral("Ping"));
+    const QDBusMessage msg = QDBusMessage::createMethodCall(client, QStringLiteral("/"),
+                                                            kPeerInterface, QStringLiteral("Ping"));
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, kPingTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, client, mark](QDBusPendingCallWatcher* call) {
@@ -403,8 +402,7 @@ void DdeServer::flush(int timeoutMs) {
     bus_.call(msg, QDBus::Block, timeoutMs < 0 ? kCallTimeoutMs : timeoutMs);
 }
 
-void DdeServer::sendCurrent(const QString& client, const QString& topicName,
-                            const QString& item) {
+void DdeServer::sendCurrent(const QString& client, const QString& topicName, const QString& item) {
     auto found = topics_.find(topicName);
     if (found == topics_.end() || !started_)
         return;

@@ -15,8 +15,8 @@
 #include "platform/dde/deliverywindow.h"
 
 #include <QByteArray>
-#include <QDBusPendingCall>
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QHash>
 #include <QMap>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "platform/fonts/fontresources.h"
 
+#include "platform/files/regularfile.h"
 #include "platform/fonts/deviceglyphs.h"
 #include "platform/fonts/fntstrikes.h"
-#include "platform/files/regularfile.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -40,8 +40,10 @@ QStringList installedPlatforms() {
     for (const QString& dir : dirs) {
         for (const QString& file : QDir(dir).entryList(QDir::Files)) {
             // The metadata is read from the file; nothing is loaded.
-            const QJsonObject meta =
-                QPluginLoader(dir + QLatin1Char('/') + file).metaData().value(QLatin1String("MetaData")).toObject();
+            const QJsonObject meta = QPluginLoader(dir + QLatin1Char('/') + file)
+                                         .metaData()
+                                         .value(QLatin1String("MetaData"))
+                                         .toObject();
             for (const QJsonValue key : meta.value(QLatin1String("Keys")).toArray())
                 keys << key.toString().toLower();
         }
@@ -104,8 +106,9 @@ QString windowSystemProblem(const WindowSystem& ws) {
         if (ws.installed.contains(name))
             usable << name;
     if (!ws.requested.isEmpty() && usable.isEmpty()) {
-        QString line = QStringLiteral("cannot open a window: no Qt platform plugin \"%1\" is installed")
-                           .arg(ws.requested.join(QLatin1Char(';')));
+        QString line =
+            QStringLiteral("cannot open a window: no Qt platform plugin \"%1\" is installed")
+                .arg(ws.requested.join(QLatin1Char(';')));
         for (const QString& name : ws.requested) {
             if (name.startsWith(QLatin1String("wayland"))) {
                 line += QStringLiteral(" (the package qt6-wayland has it)");

@@ -10,10 +10,10 @@
 namespace platform {
 
 struct WindowSystem {
-    QStringList requested; // platform plugins asked for (-platform or QT_QPA_PLATFORM), in order
-    QString display;       // DISPLAY, or -display
+    QStringList requested;  // platform plugins asked for (-platform or QT_QPA_PLATFORM), in order
+    QString display;        // DISPLAY, or -display
     QString waylandDisplay; // WAYLAND_DISPLAY
-    QStringList installed; // keys of the platform plugins Qt can find, lower case
+    QStringList installed;  // keys of the platform plugins Qt can find, lower case
 };
 
 // The window system as this process would meet it.

@@ -1,7 +1,7 @@
 #include "platform/widgets/button3d.h"
 
-#include "platform/widgets/colors.h"
 #include "platform/fonts/fonts.h"
+#include "platform/widgets/colors.h"
 
 #include <QStyle>
 #include <QStyleFactory>

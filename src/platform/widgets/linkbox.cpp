@@ -117,7 +117,8 @@ void LinkBox::lost() {
                     .arg(linkedTopic_, linkedItem_));
     const QString name = dde::busNameFor(splitTopic(linkedTopic_).application);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    ownerWatch_ = new QDBusServiceWatcher(name, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    ownerWatch_ =
+        new QDBusServiceWatcher(name, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(ownerWatch_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 if (!newOwner.isEmpty())

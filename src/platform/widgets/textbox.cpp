@@ -1,6 +1,7 @@
 #include "platform/widgets/textbox.h"
 
 #include "platform/system/ansi.h"
+#include "platform/widgets/appendlayout.h"
 
 #include <QMimeData>
 #include <QScrollBar>
@@ -27,6 +28,11 @@ private:
 } // namespace
 
 TextBox::TextBox(ScrollBars bars, QWidget* parent) : QPlainTextEdit(parent) {
+    // A document of the box's own, laid out by a layout that repaints only
+    // what an arrival added (see appendlayout.h).
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new AppendLayout(doc));
+    setDocument(doc);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (bars == ScrollBars::Both) {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -330,7 +336,8 @@ void TextBox::onContentsChange(int position, int charsRemoved, int charsAdded) {
     bytes_.replace(from, to - from, added);
     editMarks(from, to - from, int(added.size()));
     if (marked_)
-        QMetaObject::invokeMethod(this, [this] { drawMarks(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { drawMarks(); }, Qt::QueuedConnection);
     if (stale_ == Stale::Tail)
         pictured_ += added.size() - (to - from);
 }

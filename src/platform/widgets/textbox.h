@@ -131,7 +131,7 @@ private:
 
     QByteArray bytes_;
     Marks marks_;
-    bool marked_ = false;                // ever given marks
+    bool marked_ = false;               // ever given marks
     QList<QPair<int, int>> markRanges_; // the marks in the document, [from, to)
     bool updating_ = false;
     Stale stale_ = Stale::None;

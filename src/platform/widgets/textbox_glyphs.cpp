@@ -117,8 +117,7 @@ void TextBox::paintDeviceGlyphs(QPaintEvent* event, const DeviceGlyphs& glyphs) 
                             selected->back);
                     if (right <= left)
                         continue; // a character the layout gives no width
-                    const QImage g =
-                        glyphs.glyph(codeOf(s[at]), selected ? selected->fore : text);
+                    const QImage g = glyphs.glyph(codeOf(s[at]), selected ? selected->fore : text);
                     if (!g.isNull())
                         painter.drawImage(grid.at(left, top), g);
                 }

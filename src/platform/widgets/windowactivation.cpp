@@ -32,8 +32,9 @@ void activateWindow(QWidget* window, const QString& token) {
     // Without a token Qt 6.4 asks for nothing at all, so the program asks
     // for one itself.
     const QString granted =
-        token.isEmpty() ? requestActivationToken(QGuiApplication::desktopFileName()).value_or(QString())
-                        : token;
+        token.isEmpty()
+            ? requestActivationToken(QGuiApplication::desktopFileName()).value_or(QString())
+            : token;
     // Qt 6.4's Wayland plugin takes the token from the environment when the
     // window asks to be activated, and clears it; a token it did not use
     // must not reach programs started later.
