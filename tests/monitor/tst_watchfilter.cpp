@@ -133,6 +133,7 @@ private slots:
     void callsignMatch_data();
     void callsignMatch();
     void callsignScanMatchesReference();
+    void exactScanMatchesReference();
     void callsignAfterPortCharacter();
     void callsignAfterEveryPortCharacter();
     void patternAfterPortCharacter();
@@ -568,6 +569,35 @@ void TstWatchFilter::callsignScanMatchesReference() {
             text.insert(rng.bounded(int(text.size()) + 1), round % 2 ? call : call.toLower());
         QVERIFY2(monitor::containsCallsign(text, call) == referenceContainsCallsign(text, call),
                  (call + " in " + text.toPercentEncoding()).constData());
+    }
+}
+
+void TstWatchFilter::exactScanMatchesReference() {
+    // The exact search tests 16 places at a time for the first and last
+    // bytes: texts of few letters, dense in such places, around its blocks'
+    // edges and long enough to give up on them; every match found, as
+    // indexOf finds them one after the other (marks that touch make one).
+    static const char kBytes[] = {'a', 'a', 'b', 'Q', 'Z', '0'};
+    const QList<QByteArray> watches = {"Q0XYZ", "aa", "ab",   "aba",
+                                       "aaab",  "Q",  "bQ0b", "aaaaaaaaaaaaaaaaaaab"};
+    QRandomGenerator rng(29);
+    for (int round = 0; round < 6000; ++round) {
+        QByteArray text(rng.bounded(round % 10 ? 60 : 2000), Qt::Uninitialized);
+        for (char& c : text)
+            c = kBytes[rng.bounded(int(sizeof kBytes))];
+        const QByteArray& watch = watches[round % watches.size()];
+        if (round % 3 == 0)
+            text.insert(rng.bounded(int(text.size()) + 1), watch);
+        QList<monitor::ByteRange> each;
+        for (qsizetype at = text.indexOf(watch); at >= 0;
+             at = text.indexOf(watch, at + watch.size()))
+            each.append({at, watch.size()});
+        WatchFilter f;
+        f.setHighlight(true);
+        const auto out = f.FilterArrival(text, watch, "false");
+        QCOMPARE(out.has_value(), !each.isEmpty());
+        QVERIFY2(f.highlights() == monitor::mergedRanges(each),
+                 (watch + " in " + text).constData());
     }
 }
 

@@ -8,7 +8,14 @@ QByteArray appendCapped(const QByteArray& view, const QByteArray& out) {
         return view + out;
     if (out.size() >= kViewKeep)
         return out.right(kViewKeep);
-    return view.right(kViewKeep - out.size()) + out;
+    // One copy of each part, into room for the appends that follow until the
+    // cap is met again.
+    const qsizetype fromView = kViewKeep - out.size();
+    QByteArray kept;
+    kept.reserve(kViewCap);
+    kept.append(view.constData() + view.size() - fromView, fromView);
+    kept.append(out);
+    return kept;
 }
 
 QList<ByteRange> appendCappedRanges(const QList<ByteRange>& view, qsizetype viewLength,

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace monitor {
 namespace {
@@ -15,10 +18,44 @@ bool hasSeparator(const QByteArray& text) {
     return text.contains(' ') || text.contains(',');
 }
 
-const char* findBytes(QByteArrayView text, qsizetype from, const QByteArray& what) {
+const char* searchBytes(const char* p, const char* end, const QByteArray& what) {
     // glibc's memmem reads far faster than QByteArray::indexOf on Qt 6.4.
-    return static_cast<const char*>(memmem(text.data() + from, size_t(text.size() - from),
-                                           what.constData(), size_t(what.size())));
+    return static_cast<const char*>(
+        memmem(p, size_t(end - p), what.constData(), size_t(what.size())));
+}
+
+const char* findBytes(QByteArrayView text, qsizetype from, const QByteArray& what) {
+    const char* p = text.data() + from;
+    const char* const end = text.data() + text.size();
+#if defined(__SSE2__)
+    // 16 places at a time where the first and the last byte of what both
+    // fit, each of those compared in full: memmem's set-up costs more than
+    // a short arrival's whole scan. Text that offers many such places in
+    // vain (more than one in eight bytes) goes to memmem for the rest, whose
+    // cost stays linear in any text.
+    const qsizetype n = what.size();
+    if (n >= 2) {
+        const __m128i first = _mm_set1_epi8(what[0]);
+        const __m128i last = _mm_set1_epi8(what[n - 1]);
+        const char* const start = p;
+        qsizetype vain = 0;
+        for (; end - p >= n - 1 + 16; p += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
+            unsigned mask = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            for (; mask; mask &= mask - 1) {
+                const char* at = p + __builtin_ctz(mask);
+                if (std::memcmp(at + 1, what.constData() + 1, size_t(n - 2)) == 0)
+                    return at;
+                ++vain;
+            }
+            if (vain > 64 + (p - start) / 8)
+                break;
+        }
+    }
+#endif
+    return searchBytes(p, end, what);
 }
 
 QString callsignRefusal(const QByteArray& text) {
