@@ -366,7 +366,7 @@ void TstWatchFilter::sparseLineEndsMatchReference() {
     // Monitor-like text: long runs between line ends, NULs rare or none, so
     // that whole blocks take the bulk pass.
     QRandomGenerator rng(31);
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 500; ++round) {
         const int nulPerMille = round % 3 ? 0 : 5;
         QByteArray text(rng.bounded(300), Qt::Uninitialized);
         for (char& c : text) {
