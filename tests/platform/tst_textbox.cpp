@@ -381,10 +381,15 @@ void TstTextBox::arrivalRepaintsOnlyWhatItAdds() {
         QVERIFY2(painted.region.boundingRect().top() > firstLineBottom,
                  "the lines above the arrival were painted again");
 
+    // The reference's scroll bars are painted as Qt paints any widget, over
+    // the box beneath them.
+    for (QScrollBar* bar : {reference.verticalScrollBar(), reference.horizontalScrollBar()})
+        bar->setAttribute(Qt::WA_OpaquePaintEvent, false);
     reference.setText(before + arrival);
     reference.setCaretPosition(reference.length());
     QTRY_COMPARE(reference.verticalScrollBar()->value(), box.verticalScrollBar()->value());
     QCOMPARE(reference.horizontalScrollBar()->value(), box.horizontalScrollBar()->value());
+    reference.repaint();
     QApplication::processEvents();
     QCOMPARE(shown(box), shown(reference));
 }

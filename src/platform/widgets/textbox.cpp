@@ -5,6 +5,7 @@
 
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -276,7 +277,24 @@ bool needsPicture(QEvent::Type type) {
 bool TextBox::event(QEvent* event) {
     if (needsPicture(event->type()))
         catchUp();
-    return QPlainTextEdit::event(event);
+    const bool handled = QPlainTextEdit::event(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::Polish)
+        markScrollBarsOpaque();
+    return handled;
+}
+
+// Fusion fills every pixel of a scroll bar with the palette's opaque button
+// colours. A bar marked so is painted alone when it changes (an arrival
+// moves the slider), not with the box and the window beneath it; under any
+// other style, or a translucent palette, it is painted as Qt does.
+void TextBox::markScrollBarsOpaque() {
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        const bool opaque = bar->style()->name() == QLatin1String("fusion") &&
+                            bar->palette().button().color().alpha() == 255 &&
+                            bar->palette().window().color().alpha() == 255;
+        bar->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    }
 }
 
 bool TextBox::viewportEvent(QEvent* event) {

@@ -124,6 +124,7 @@ private:
     void render();
     void scheduleFrame();
     void caretToEnd();
+    void markScrollBarsOpaque();
     // Whether the picture is wanted per frame: a box that draws, or a covered
     // one while an assistive technology may read it.
     bool followsPerFrame() const;
