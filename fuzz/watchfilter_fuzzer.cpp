@@ -1,6 +1,7 @@
 // A watch fed a sequence of arrivals, both views kept as the window keeps
-// them. After every arrival each view holds no NUL, at most the cap, and only
-// CR LF line ends; only a view that was cut may begin with the LF of a pair.
+// them. An arrival is shown exactly when it holds exact text. After every
+// arrival each view holds no NUL, at most the cap, and only CR LF line ends;
+// only a view that was cut may begin with the LF of a pair.
 //
 // Input: one byte of mode (bit 0: "TRUE"), watch text length (bits 1-3) and
 // callsign matching (bit 4, taken when the watch text has a callsign's form),
@@ -63,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         if (watch.isEmpty() ||
             (callsign ? !arrival.toLower().contains(watch.toLower()) : !arrival.contains(watch)))
             FUZZ_CHECK(!out);
+        // And exact text is shown wherever it stands, unless the port
+        // character was all there was.
+        if (!callsign && !watch.isEmpty() && arrival.contains(watch) &&
+            (mode != QLatin1String("TRUE") || arrival.size() > 1))
+            FUZZ_CHECK(out);
         if (!out)
             continue;
         text2.append(*out);

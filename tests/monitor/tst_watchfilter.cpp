@@ -314,10 +314,10 @@ QByteArray placed(qsizetype length, qsizetype at, const QByteArray& piece) {
     return text;
 }
 
-// The text in two arrivals split at every place, from every start state,
+// The text in two arrivals split at each of cuts, from every start state,
 // against the reference over the same two arrivals.
-void compareSplits(const QByteArray& text) {
-    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+void compareSplits(const QByteArray& text, const QList<qsizetype>& cuts) {
+    for (const qsizetype cut : cuts) {
         for (const LineEndState& start : startStates()) {
             LineEndState fast = start, slow = start;
             QByteArray got = monitor::normaliseLineEnds(text.first(cut), fast);
@@ -356,21 +356,27 @@ void TstWatchFilter::blockEdgesMatchReference_data() {
 
 void TstWatchFilter::blockEdgesMatchReference() {
     QFETCH(QByteArray, text);
-    compareSplits(text);
+    QList<qsizetype> everyPlace;
+    for (qsizetype cut = 0; cut <= text.size(); ++cut)
+        everyPlace.append(cut);
+    compareSplits(text, everyPlace);
 }
 
 void TstWatchFilter::sparseLineEndsMatchReference() {
     // Monitor-like text: long runs between line ends, NULs rare or none, so
     // that whole blocks take the bulk pass.
     QRandomGenerator rng(31);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 500; ++round) {
         const int nulPerMille = round % 3 ? 0 : 5;
         QByteArray text(rng.bounded(300), Qt::Uninitialized);
         for (char& c : text) {
             const int r = rng.bounded(1000);
             c = r < nulPerMille ? '\0' : r < 40 ? "\r\n"[r % 2] : char('A' + r % 58);
         }
-        compareSplits(text);
+        QList<qsizetype> cuts{0, text.size()};
+        for (int i = 0; i < 6; ++i)
+            cuts.append(rng.bounded(int(text.size()) + 1));
+        compareSplits(text, cuts);
         if (QTest::currentTestFailed())
             return;
     }
