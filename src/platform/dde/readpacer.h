@@ -3,15 +3,13 @@
 // up is what an update costs at a channel's rate, not its bytes, so in a
 // busy spell the socket is left unread for a while after each read and
 // what came meanwhile is read, and handed on, in one go: about kBatch
-// updates per wake (at 200 a second some 10 wakes of each thread a second,
-// where 25 cost the window a fifth more CPU). Updates slower than one per
-// kQuietGapMs are each read at once, as is the first one after a quiet
-// spell (a gap of half as much again); no update waits more than
-// kMaxRestMs, a delay below what a reader of the view notices. Updates
-// faster than one per kFastGapMs are read at once too: a wake is then
-// shared by many anyway, and the views' frame is the only wait they see.
-// Bytes that come faster than a wake costs (more than kBusyBytes at a
-// read) are read on at once.
+// updates per wake. Updates slower than one per kQuietGapMs are each read
+// at once, as is the first one after a quiet spell (a gap of half as much
+// again); no update waits more
+// than kMaxRestMs. Updates faster than one per kFastGapMs are read at once
+// too: a wake is then shared by many anyway, and the views' frame is the
+// only wait they see. Bytes that come faster than a wake costs (more than
+// kBusyBytes at a read) are read on at once.
 #include <QtGlobal>
 #include <optional>
 
@@ -21,8 +19,8 @@ class ReadPacer {
 public:
     static constexpr qint64 kQuietGapMs = 10;
     static constexpr double kFastGapMs = 2.5;
-    static constexpr int kBatch = 20;
-    static constexpr qint64 kMaxRestMs = 100;
+    static constexpr int kBatch = 8;
+    static constexpr qint64 kMaxRestMs = 40;
     static constexpr qint64 kBusyBytes = 64 * 1024;
 
     // count updates (at least one) of so many bytes were read at nowMs (any
