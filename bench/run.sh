@@ -55,4 +55,6 @@ fi
 # The windows draw on Qt's offscreen platform unless a display is chosen.
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export QT_QPA_PLATFORM
+# QUICK and MORE are lists of words, split on purpose.
+# shellcheck disable=SC2086
 dbus-run-session --config-file=tests/testbus.conf -- python3 bench/run.py --build "$BUILD" $QUICK $MORE --window-wrapper "$WRAP" 2>&1
