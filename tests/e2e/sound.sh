@@ -231,25 +231,7 @@ if [ "$WS" = x11 ]; then
     wait_for 10 is_active "$OTHER" || fail "the other window did not become active"
 else
     export QT_QPA_PLATFORM=wayland
-    window_json() {
-        swaymsg -t get_tree | "$PY" -c '
-import json, sys
-def walk(n):
-    if n.get("pid") == int(sys.argv[1]):
-        return n
-    for c in n.get("nodes", []) + n.get("floating_nodes", []):
-        hit = walk(c)
-        if hit:
-            return hit
-hit = walk(json.load(sys.stdin))
-if not hit:
-    sys.exit(1)
-print(json.dumps(hit))' "$1"
-    }
-    field() { window_json "$1" | "$PY" -c "import json,sys; n=json.load(sys.stdin); print($2)"; }
-    has_window() { window_json "$1" >/dev/null; }
-    focused() { [ "$(field "$1" 'n["focused"]')" = True ]; }
-    caption_is() { [ "$(field "$SKIMBREL" 'n["name"]')" = "$1" ]; }
+    use_sway_windows
     start_skimbrel "$@"
     wait_for 20 has_window "$SKIMBREL" || fail "no window ($(cat "$TMP/skimbrel.log"))"
     wait_for 10 focused "$SKIMBREL" || fail "the new window has not the focus"
