@@ -106,13 +106,33 @@ bool sameState(const LineEndState& a, const LineEndState& b) {
     return a.LastChar == b.LastChar && a.SkipNextLf == b.SkipNextLf;
 }
 
+// The line-end pass's block codes: the fastest the CPU has runs in every
+// test; the short tables against the reference run each of them.
+struct CodeRow {
+    monitor::LineEndCode code;
+    const char* name;
+};
+constexpr CodeRow kCodes[] = {{monitor::LineEndCode::Bytes, "bytes"},
+                              {monitor::LineEndCode::Ssse3, "SSSE3"},
+                              {monitor::LineEndCode::Avx512, "AVX-512"}};
+
 } // namespace
+
+// The row's block code; a row for a code the CPU lacks is skipped.
+#define USE_ROW_CODE()                                                                             \
+    do {                                                                                           \
+        QFETCH(int, code);                                                                         \
+        if (!monitor::setLineEndCode(monitor::LineEndCode(code)))                                  \
+            QSKIP("this CPU lacks that block code");                                               \
+    } while (false)
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
 
 class TstWatchFilter : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { best_ = monitor::lineEndCode(); }
+    void cleanup() { monitor::setLineEndCode(best_); }
     void sequences_data();
     void sequences();
     void noWatchChangesNothing();
@@ -120,9 +140,11 @@ private slots:
     void capOnViewsOfDifferentLengths_data();
     void capOnViewsOfDifferentLengths();
     void hugeArrivalEndsWithinCap();
+    void bulkPassMatchesReference_data() { addCodeRows(); }
     void bulkPassMatchesReference();
     void blockEdgesMatchReference_data();
     void blockEdgesMatchReference();
+    void sparseLineEndsMatchReference_data() { addCodeRows(); }
     void sparseLineEndsMatchReference();
     void tailMatchesWholePass_data();
     void tailMatchesWholePass();
@@ -137,6 +159,14 @@ private slots:
     void callsignAfterPortCharacter();
     void callsignAfterEveryPortCharacter();
     void patternAfterPortCharacter();
+
+private:
+    static void addCodeRows() {
+        QTest::addColumn<int>("code");
+        for (const CodeRow& c : kCodes)
+            QTest::newRow(c.name) << int(c.code);
+    }
+    monitor::LineEndCode best_ = monitor::LineEndCode::Bytes;
 };
 
 void TstWatchFilter::sequences_data() {
@@ -290,6 +320,7 @@ void TstWatchFilter::hugeArrivalEndsWithinCap() {
 }
 
 void TstWatchFilter::bulkPassMatchesReference() {
+    USE_ROW_CODE();
     QRandomGenerator rng(10);
     for (int round = 0; round < 4000; ++round) {
         // Mostly short arrivals, some longer than one block of the bulk scan.
@@ -333,28 +364,39 @@ void compareSplits(const QByteArray& text, const QList<qsizetype>& cuts) {
 } // namespace
 
 void TstWatchFilter::blockEdgesMatchReference_data() {
-    // The bulk pass works in blocks of 16 and 32 bytes and looks one byte
-    // past a block: line ends and NULs on both sides of those edges.
-    QTest::addColumn<QByteArray>("text");
-    for (const int edge : {15, 16, 31, 32, 47, 63}) {
-        QTest::addRow("CR LF across %d", edge) << placed(80, edge, "\r\n");
-        QTest::addRow("CR CR across %d", edge) << placed(80, edge, "\r\r");
-        QTest::addRow("LF LF across %d", edge) << placed(80, edge, "\n\n");
-        QTest::addRow("LF CR across %d", edge) << placed(80, edge, "\n\r");
-        QTest::addRow("CR NUL LF across %d", edge) << placed(80, edge, QByteArray("\r\0\n", 3));
-        QTest::addRow("CR NUL across %d", edge) << placed(80, edge, QByteArray("\r\0b", 3));
-        QTest::addRow("NUL after CR LF at %d", edge) << placed(80, edge, QByteArray("\r\n\0", 3));
-        QTest::addRow("CR ends text of %d", edge + 1) << placed(edge + 1, edge, "\r");
-        QTest::addRow("CR before last byte, %d", edge + 2) << placed(edge + 2, edge, "\r");
-        QTest::addRow("CR LF ends text of %d", edge + 2) << placed(edge + 2, edge, "\r\n");
+    // The bulk pass works in blocks of 16, 32 and 64 bytes, a masked rest
+    // after them, and looks one byte past a block: line ends and NULs on both
+    // sides of those edges, in each block code.
+    QList<std::pair<QByteArray, QByteArray>> cases;
+    auto add = [&](const QByteArray& name, const QByteArray& text) { cases.append({name, text}); };
+    for (const int edge : {15, 16, 31, 32, 47, 63, 64, 95, 127, 128}) {
+        const qsizetype n = edge < 64 ? 80 : 150;
+        const QByteArray at = QByteArray::number(edge);
+        add("CR LF across " + at, placed(n, edge, "\r\n"));
+        add("CR CR across " + at, placed(n, edge, "\r\r"));
+        add("LF LF across " + at, placed(n, edge, "\n\n"));
+        add("LF CR across " + at, placed(n, edge, "\n\r"));
+        add("CR NUL LF across " + at, placed(n, edge, QByteArray("\r\0\n", 3)));
+        add("CR NUL across " + at, placed(n, edge, QByteArray("\r\0b", 3)));
+        add("NUL after CR LF at " + at, placed(n, edge, QByteArray("\r\n\0", 3)));
+        add("CR ends text of " + QByteArray::number(edge + 1), placed(edge + 1, edge, "\r"));
+        add("CR before last byte, " + QByteArray::number(edge + 2), placed(edge + 2, edge, "\r"));
+        add("CR LF ends text of " + QByteArray::number(edge + 2), placed(edge + 2, edge, "\r\n"));
     }
-    QTest::addRow("line ends only") << QByteArray(70, '\r') + QByteArray(70, '\n');
-    QTest::addRow("CR LF pairs") << QByteArray("\r\n").repeated(40);
-    QTest::addRow("LF CR pairs") << QByteArray("\n\r").repeated(40);
-    QTest::addRow("no line end") << QByteArray(100, 'z');
+    add("line ends only", QByteArray(70, '\r') + QByteArray(70, '\n'));
+    add("CR LF pairs", QByteArray("\r\n").repeated(40));
+    add("LF CR pairs", QByteArray("\n\r").repeated(40));
+    add("lone line ends, long", QByteArray("ab\rc\nd").repeated(40));
+    add("no line end", QByteArray(100, 'z'));
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("code");
+    for (const CodeRow& c : kCodes)
+        for (const auto& [name, text] : cases)
+            QTest::addRow("%s: %s", c.name, name.constData()) << text << int(c.code);
 }
 
 void TstWatchFilter::blockEdgesMatchReference() {
+    USE_ROW_CODE();
     QFETCH(QByteArray, text);
     QList<qsizetype> everyPlace;
     for (qsizetype cut = 0; cut <= text.size(); ++cut)
@@ -365,6 +407,7 @@ void TstWatchFilter::blockEdgesMatchReference() {
 void TstWatchFilter::sparseLineEndsMatchReference() {
     // Monitor-like text: long runs between line ends, NULs rare or none, so
     // that whole blocks take the bulk pass.
+    USE_ROW_CODE();
     QRandomGenerator rng(31);
     for (int round = 0; round < 500; ++round) {
         const int nulPerMille = round % 3 ? 0 : 5;

@@ -1,14 +1,11 @@
 #include "monitor/core/watchfilter.h"
 
 #include "monitor/core/viewcap.h"
+#include "monitor/core/watchfilter_blocks.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cstring>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -44,14 +41,7 @@ void setLastChar(LineEndState& st, char c) {
         st.LastChar = QByteArray(1, c);
 }
 
-// One pass over an arrival: where it reads and writes, and whether it ended
-// just after a CR (whose LF, if any, comes with the next arrival).
-struct Pass {
-    const char* p;
-    const char* end;
-    char* out;
-    bool endsOnCr = false;
-};
+using lineends::Pass;
 
 // Just after a CR: CR LF (NULs between) stays one pair, anything else gets an
 // LF of its own, and so does a CR at the very end.
@@ -120,118 +110,6 @@ void takeSpecial(Pass& s) {
     s.p += 1 + int(cr & (next == LF));
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// Whole blocks of 16 bytes without a NUL, each written in two halves of 8
-// by a byte shuffle: a lone CR or a lone LF stands for two bytes, CR LF, so
-// every line end leaves as CR LF without a branch on which kind it was.
-// Tables by the 8 bits of a half's lone line ends: where each byte goes
-// (0x80 for the two bytes of a completed line end, which the shuffle leaves
-// 0), those two bytes, and the half's length out.
-struct HalfTables {
-    alignas(16) std::array<std::array<uint8_t, 16>, 256> shuffle{};
-    alignas(16) std::array<std::array<uint8_t, 16>, 256> lineEnds{};
-    std::array<uint8_t, 256> length{};
-};
-
-constexpr HalfTables makeHalfTables() {
-    HalfTables t;
-    for (unsigned lone = 0; lone < 256; ++lone) {
-        int o = 0;
-        for (int j = 0; j < 8; ++j) {
-            if (lone >> j & 1) {
-                t.shuffle[lone][o] = 0x80;
-                t.shuffle[lone][o + 1] = 0x80;
-                t.lineEnds[lone][o++] = CR;
-                t.lineEnds[lone][o++] = LF;
-            } else {
-                t.shuffle[lone][o++] = uint8_t(j);
-            }
-        }
-        for (int k = o; k < 16; ++k)
-            t.shuffle[lone][k] = 0x80;
-        t.length[lone] = uint8_t(o);
-    }
-    return t;
-}
-
-constexpr HalfTables kHalves = makeHalfTables();
-
-__attribute__((target("ssse3"))) char* writeHalf(__m128i v, unsigned lone, char* out) {
-    const __m128i idx =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kHalves.shuffle[lone].data()));
-    const __m128i ends =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kHalves.lineEnds[lone].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(v, idx), ends));
-    return out + kHalves.length[lone];
-}
-
-// The bits of the bytes among 16 that equal c.
-__attribute__((target("ssse3"))) unsigned bitsOf(__m128i v, __m128i c) {
-    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)));
-}
-
-// From s.p, where an LF is a lone one (the loop has taken every CR LF whole),
-// up to the first block that holds a NUL or ends on a CR that a NUL follows,
-// and while a byte past the block can be read. Leaves s.p where an LF is
-// again a lone one. Each half writes 16 bytes but moves on by its length
-// only: out's room of twice the input is enough for that. Two blocks a round
-// while it can, as a typical line is longer than one.
-__attribute__((target("ssse3"))) void expandBlocks(Pass& s) {
-    const __m128i crs = _mm_set1_epi8(CR);
-    const __m128i lfs = _mm_set1_epi8(LF);
-    const __m128i nuls = _mm_setzero_si128();
-    unsigned prevCr = 0;
-    const char* p = s.p;
-    const char* const end = s.end;
-    char* out = s.out;
-    for (; end - p > 32; p += 32) {
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        const uint32_t nul = bitsOf(v0, nuls) | bitsOf(v1, nuls) << 16;
-        const uint32_t cr = bitsOf(v0, crs) | bitsOf(v1, crs) << 16;
-        const uint32_t lf = bitsOf(v0, lfs) | bitsOf(v1, lfs) << 16;
-        const char next = p[32];
-        if (nul | ((cr >> 31) & unsigned(next == '\0')))
-            break;
-        const uint32_t loneLf = lf & ~((cr << 1) | prevCr);
-        const uint32_t loneCr = cr & ~((lf >> 1) | (uint32_t(next == LF) << 31));
-        const uint32_t lone = loneLf | loneCr;
-        out = writeHalf(v0, lone & 0xFF, out);
-        out = writeHalf(_mm_srli_si128(v0, 8), lone >> 8 & 0xFF, out);
-        out = writeHalf(v1, lone >> 16 & 0xFF, out);
-        out = writeHalf(_mm_srli_si128(v1, 8), lone >> 24, out);
-        prevCr = (cr >> 31) & unsigned(next == LF);
-    }
-    for (; end - p > 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned nul = bitsOf(v, nuls);
-        const unsigned cr = bitsOf(v, crs);
-        const unsigned lf = bitsOf(v, lfs);
-        const char next = p[16];
-        if (nul | ((cr >> 15) & unsigned(next == '\0')))
-            break;
-        const unsigned loneLf = lf & ~((cr << 1) | prevCr);
-        const unsigned loneCr = cr & ~((lf >> 1) | (unsigned(next == LF) << 15));
-        const unsigned lone = (loneLf | loneCr) & 0xFFFFu;
-        out = writeHalf(v, lone & 0xFF, out);
-        out = writeHalf(_mm_srli_si128(v, 8), lone >> 8, out);
-        prevCr = (cr >> 15) & unsigned(next == LF);
-    }
-    if (prevCr) {
-        // The block ended on a CR whose LF (checked) starts the next one.
-        *out++ = LF;
-        ++p;
-    }
-    s.p = p;
-    s.out = out;
-}
-
-bool haveExpandBlocks() {
-    static const bool have = __builtin_cpu_supports("ssse3");
-    return have;
-}
-#endif
-
 // The LF that completes a CR at the end of the previous arrival (NULs before
 // it) is dropped: returns where it was, or nullptr, and moves p past it.
 const char* dropPendingLf(const char*& p, const char* end, LineEndState& st) {
@@ -272,14 +150,8 @@ char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* 
     const char* droppedLf = dropPendingLf(s.p, end, st);
     if (st.LastChar.size() == 1 && st.LastChar[0] == CR)
         completeCr(s);
-#if defined(__x86_64__) && defined(__GNUC__)
-    const bool blocks = haveExpandBlocks();
-#endif
     while (s.p != s.end) {
-#if defined(__x86_64__) && defined(__GNUC__)
-        if (blocks)
-            expandBlocks(s);
-#endif
+        lineends::takeBlocks(s);
         copyToSpecial(s);
         if (s.p == s.end)
             break;

@@ -29,6 +29,13 @@ QByteArray normaliseLineEnds(QByteArrayView text, LineEndState& state);
 // exactly as the whole pass leaves it. tailNeeded 0: the whole result.
 QByteArray normaliseLineEndsTail(QByteArrayView text, LineEndState& state, qsizetype tailNeeded);
 
+// The block code the line-end pass runs: the fastest the CPU has, chosen at
+// start. A test sets a slower one to run its cases through that as well; one
+// the CPU lacks is refused (false).
+enum class LineEndCode { Bytes, Ssse3, Avx512 };
+LineEndCode lineEndCode();
+bool setLineEndCode(LineEndCode code);
+
 class WatchFilter {
 public:
     // Returns the text to append to both views, or nothing when the arrival

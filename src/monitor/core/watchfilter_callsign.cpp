@@ -77,7 +77,8 @@ public:
           last_(callsign.back()) {}
 
     // The next whole callsign that starts at or after from, or nullptr.
-    const char* next(const char* from) const {
+    // Aligned as nextCandidate below is, for the same reason.
+    [[gnu::aligned(64)]] const char* next(const char* from) const {
         if (length_ == 0 || end_ - from < length_)
             return nullptr;
         // Every start at which the whole callsign still fits.
@@ -133,11 +134,12 @@ private:
 // *buckets 0.
 #if defined(__x86_64__) && defined(__GNUC__)
 // The nibble look-ups take SSSE3's byte shuffle; most x86-64 machines since
-// 2006 have it, and the others take the plain loop.
-__attribute__((target("ssse3"))) const char* nextCandidate(const char* p, const char* end,
-                                                           const unsigned char (&lo)[3][16],
-                                                           const unsigned char (&hi)[3][16],
-                                                           unsigned* buckets) {
+// 2006 have it, and the others take the plain loop. Aligned so that its
+// loop's place in the cache lines, and so its speed, does not depend on
+// where the linker puts it.
+__attribute__((target("ssse3"), aligned(64))) const char*
+nextCandidate(const char* p, const char* end, const unsigned char (&lo)[3][16],
+              const unsigned char (&hi)[3][16], unsigned* buckets) {
     const __m128i low = _mm_set1_epi8(0x0F);
     __m128i l[3], h[3];
     for (int k = 0; k < 3; ++k) {

@@ -24,8 +24,11 @@ public:
     // Empty when text can be watched in mode; otherwise why not, one line.
     QString prepare(WatchMatch mode, const QByteArray& text);
     bool isReady() const { return ready_; }
+    // Asked for every arrival, with the caller's text mostly the very one
+    // prepared (shared data): that answers without a compare.
     bool isFor(WatchMatch mode, const QByteArray& text) const {
-        return prepared_ && mode == mode_ && text == text_;
+        return prepared_ && mode == mode_ && text.size() == text_.size() &&
+               (text.constData() == text_.constData() || text == text_);
     }
 
     MatchResult find(QByteArrayView arrival) const;

@@ -1,0 +1,269 @@
+#include "monitor/core/watchfilter_blocks.h"
+
+#include "monitor/core/watchfilter.h"
+
+#include <array>
+#include <cstdint>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace monitor {
+namespace lineends {
+namespace {
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whole blocks of 16 bytes without a NUL, each written in two halves of 8
+// by a byte shuffle: a lone CR or a lone LF stands for two bytes, CR LF, so
+// every line end leaves as CR LF without a branch on which kind it was.
+// Tables by the 8 bits of a half's lone line ends: where each byte goes
+// (0x80 for the two bytes of a completed line end, which the shuffle leaves
+// 0), those two bytes, and the half's length out.
+struct HalfTables {
+    alignas(16) std::array<std::array<uint8_t, 16>, 256> shuffle{};
+    alignas(16) std::array<std::array<uint8_t, 16>, 256> lineEnds{};
+    std::array<uint8_t, 256> length{};
+};
+
+constexpr HalfTables makeHalfTables() {
+    HalfTables t;
+    for (unsigned lone = 0; lone < 256; ++lone) {
+        int o = 0;
+        for (int j = 0; j < 8; ++j) {
+            if (lone >> j & 1) {
+                t.shuffle[lone][o] = 0x80;
+                t.shuffle[lone][o + 1] = 0x80;
+                t.lineEnds[lone][o++] = CR;
+                t.lineEnds[lone][o++] = LF;
+            } else {
+                t.shuffle[lone][o++] = uint8_t(j);
+            }
+        }
+        for (int k = o; k < 16; ++k)
+            t.shuffle[lone][k] = 0x80;
+        t.length[lone] = uint8_t(o);
+    }
+    return t;
+}
+
+constexpr HalfTables kHalves = makeHalfTables();
+
+__attribute__((target("ssse3"))) char* writeHalf(__m128i v, unsigned lone, char* out) {
+    const __m128i idx =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kHalves.shuffle[lone].data()));
+    const __m128i ends =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kHalves.lineEnds[lone].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(v, idx), ends));
+    return out + kHalves.length[lone];
+}
+
+// The bits of the bytes among 16 that equal c.
+__attribute__((target("ssse3"))) unsigned bitsOf(__m128i v, __m128i c) {
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)));
+}
+
+// Each half writes 16 bytes but moves on by its length only: out's room of
+// twice the input is enough for that. Two blocks a round while it can, as a
+// typical line is longer than one.
+__attribute__((target("ssse3"), aligned(64))) void expandBlocksSsse3(Pass& s) {
+    const __m128i crs = _mm_set1_epi8(CR);
+    const __m128i lfs = _mm_set1_epi8(LF);
+    const __m128i nuls = _mm_setzero_si128();
+    unsigned prevCr = 0;
+    const char* p = s.p;
+    const char* const end = s.end;
+    char* out = s.out;
+    for (; end - p > 32; p += 32) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const uint32_t nul = bitsOf(v0, nuls) | bitsOf(v1, nuls) << 16;
+        const uint32_t cr = bitsOf(v0, crs) | bitsOf(v1, crs) << 16;
+        const uint32_t lf = bitsOf(v0, lfs) | bitsOf(v1, lfs) << 16;
+        const char next = p[32];
+        if (nul | ((cr >> 31) & unsigned(next == '\0')))
+            break;
+        const uint32_t loneLf = lf & ~((cr << 1) | prevCr);
+        const uint32_t loneCr = cr & ~((lf >> 1) | (uint32_t(next == LF) << 31));
+        const uint32_t lone = loneLf | loneCr;
+        out = writeHalf(v0, lone & 0xFF, out);
+        out = writeHalf(_mm_srli_si128(v0, 8), lone >> 8 & 0xFF, out);
+        out = writeHalf(v1, lone >> 16 & 0xFF, out);
+        out = writeHalf(_mm_srli_si128(v1, 8), lone >> 24, out);
+        prevCr = (cr >> 31) & unsigned(next == LF);
+    }
+    for (; end - p > 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned nul = bitsOf(v, nuls);
+        const unsigned cr = bitsOf(v, crs);
+        const unsigned lf = bitsOf(v, lfs);
+        const char next = p[16];
+        if (nul | ((cr >> 15) & unsigned(next == '\0')))
+            break;
+        const unsigned loneLf = lf & ~((cr << 1) | prevCr);
+        const unsigned loneCr = cr & ~((lf >> 1) | (unsigned(next == LF) << 15));
+        const unsigned lone = (loneLf | loneCr) & 0xFFFFu;
+        out = writeHalf(v, lone & 0xFF, out);
+        out = writeHalf(_mm_srli_si128(v, 8), lone >> 8, out);
+        prevCr = (cr >> 15) & unsigned(next == LF);
+    }
+    if (prevCr) {
+        // The block ended on a CR whose LF (checked) starts the next one.
+        *out++ = LF;
+        ++p;
+    }
+    s.p = p;
+    s.out = out;
+}
+
+// Blocks of 64 bytes without a NUL, each written in two halves of 32 by a
+// byte expand: every lone line end is first made a CR, and the expand leaves
+// a place after it that is filled with LF. Where the bytes of a half go
+// comes from two bits per byte, the byte and the LF it may take after it:
+// deposited in turn, then gathered where they are present. After the last
+// whole block, the rest is taken the same way with masked loads and stores,
+// so that a short arrival needs no byte-wise pass.
+#define SKIMBREL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")))
+// Aligned as the callsign scan is: its speed then does not depend on where
+// the linker puts it.
+#define SKIMBREL_ALIGNED __attribute__((aligned(64)))
+
+constexpr uint64_t kByteSlots = 0x5555555555555555ull; // the byte of each pair
+constexpr uint64_t kLfSlots = 0xAAAAAAAAAAAAAAAAull;   // the LF after it
+
+// A half's bytes (its lone line ends already CR) in the places they take in
+// the output, with LF in those between; and how many bytes that makes of
+// the count bytes in.
+SKIMBREL_AVX512 __m512i expandHalf(__m512i v, uint32_t lone, unsigned count, unsigned& out) {
+    const uint64_t present = kByteSlots | _pdep_u64(lone, kLfSlots);
+    const __mmask64 bytes = _pext_u64(kByteSlots, present);
+    out = count + unsigned(_mm_popcnt_u32(lone));
+    return _mm512_mask_expand_epi8(_mm512_set1_epi8(LF), bytes, v);
+}
+
+// The upper 32 bytes moved down (the zeroing form: GCC 12 warns of the
+// plain one's undefined source).
+SKIMBREL_AVX512 __m512i upperHalf(__m512i v) {
+    return _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0xEE);
+}
+
+SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
+    const __m512i crs = _mm512_set1_epi8(CR);
+    const __m512i lfs = _mm512_set1_epi8(LF);
+    uint64_t prevCr = 0;
+    const char* p = s.p;
+    const char* const end = s.end;
+    char* out = s.out;
+    bool nulMet = false;
+    for (; end - p > 64; p += 64) {
+        const __m512i v = _mm512_loadu_si512(p);
+        const uint64_t nul = _mm512_testn_epi8_mask(v, v);
+        const uint64_t cr = _mm512_cmpeq_epi8_mask(v, crs);
+        const uint64_t lf = _mm512_cmpeq_epi8_mask(v, lfs);
+        const char next = p[64];
+        if (nul | ((cr >> 63) & uint64_t(next == '\0'))) {
+            nulMet = true;
+            break;
+        }
+        const uint64_t loneLf = lf & ~((cr << 1) | prevCr);
+        const uint64_t loneCr = cr & ~((lf >> 1) | (uint64_t(next == LF) << 63));
+        const uint64_t lone = loneLf | loneCr;
+        const __m512i w = _mm512_mask_blend_epi8(loneLf, v, crs);
+        unsigned n = 0;
+        _mm512_storeu_si512(out, expandHalf(w, uint32_t(lone), 32, n));
+        out += n;
+        _mm512_storeu_si512(out, expandHalf(upperHalf(w), uint32_t(lone >> 32), 32, n));
+        out += n;
+        prevCr = (cr >> 63) & uint64_t(next == LF);
+    }
+    // The rest in one masked block, up to a CR at the very end, which is
+    // left to the byte-wise pass: a CR in the block is then followed by a
+    // byte of it, or by that CR, and never by an LF it would pair with.
+    const unsigned count = unsigned(end - p) - unsigned(end != p && end[-1] == CR);
+    if (!nulMet && count > 0) {
+        const uint64_t valid = _bzhi_u64(~0ull, count);
+        const __m512i v = _mm512_maskz_loadu_epi8(valid, p);
+        const uint64_t nul = _mm512_mask_testn_epi8_mask(valid, v, v);
+        if (!nul) {
+            const uint64_t cr = _mm512_mask_cmpeq_epi8_mask(valid, v, crs);
+            const uint64_t lf = _mm512_mask_cmpeq_epi8_mask(valid, v, lfs);
+            const uint64_t loneLf = lf & ~((cr << 1) | prevCr);
+            const uint64_t lone = loneLf | (cr & ~(lf >> 1));
+            const __m512i w = _mm512_mask_blend_epi8(loneLf, v, crs);
+            unsigned n = 0;
+            const __m512i low = expandHalf(w, uint32_t(lone), count < 32 ? count : 32, n);
+            _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), low);
+            out += n;
+            if (count > 32) {
+                const __m512i high = expandHalf(upperHalf(w), uint32_t(lone >> 32), count - 32, n);
+                _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), high);
+                out += n;
+            }
+            prevCr = 0;
+            p += count;
+        }
+    }
+    if (prevCr) {
+        // The block ended on a CR whose LF (checked) starts the next one.
+        *out++ = LF;
+        ++p;
+    }
+    s.p = p;
+    s.out = out;
+}
+#undef SKIMBREL_AVX512
+#undef SKIMBREL_ALIGNED
+
+LineEndCode bestCode() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt"))
+        return LineEndCode::Avx512;
+    if (__builtin_cpu_supports("ssse3"))
+        return LineEndCode::Ssse3;
+    return LineEndCode::Bytes;
+}
+#else
+LineEndCode bestCode() {
+    return LineEndCode::Bytes;
+}
+#endif
+
+const LineEndCode kBest = bestCode();
+LineEndCode chosen = kBest;
+
+} // namespace
+
+void takeBlocks(Pass& s) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    switch (chosen) {
+    case LineEndCode::Avx512:
+        expandBlocksAvx512(s);
+        return;
+    case LineEndCode::Ssse3:
+        expandBlocksSsse3(s);
+        return;
+    case LineEndCode::Bytes:
+        return;
+    }
+#else
+    (void)s;
+#endif
+}
+
+} // namespace lineends
+
+LineEndCode lineEndCode() {
+    return lineends::chosen;
+}
+
+bool setLineEndCode(LineEndCode code) {
+    if (code > lineends::kBest)
+        return false;
+    lineends::chosen = code;
+    return true;
+}
+
+} // namespace monitor
