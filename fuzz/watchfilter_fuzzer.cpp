@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         at += 3 + length;
         if (flags & 1)
             text2.text.clear();
-        const std::optional<QByteArray> out = filter.FilterArrival(arrival, watch, mode);
+        const QByteArray* out = filter.FilterArrival(arrival, watch, mode);
         if (watch.isEmpty() ||
             (callsign ? !arrival.toLower().contains(watch.toLower()) : !arrival.contains(watch)))
             FUZZ_CHECK(!out);

@@ -27,12 +27,12 @@ WatchFilter filterFor(WatchMatch match, bool highlight = false) {
     return f;
 }
 
-QByteArray render(const std::optional<QByteArray>& out) {
+QByteArray render(const QByteArray* out) {
     return out ? *out : QByteArray("-");
 }
 
 // The shown bytes with each highlighted place in [brackets].
-QByteArray marked(const std::optional<QByteArray>& out, const QList<ByteRange>& places) {
+QByteArray marked(const QByteArray* out, const QList<ByteRange>& places) {
     if (!out)
         return "-";
     QByteArray m = *out;
@@ -115,7 +115,7 @@ void TstWatchMatch::callsignList() {
         QVERIFY2(refusal.startsWith(bad == text ? QStringLiteral("--match callsign takes a")
                                                 : "'" + QString::fromLatin1(bad) + "' is no"),
                  qPrintable(refusal));
-    QCOMPARE(f.FilterArrival(arrival, text, "false").has_value(), shown);
+    QCOMPARE(f.FilterArrival(arrival, text, "false") != nullptr, shown);
 }
 
 void TstWatchMatch::callsignSetMatchesEachCallsign() {
@@ -187,7 +187,7 @@ void TstWatchMatch::pattern() {
     QCOMPARE(p.compile(pattern), QString());
     QCOMPARE(p.find(arrival) == monitor::MatchResult::Hit, shown);
     WatchFilter f = filterFor(WatchMatch::Pattern);
-    QCOMPARE(f.FilterArrival(arrival, pattern, "false").has_value(), shown);
+    QCOMPARE(f.FilterArrival(arrival, pattern, "false") != nullptr, shown);
 }
 
 void TstWatchMatch::badPattern_data() {

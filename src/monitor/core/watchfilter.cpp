@@ -161,21 +161,19 @@ char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* 
     return s.out;
 }
 
-// Outputs up to this size are written into the filter's own buffer, which a
-// caller that has dropped the previous output leaves free to use again (no
-// allocation per arrival).
-constexpr qsizetype kReusedBuffer = 64 * 1024;
+// The pass into out, which is used again where no copy of it is held and it
+// is large enough, so that a shown arrival costs no allocation; one far
+// larger than needed is let go, so that a huge output is not kept for long.
+constexpr qsizetype kKeptBuffer = 64 * 1024;
 
-QByteArray normalise(const char* p, const char* end, LineEndState& st, QByteArray* reuse) {
+void normalise(const char* p, const char* end, LineEndState& st, QByteArray& out) {
     const qsizetype room = 2 * (end - p) + 1;
-    QByteArray out;
-    if (reuse && reuse->isDetached() && reuse->capacity() >= room)
-        out = std::move(*reuse);
-    out.resize(room);
+    if (out.isDetached() && out.capacity() >= room &&
+        (out.capacity() <= kKeptBuffer || room > kKeptBuffer))
+        out.resize(room);
+    else
+        out = QByteArray(room, Qt::Uninitialized);
     out.truncate(normaliseInto(p, end, st, out.data()) - out.constData());
-    if (reuse && room <= kReusedBuffer)
-        *reuse = out; // shared until the caller drops its copy
-    return out;
 }
 
 // Where a tail of the input starts whose output alone is at least needed
@@ -211,17 +209,15 @@ LineEndState stateBefore(const char* from) {
     return {QByteArray(1, prev[-1]), false};
 }
 
-QByteArray normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded,
-                         QByteArray* reuse) {
+void normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded, QByteArray& out) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* from = tailNeeded > 0 ? tailStart(begin, end, tailNeeded) : nullptr;
     if (!from)
-        return normalise(begin, end, st, reuse);
+        return normalise(begin, end, st, out);
     LineEndState tailState = stateBefore(from);
-    QByteArray out = normalise(from, end, tailState, reuse);
+    normalise(from, end, tailState, out);
     st = tailState;
-    return out;
 }
 
 // Where the matches found in text (before the pass) stand in the pass's
@@ -269,11 +265,15 @@ QList<ByteRange> outputRanges(QByteArrayView text, LineEndState st, const QList<
 } // namespace
 
 QByteArray normaliseLineEnds(QByteArrayView text, LineEndState& st) {
-    return normalise(text.data(), text.data() + text.size(), st, nullptr);
+    QByteArray out;
+    normalise(text.data(), text.data() + text.size(), st, out);
+    return out;
 }
 
 QByteArray normaliseLineEndsTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded) {
-    return normaliseTail(text, st, tailNeeded, nullptr);
+    QByteArray out;
+    normaliseTail(text, st, tailNeeded, out);
+    return out;
 }
 
 QString WatchFilter::prepareWatch(const QByteArray& watchText) {
@@ -289,12 +289,10 @@ bool WatchFilter::takeLimitNotice() {
     return true;
 }
 
-std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
-                                                     const QByteArray& watchText,
-                                                     const QString& monitorDdeMode,
-                                                     qsizetype tailNeeded) {
+const QByteArray* WatchFilter::FilterArrival(const QByteArray& arrival, const QByteArray& watchText,
+                                             const QString& monitorDdeMode, qsizetype tailNeeded) {
     if (watchText.isEmpty())
-        return std::nullopt;
+        return nullptr;
     if (!matcher_.isFor(match_, watchText))
         prepareWatch(watchText);
     // On the text as it arrived (before NULs go). The host's port character
@@ -310,16 +308,19 @@ std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
     if (result == MatchResult::Limit)
         limitMet_ = true;
     if (result != MatchResult::Hit)
-        return std::nullopt;
+        return nullptr;
     QByteArrayView a(arrival);
     if (dropFirst)
         a = a.sliced(1); // the host's port character
     if (a.isEmpty())
-        return std::nullopt;
-    if (!highlight_)
-        return normaliseTail(a, state_, tailNeeded, &buffer_);
+        return nullptr;
+    if (!highlight_) {
+        normaliseTail(a, state_, tailNeeded, buffer_);
+        return &buffer_;
+    }
     const LineEndState before = state_;
-    QByteArray out = normaliseTail(a, state_, tailNeeded, &buffer_);
+    normaliseTail(a, state_, tailNeeded, buffer_);
+    const QByteArray& out = buffer_;
     // Only what a view can keep is marked: the matches in the part of a
     // whose output is the last kOutputReplacingView bytes, and those that
     // begin a little before it, so that a huge arrival costs no more.
@@ -335,7 +336,7 @@ std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
     for (ByteRange& r : found)
         r.start += shift - t; // into the places of the tail
     highlights_ = outputRanges(a.sliced(t), tail ? stateBefore(tail) : before, found, out.size());
-    return out;
+    return &out;
 }
 
 } // namespace monitor

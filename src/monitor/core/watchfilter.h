@@ -9,7 +9,6 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <optional>
 
 namespace monitor {
 
@@ -38,14 +37,15 @@ bool setLineEndCode(LineEndCode code);
 
 class WatchFilter {
 public:
-    // Returns the text to append to both views, or nothing when the arrival
-    // is not shown (no watch, no match, or nothing left after the mode drop).
+    // The text to append to both views, or nullptr when the arrival is not
+    // shown (no watch, no match, or nothing left after the mode drop). It is
+    // the filter's own and stands until the next call; a copy the caller
+    // keeps stays as it is (the next output then goes elsewhere).
     // With tailNeeded > 0 only the last tailNeeded bytes of the text matter
     // to the caller: a longer text may be returned as a tail of at least
     // that many bytes. The state is left as the whole text leaves it.
-    std::optional<QByteArray> FilterArrival(const QByteArray& arrival, const QByteArray& watchText,
-                                            const QString& monitorDdeMode,
-                                            qsizetype tailNeeded = 0);
+    const QByteArray* FilterArrival(const QByteArray& arrival, const QByteArray& watchText,
+                                    const QString& monitorDdeMode, qsizetype tailNeeded = 0);
 
     // Exact unless set otherwise; the watched text must then have the form
     // the mode asks for (ParseCallsignList, a pattern that compiles).
@@ -77,7 +77,7 @@ private:
     bool limitMet_ = false;
     bool limitTold_ = false;
     QList<ByteRange> highlights_;
-    QByteArray buffer_; // for the next output, once the caller has let go of the last
+    QByteArray buffer_; // the last output
 };
 
 } // namespace monitor

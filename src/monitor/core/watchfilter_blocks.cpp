@@ -177,32 +177,28 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
         out += n;
         prevCr = (cr >> 63) & uint64_t(next == LF);
     }
-    // The rest in one masked block, up to a CR at the very end, which is
-    // left to the byte-wise pass: a CR in the block is then followed by a
-    // byte of it, or by that CR, and never by an LF it would pair with.
-    const unsigned count = unsigned(end - p) - unsigned(end != p && end[-1] == CR);
-    if (!nulMet && count > 0) {
-        const uint64_t valid = _bzhi_u64(~0ull, count);
-        const __m512i v = _mm512_maskz_loadu_epi8(valid, p);
-        const uint64_t nul = _mm512_mask_testn_epi8_mask(valid, v, v);
-        if (!nul) {
-            const uint64_t cr = _mm512_mask_cmpeq_epi8_mask(valid, v, crs);
-            const uint64_t lf = _mm512_mask_cmpeq_epi8_mask(valid, v, lfs);
-            const uint64_t loneLf = lf & ~((cr << 1) | prevCr);
-            const uint64_t lone = loneLf | (cr & ~(lf >> 1));
-            const __m512i w = _mm512_mask_blend_epi8(loneLf, v, crs);
-            unsigned n = 0;
-            const __m512i low = expandHalf(w, uint32_t(lone), count < 32 ? count : 32, n);
-            _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), low);
-            out += n;
-            if (count > 32) {
-                const __m512i high = expandHalf(upperHalf(w), uint32_t(lone >> 32), count - 32, n);
-                _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), high);
-                out += n;
-            }
-            prevCr = 0;
-            p += count;
-        }
+    // The rest in one masked block, without a branch on its length: a CR
+    // at the very end is a lone one, and the text then ends on a CR.
+    const unsigned count = unsigned(end - p);
+    const uint64_t valid = _bzhi_u64(~0ull, count);
+    const __m512i v = _mm512_maskz_loadu_epi8(valid, p);
+    if (!nulMet && count > 0 && !_mm512_mask_testn_epi8_mask(valid, v, v)) {
+        const uint64_t cr = _mm512_mask_cmpeq_epi8_mask(valid, v, crs);
+        const uint64_t lf = _mm512_mask_cmpeq_epi8_mask(valid, v, lfs);
+        const uint64_t loneLf = lf & ~((cr << 1) | prevCr);
+        const uint64_t lone = loneLf | (cr & ~(lf >> 1));
+        const __m512i w = _mm512_mask_blend_epi8(loneLf, v, crs);
+        const unsigned lowCount = count < 32 ? count : 32;
+        unsigned n = 0;
+        const __m512i low = expandHalf(w, uint32_t(lone), lowCount, n);
+        _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), low);
+        out += n;
+        const __m512i high = expandHalf(upperHalf(w), uint32_t(lone >> 32), count - lowCount, n);
+        _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), high);
+        out += n;
+        s.endsOnCr = (cr >> (count - 1)) & 1;
+        prevCr = 0;
+        p = end;
     }
     if (prevCr) {
         // The block ended on a CR whose LF (checked) starts the next one.

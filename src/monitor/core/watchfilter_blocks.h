@@ -16,9 +16,10 @@ struct Pass {
 
 // From s.p, where an LF is a lone one (every CR LF before it taken whole),
 // up to the first block that holds a NUL or ends on a CR that a NUL follows,
-// or short of the end (never past a CR that ends the text). Leaves s.p where
-// an LF is again a lone one. out needs room for twice the input. Does
-// nothing where the CPU has no block code.
+// or short of the end; where it reaches the end, it completes a CR there as
+// the byte-wise pass does (s.endsOnCr). Leaves s.p where an LF is again a
+// lone one. out needs room for twice the input. Does nothing where the CPU
+// has no block code.
 void takeBlocks(Pass& s);
 
 } // namespace monitor::lineends
