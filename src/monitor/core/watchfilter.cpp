@@ -1,6 +1,7 @@
 #include "monitor/core/watchfilter.h"
 
 #include "monitor/core/viewcap.h"
+#include "monitor/core/watchscreen.h"
 
 #include <algorithm>
 #include <array>
@@ -425,14 +426,10 @@ std::optional<QByteArray> WatchFilter::FilterArrival(const QByteArray& arrival,
         return std::nullopt;
     if (!matcher_.isFor(match_, watchText))
         prepareWatch(watchText);
-    // On the text as it arrived (before NULs go). The host's port character
-    // is no part of the monitor text: a callsign right after it still stands
-    // as a whole callsign, and a pattern's ^ stands before the text, not the
-    // port. Exact mode tests the whole arrival, port character included.
+    // On the text as it arrived (before NULs go).
     const bool dropFirst = monitorDdeMode == QLatin1String("TRUE");
-    const qsizetype searchFrom =
-        match_ != WatchMatch::Exact && dropFirst && !arrival.isEmpty() ? 1 : 0;
-    const QByteArrayView searched = QByteArrayView(arrival).sliced(searchFrom);
+    const QByteArrayView searched = searchedPart(arrival, match_, monitorDdeMode);
+    const qsizetype searchFrom = arrival.size() - searched.size();
     const MatchResult result = matcher_.find(searched);
     highlights_.clear();
     if (result == MatchResult::Limit)
