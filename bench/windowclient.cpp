@@ -14,6 +14,7 @@
 // Prints "ready" once linked and watching.
 #include "monitor/frmfilt.h"
 #include "platform/files/programdir.h"
+#include "platform/graphics/paintthreads.h"
 #include "platform/system/endprogram.h"
 #include "platform/widgets/linkbox.h"
 #include "platform/widgets/messagebox.h"
@@ -94,6 +95,7 @@ int runRss(qint64 count) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    platform::keepPaintingOnOneHelperThread();
     qint64 count = 0, rss = 0;
     bool latency = false;
     QString idle, font;

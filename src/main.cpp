@@ -3,6 +3,7 @@
 #include "monitor/logwriter.h"
 #include "monitor/notifier.h"
 #include "platform/files/programdir.h"
+#include "platform/graphics/paintthreads.h"
 #include "platform/system/windowsystem.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
     // task switchers match the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.skimbrel.Skimbrel"));
     app.setQuitOnLastWindowClosed(false); // the exit path ends the program itself
+    platform::keepPaintingOnOneHelperThread();
     platform::prepareProgramDirectory();
     monitor::LogWriter log;
     if (!command.logFile.isEmpty() && !log.open(command.logFile))

@@ -5,6 +5,7 @@
 #include "monitor/commands.h"
 #include "monitor/core/layout.h"
 #include "monitor/core/viewcap.h"
+#include "monitor/core/watchscreen.h"
 #include "monitor/hostlink.h"
 #include "monitor/outergeometry.h"
 #include "monitor/settingsfile.h"
@@ -221,6 +222,7 @@ void frmfilt::setPressed() {
         return;
     }
     state.WatchText = watch;
+    updateScreen();
     platform::setTextColor(Text3, 0x000000FF);
     setCaption(QLatin1Char('\'') + input + QLatin1Char('\'') + kWatchedSuffix);
     Text3->setFocus(Qt::OtherFocusReason);
@@ -239,7 +241,12 @@ void frmfilt::inputChanged() {
     takeArrivals();
     platform::setTextColor(Text3, platform::kColorWindowText);
     state.WatchText.clear();
+    updateScreen();
     setCaption(kCaption);
+}
+
+void frmfilt::updateScreen() {
+    Text1->setScreen(watchScreen(filter.match(), state.WatchText, state.MonitorDdeMode));
 }
 
 void frmfilt::setCaption(const QString& caption) {

@@ -69,6 +69,9 @@ public:
     // Every arrival received so far is filtered now, before a command or
     // an edit of the watch goes on: arrivals come in batches.
     void takeArrivals();
+    // The link box wakes the window at once only for arrivals that the
+    // watch may show (watchscreen.h); after every change of the watch.
+    void updateScreen();
     void setPressed();   // Command3D1
     void inputChanged(); // Text3 change
     void refuseWatch(const QString& input, const QString& reason);

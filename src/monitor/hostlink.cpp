@@ -70,6 +70,7 @@ bool OpenHostLink(frmfilt& w) {
     w.Text1->setLinkItem(
         QLatin1String(hostLinkItem(platform::unicodeToAnsi(w.state.MonitorDdeMode))));
     w.Text1->setStatusItem(QLatin1String(platform::dde::kHostStatusItem));
+    w.updateScreen();
     if (w.Text1->setLinkMode(platform::LinkBox::LinkAutomatic))
         return true;
     platform::showMessage(&w, kLinkFailed, QStringLiteral("SKIMBREL"));

@@ -192,6 +192,57 @@ private slots:
         QCOMPARE(w.Text4->text(), shown);
     }
 
+    // The window is woken at once only for arrivals the watch may show;
+    // the misses between wait on the link's side. An edit takes those too,
+    // so a new watch that matches them still sees them, in their places.
+    void anEditTakesTheMissesHeldBack() {
+        const int count = 600;
+        HostLinkFixture f;
+        QProcess* host = f.startHost({"--stdin"});
+        QVERIFY(host);
+        frmfilt w;
+        Arrivals got(w);
+        QSignalSpy states(w.Text1, &platform::LinkBox::hostStatus);
+        QVERIFY(w.load());
+        watchFor(w, "NOBODY");
+        QByteArray burst;
+        QList<QByteArray> lines;
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray line = "Fm Q" + QByteArray(i % 3 ? "1ABC" : "0XYZ") + " #" +
+                                    QByteArray::number(i) + "\r\n";
+            lines.append(line);
+            burst += line.chopped(2) + "\n";
+        }
+        host->write(burst);
+        QVERIFY(host->waitForBytesWritten(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while (w.Text1->receivedCount() < 50 && waited.elapsed() < 20000)
+            QThread::msleep(1);
+        const quint64 received = w.Text1->receivedCount();
+        QVERIFY(received >= 50);
+
+        // Set with a new watch: what was received before it is taken first,
+        // under the old watch, which shows none of it.
+        w.Text3->setText(QStringLiteral("Q0XYZ"));
+        w.Command3D1->click();
+        const qsizetype taken = got.texts.size();
+        QVERIFY2(quint64(taken + states.size()) >= received,
+                 qPrintable(
+                     QStringLiteral("%1 + %2 of %3").arg(taken).arg(states.size()).arg(received)));
+        QCOMPARE(w.Text2->text(), QByteArray());
+
+        QTRY_COMPARE_WITH_TIMEOUT(got.texts.size(), count, 30000);
+        QByteArray shown;
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(got.texts[i], lines[i].chopped(1));
+            if (i >= taken && lines[i].contains("Q0XYZ"))
+                shown += lines[i];
+        }
+        QCOMPARE(w.Text2->text(), shown);
+        QCOMPARE(w.Text4->text(), shown);
+    }
+
     void twoClientsWatchingDifferentStringsEachGetEveryUpdate() {
         HostLinkFixture f;
         QProcess* host = f.startHost({"--stdin"});

@@ -238,6 +238,92 @@ private slots:
         backlog.setWake({});
     }
 
+    // With a screen, updates of its item that it refuses wait untold until
+    // one it wants comes, until kLazyBytes of them wait, or until the first
+    // has waited kLazyMs; updates of other items, and the server's leaving,
+    // are told of at once. The taker still takes every one, in order.
+    void backlogScreenDecidesWhenToTell_data() {
+        QTest::addColumn<QByteArrayList>("pushes"); // "item:text", or "left"
+        QTest::addColumn<qint64>("after");          // ms after the first push
+        QTest::addColumn<bool>("told");
+        const QByteArray big(int(UpdateBacklog::kLazyBytes), 'm');
+        QTest::newRow("misses alone wait")
+            << QByteArrayList{"txtDDE:miss", "txtDDE:miss"} << qint64(0) << false;
+        QTest::newRow("misses wait a little less than the limit")
+            << QByteArrayList{"txtDDE:miss"} << UpdateBacklog::kLazyMs - 1 << false;
+        QTest::newRow("misses are told of in the end")
+            << QByteArrayList{"txtDDE:miss"} << UpdateBacklog::kLazyMs << true;
+        QTest::newRow("a hit brings the misses before it")
+            << QByteArrayList{"txtDDE:miss", "txtDDE:hit"} << qint64(0) << true;
+        QTest::newRow("a megabyte of misses")
+            << QByteArrayList{"txtDDE:" + big} << qint64(0) << true;
+        QTest::newRow("another item")
+            << QByteArrayList{"txtDDE:miss", "status:up"} << qint64(0) << true;
+        QTest::newRow("the server left")
+            << QByteArrayList{"txtDDE:miss", "left"} << qint64(0) << true;
+    }
+    void backlogScreenDecidesWhenToTell() {
+        QFETCH(QByteArrayList, pushes);
+        QFETCH(qint64, after);
+        QFETCH(bool, told);
+        UpdateBacklog backlog;
+        int wakes = 0;
+        backlog.setWake([&] { ++wakes; });
+        backlog.setScreen(std::make_shared<const UpdateScreen>(
+            UpdateScreen{"txtDDE", [](QByteArrayView data) { return data.contains("hit"); }}));
+        const qint64 start = 5000;
+        quint64 sequence = 0;
+        for (const QByteArray& p : pushes) {
+            const qsizetype colon = p.indexOf(':');
+            BacklogEntry e =
+                p == "left" ? BacklogEntry{BacklogEntry::ServerLeft, {}, 0, {}}
+                            : BacklogEntry{BacklogEntry::Update, QString::fromLatin1(p.left(colon)),
+                                           ++sequence, p.mid(colon + 1)};
+            QVERIFY(backlog.push(std::move(e), start));
+        }
+        QCOMPARE(backlog.untold(start + after), told);
+        QCOMPARE(backlog.tell(start + after), told);
+        QCOMPARE(wakes, told ? 1 : 0);
+        if (!told)
+            QCOMPARE(backlog.tellDeadline(), std::optional<qint64>(start + UpdateBacklog::kLazyMs));
+        // Told or not, the taker that comes takes everything, in order.
+        const std::vector<BacklogEntry> all = backlog.take(100, nullptr);
+        QCOMPARE(all.size(), std::size_t(pushes.size()));
+        for (std::size_t i = 0; i + 1 < all.size(); ++i)
+            QVERIFY(all[i].kind == BacklogEntry::ServerLeft || all[i].sequence == i + 1);
+        QVERIFY(!backlog.tellDeadline());
+        backlog.setWake({});
+    }
+
+    // A new screen tells the taker of what waits, since that was screened
+    // for the watch before; so does an update screened while the screen was
+    // being replaced.
+    void backlogNewScreenTellsOfWhatWaits() {
+        UpdateBacklog backlog;
+        int wakes = 0;
+        backlog.setWake([&] { ++wakes; });
+        auto none = std::make_shared<const UpdateScreen>(
+            UpdateScreen{"txtDDE", [](QByteArrayView) { return false; }});
+        backlog.setScreen(none);
+        QCOMPARE(wakes, 0); // nothing waits
+        QVERIFY(backlog.push({BacklogEntry::Update, "txtDDE", 1, "a"}));
+        QVERIFY(!backlog.untold());
+        backlog.setScreen(none);
+        QCOMPARE(wakes, 1);
+        QCOMPARE(backlog.take(10, nullptr).size(), std::size_t(1));
+
+        // The screen is asked outside the backlog's lock: here it is
+        // replaced while it is asked, so its answer is stale.
+        backlog.setScreen(
+            std::make_shared<const UpdateScreen>(UpdateScreen{"txtDDE", [&](QByteArrayView) {
+                                                                  backlog.setScreen(none);
+                                                                  return false;
+                                                              }}));
+        QVERIFY(backlog.push({BacklogEntry::Update, "txtDDE", 2, "b"}));
+        QVERIFY(backlog.untold());
+        backlog.setWake({});
+    }
+
     // A client that answers each ping it is sent never falls behind, and
     // never has much more than a ping's worth on its way.
     void aClientThatAnswersIsNeverCutOff() {

@@ -2,6 +2,7 @@
 
 #include "monitor/core/viewcap.h"
 #include "monitor/core/watchfilter_blocks.h"
+#include "monitor/core/watchscreen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -295,14 +296,10 @@ const QByteArray* WatchFilter::FilterArrival(const QByteArray& arrival, const QB
         return nullptr;
     if (!matcher_.isFor(match_, watchText))
         prepareWatch(watchText);
-    // On the text as it arrived (before NULs go). The host's port character
-    // is no part of the monitor text: a callsign right after it still stands
-    // as a whole callsign, and a pattern's ^ stands before the text, not the
-    // port. Exact mode tests the whole arrival, port character included.
+    // On the text as it arrived (before NULs go).
     const bool dropFirst = monitorDdeMode == QLatin1String("TRUE");
-    const qsizetype searchFrom =
-        match_ != WatchMatch::Exact && dropFirst && !arrival.isEmpty() ? 1 : 0;
-    const QByteArrayView searched = QByteArrayView(arrival).sliced(searchFrom);
+    const QByteArrayView searched = searchedPart(arrival, match_, monitorDdeMode);
+    const qsizetype searchFrom = arrival.size() - searched.size();
     const MatchResult result = matcher_.find(searched);
     highlights_.clear();
     if (result == MatchResult::Limit)

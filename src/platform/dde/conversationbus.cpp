@@ -333,7 +333,7 @@ void ConversationBus::pushWaiting() {
     while (!waiting_.empty()) {
         const bool update = waiting_.front().kind == BacklogEntry::Update;
         const qsizetype bytes = waiting_.front().data.size();
-        if (!backlog_->push(std::move(waiting_.front())))
+        if (!backlog_->push(std::move(waiting_.front()), clock_.elapsed()))
             return;
         readBytesSinceTold_ += bytes;
         if (update)
@@ -352,7 +352,7 @@ void ConversationBus::dispatch() {
 // The taker is told of every read that brought updates; then the socket
 // may rest (ReadPacer).
 void ConversationBus::tellTaker(qint64 now, int read) {
-    backlog_->tell();
+    backlog_->tell(now);
     if (read == 0)
         return;
     const qint64 rest = pacer_.read(now, read, readBytesSinceTold_);
@@ -365,6 +365,8 @@ void ConversationBus::tellTaker(qint64 now, int read) {
 
 int ConversationBus::pollTimeout(qint64 now) const {
     std::optional<qint64> due = restUntil_;
+    if (const auto tell = backlog_->tellDeadline(); tell && (!due || *tell < *due))
+        due = tell;
     for (const Pending& p : pending_)
         if (!due || p.deadline < *due)
             due = p.deadline;

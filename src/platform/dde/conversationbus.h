@@ -6,7 +6,8 @@
 // waking up for it. This thread takes each update out of its message at
 // once (no QDBusMessage, no QVariant, no event per message) into the
 // UpdateBacklog, and tells the thread that takes from the backlog once per
-// read. In a busy spell it leaves the socket unread for a while after each
+// read, if the read brought an update that thread wants now (the backlog's
+// screen). In a busy spell it leaves the socket unread for a while after each
 // read (ReadPacer), so that both threads wake once per batch of updates,
 // not once per update; a quiet channel's updates are each read at once.
 //

@@ -286,6 +286,12 @@ void DdeClient::takeReceived() {
         armGapTimer();
 }
 
+void DdeClient::setScreen(const QString& item, std::function<bool(QByteArrayView)> wanted) {
+    backlog_->setScreen(
+        wanted ? std::make_shared<const UpdateScreen>(UpdateScreen{item, std::move(wanted)})
+               : nullptr);
+}
+
 bool DdeClient::drainBatch(std::size_t max) {
     draining_ = true;
     bool refill = false;

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace platform::dde {
@@ -56,6 +57,10 @@ public:
     // Hands on, now, every update taken off the bus so far: what comes
     // after this call was received after it. Not while open() is under way.
     void takeReceived();
+    // Updates of item that wanted refuses are handed on only with the next
+    // one it takes, or a little later (UpdateBacklog's screen); none: every
+    // update comes at once. wanted is called on the receiving thread.
+    void setScreen(const QString& item, std::function<bool(QByteArrayView)> wanted);
 
 signals:
     // One update of an advised item, in order.

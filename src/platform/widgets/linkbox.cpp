@@ -43,6 +43,13 @@ void LinkBox::takeReceived() {
         client_->takeReceived();
 }
 
+void LinkBox::setScreen(std::function<bool(QByteArrayView)> wanted) {
+    screen_ = std::move(wanted);
+    for (dde::DdeClient* client : {client_, attempt_})
+        if (client)
+            client->setScreen(linkedItem_, screen_);
+}
+
 quint64 LinkBox::receivedCount() const {
     return client_ ? client_->receivedCount() : 0;
 }
@@ -70,6 +77,7 @@ dde::DdeClient* LinkBox::newClient() {
                 else if (!statusItem.isEmpty() && from == statusItem)
                     emit hostStatus(text);
             });
+    client->setScreen(item, screen_);
     connect(client, &dde::DdeClient::terminated, this, &LinkBox::lost);
     connect(client, &dde::DdeClient::status, this, &LinkBox::status);
     return client;

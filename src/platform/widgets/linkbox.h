@@ -23,6 +23,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QDBusServiceWatcher;
 
@@ -64,6 +65,12 @@ public:
     void takeReceived();
     // Updates received on the open link so far, arrived or not yet.
     quint64 receivedCount() const;
+    // Which updates the box's owner may act on, asked on the thread that
+    // receives them, on this link and every later one. Those it refuses
+    // still arrive, each in its place, but only with the next one it takes,
+    // or after a while: the owner is not woken for each. None: every update
+    // arrives at once.
+    void setScreen(std::function<bool(QByteArrayView)> wanted);
 
 signals:
     void changed();
@@ -92,6 +99,7 @@ private:
     QString topic_;
     QString item_;
     QString statusItem_;
+    std::function<bool(QByteArrayView)> screen_;
     QString linkedTopic_; // topic and item of the open link, kept for relinking
     QString linkedItem_;
     int mode_ = LinkNone;
