@@ -79,7 +79,7 @@ private slots:
         filter.setMatch(mode);
         if (!watch.isEmpty() && !filter.prepareWatch(watch).isEmpty())
             watch.clear(); // refused at Set: nothing is watched
-        QCOMPARE(filter.FilterArrival(arrival, watch, ddeMode).has_value(), shown);
+        QCOMPARE(filter.FilterArrival(arrival, watch, ddeMode) != nullptr, shown);
         QCOMPARE(monitor::watchScreen(mode, watch, ddeMode)(arrival), screen);
     }
 
