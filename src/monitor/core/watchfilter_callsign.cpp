@@ -77,8 +77,7 @@ public:
           last_(callsign.back()) {}
 
     // The next whole callsign that starts at or after from, or nullptr.
-    // Aligned as nextCandidate below is, for the same reason.
-    [[gnu::aligned(64)]] const char* next(const char* from) const {
+    const char* next(const char* from) const {
         if (length_ == 0 || end_ - from < length_)
             return nullptr;
         // Every start at which the whole callsign still fits.
