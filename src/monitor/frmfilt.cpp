@@ -96,7 +96,7 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     setTabOrder(Command3D7, Text3);
     Text3->setFocus();
 
-    connect(Text1, &platform::LinkBox::changed, this, &frmfilt::FilterArrival);
+    Text1->setChangeHandler([this] { FilterArrival(); });
     connect(Text1, &platform::LinkBox::linkClosed, this, [this] {
         sourceWatch.linkClosed();
         setLinkLost(true);
@@ -118,7 +118,9 @@ frmfilt::frmfilt(QWidget* parent) : QWidget(parent) {
     outer_ = new OuterGeometry(this);
 }
 
-frmfilt::~frmfilt() = default;
+frmfilt::~frmfilt() {
+    Text1->setChangeHandler({}); // the box outlives this part of the window
+}
 
 bool frmfilt::load() {
     setCaption(kCaption);

@@ -297,8 +297,8 @@ const QByteArray* WatchFilter::FilterArrival(const QByteArray& arrival, const QB
     if (!matcher_.isFor(match_, watchText))
         prepareWatch(watchText);
     // On the text as it arrived (before NULs go).
-    const bool dropFirst = monitorDdeMode == QLatin1String("TRUE");
-    const QByteArrayView searched = searchedPart(arrival, match_, monitorDdeMode);
+    const bool dropFirst = hasPortCharacter(monitorDdeMode);
+    const QByteArrayView searched = searchedPart(arrival, match_, dropFirst);
     const qsizetype searchFrom = arrival.size() - searched.size();
     const MatchResult result = matcher_.find(searched);
     highlights_.clear();

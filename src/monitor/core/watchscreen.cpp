@@ -5,11 +5,13 @@
 
 namespace monitor {
 
-QByteArrayView searchedPart(QByteArrayView arrival, WatchMatch mode,
-                            const QString& monitorDdeMode) {
-    const bool portCharacter = monitorDdeMode == QLatin1String("TRUE");
+QByteArrayView searchedPart(QByteArrayView arrival, WatchMatch mode, bool portCharacter) {
     return mode != WatchMatch::Exact && portCharacter && !arrival.isEmpty() ? arrival.sliced(1)
                                                                             : arrival;
+}
+
+bool hasPortCharacter(const QString& monitorDdeMode) {
+    return monitorDdeMode == QLatin1String("TRUE");
 }
 
 std::function<bool(QByteArrayView)> watchScreen(WatchMatch mode, const QByteArray& watchText,
@@ -21,8 +23,8 @@ std::function<bool(QByteArrayView)> watchScreen(WatchMatch mode, const QByteArra
     auto screen = std::make_shared<Screen>();
     if (watchText.isEmpty() || !screen->matcher.prepare(mode, watchText).isEmpty())
         return [](QByteArrayView) { return false; }; // FilterArrival shows nothing either
-    return [screen, mode, monitorDdeMode](QByteArrayView arrival) {
-        const QByteArrayView searched = searchedPart(arrival, mode, monitorDdeMode);
+    return [screen, mode, port = hasPortCharacter(monitorDdeMode)](QByteArrayView arrival) {
+        const QByteArrayView searched = searchedPart(arrival, mode, port);
         const std::lock_guard lock(screen->mutex);
         return screen->matcher.find(searched) != MatchResult::Miss;
     };

@@ -15,10 +15,13 @@
 namespace monitor {
 
 // The part of an arrival the watch is looked for in. The host's port
-// character is no part of the monitor text: a callsign right after it still
-// stands as a whole callsign, and a pattern's ^ stands before the text, not
-// the port. Exact mode tests the whole arrival, port character included.
-QByteArrayView searchedPart(QByteArrayView arrival, WatchMatch mode, const QString& monitorDdeMode);
+// character (portCharacter: the host's monitor mode says there is one) is no
+// part of the monitor text: a callsign right after it still stands as a
+// whole callsign, and a pattern's ^ stands before the text, not the port.
+// Exact mode tests the whole arrival, port character included.
+QByteArrayView searchedPart(QByteArrayView arrival, WatchMatch mode, bool portCharacter);
+// Whether the host's monitor mode puts a port character first.
+bool hasPortCharacter(const QString& monitorDdeMode);
 
 // True for an arrival that may be shown under the watch; safe to call from
 // any thread, one call at a time or several. No watch: none may be shown.

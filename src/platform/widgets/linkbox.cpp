@@ -35,6 +35,8 @@ LinkBox::~LinkBox() = default;
 
 void LinkBox::setText(const QByteArray& text) {
     text_ = text;
+    if (changeHandler_)
+        changeHandler_();
     emit changed();
 }
 

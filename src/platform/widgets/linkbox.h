@@ -44,6 +44,10 @@ public:
 
     const QByteArray& text() const { return text_; }
     void setText(const QByteArray& text);
+    // The box's owner's handler of each change, called before changed() is
+    // emitted: a plain call, where a connection costs about as much as the
+    // owner's own work on an arrival.
+    void setChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
 
     QString linkTopic() const { return topic_; }
     void setLinkTopic(const QString& topic) { topic_ = topic; }
@@ -96,6 +100,7 @@ private:
     void adviseStatus();
 
     QByteArray text_;
+    std::function<void()> changeHandler_;
     QString topic_;
     QString item_;
     QString statusItem_;
