@@ -149,7 +149,7 @@ void keepLineEndState(const char* begin, const char* end, const char* droppedLf,
 char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* out) {
     Pass s{begin, end, out};
     const char* droppedLf = dropPendingLf(s.p, end, st);
-    if (st.LastChar.size() == 1 && st.LastChar[0] == CR)
+    if (st.LastChar.size() == 1 && st.LastChar.at(0) == CR)
         completeCr(s);
     while (s.p != s.end) {
         lineends::takeBlocks(s);
