@@ -124,7 +124,8 @@ __attribute__((target("ssse3"), aligned(64))) void expandBlocksSsse3(Pass& s) {
 // deposited in turn, then gathered where they are present. After the last
 // whole block, the rest is taken the same way with masked loads and stores,
 // so that a short arrival needs no byte-wise pass.
-#define SKIMBREL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")))
+#define SKIMBREL_AVX512                                                                            \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
 // Aligned as the callsign scan is: its speed then does not depend on where
 // the linker puts it.
 #define SKIMBREL_ALIGNED __attribute__((aligned(64)))
@@ -148,6 +149,23 @@ SKIMBREL_AVX512 __m512i upperHalf(__m512i v) {
     return _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0xEE);
 }
 
+// Where each byte of a block goes to stand one place on: the one before it.
+constexpr auto kOneOn = [] {
+    std::array<uint8_t, 64> a{};
+    for (int i = 1; i < 64; ++i)
+        a[i] = uint8_t(i - 1);
+    return a;
+}();
+
+// The bytes before those of v (read from p), where mask is set: read from
+// memory, but before the first block v's own bytes one place on, so that
+// nothing before the text is read; the first of them counts as no CR.
+SKIMBREL_AVX512 __m512i bytesBefore(__m512i v, const char* p, const char* start, uint64_t mask) {
+    if (p == start)
+        return _mm512_maskz_permutexvar_epi8(mask & ~1ull, _mm512_loadu_si512(kOneOn.data()), v);
+    return _mm512_maskz_loadu_epi8(mask, p - 1);
+}
+
 // The line ends are told apart in mask registers, from the bytes before and
 // after each read as blocks of their own: moves between those and general
 // registers are slow, and no state passes from one block to the next.
@@ -159,13 +177,10 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
     const char* const start = p;
     const char* const end = s.end;
     char* out = s.out;
-    // The byte before the first counts as no CR: an LF there is a lone one.
-    const uint64_t first = ~1ull;
     for (; end - p > 64; p += 64) {
         const __m512i v = _mm512_loadu_si512(p);
         const __m512i next = _mm512_loadu_si512(p + 1);
-        const __m512i prev =
-            p != start ? _mm512_loadu_si512(p - 1) : _mm512_maskz_loadu_epi8(first, p - 1);
+        const __m512i prev = bytesBefore(v, p, start, ~0ull);
         const __mmask64 cr = _mm512_cmpeq_epi8_mask(v, crs);
         const __mmask64 stop =
             _kor_mask64(_mm512_testn_epi8_mask(v, v), _mm512_mask_cmpeq_epi8_mask(cr, next, nuls));
@@ -195,7 +210,7 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
     const __m512i v = _mm512_maskz_loadu_epi8(valid, p);
     if (count > 0 && !_mm512_mask_testn_epi8_mask(valid, v, v)) {
         const __m512i next = _mm512_maskz_loadu_epi8(valid >> 1, p + 1);
-        const __m512i prev = _mm512_maskz_loadu_epi8(p != start ? valid : valid & first, p - 1);
+        const __m512i prev = bytesBefore(v, p, start, valid);
         const __mmask64 cr = _mm512_mask_cmpeq_epi8_mask(valid, v, crs);
         const __mmask64 loneLf =
             _mm512_mask_cmpneq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(valid, v, lfs), prev, crs);
@@ -224,8 +239,9 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
 LineEndCode bestCode() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
-        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt"))
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+        __builtin_cpu_supports("popcnt"))
         return LineEndCode::Avx512;
     if (__builtin_cpu_supports("ssse3"))
         return LineEndCode::Ssse3;
