@@ -149,7 +149,7 @@ void keepLineEndState(const char* begin, const char* end, const char* droppedLf,
 char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* out) {
     Pass s{begin, end, out};
     const char* droppedLf = dropPendingLf(s.p, end, st);
-    if (st.LastChar.size() == 1 && st.LastChar[0] == CR)
+    if (st.LastChar.size() == 1 && st.LastChar.at(0) == CR)
         completeCr(s);
     while (s.p != s.end) {
         lineends::takeBlocks(s);
@@ -167,14 +167,14 @@ char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* 
 // larger than needed is let go, so that a huge output is not kept for long.
 constexpr qsizetype kKeptBuffer = 64 * 1024;
 
-void normalise(const char* p, const char* end, LineEndState& st, QByteArray& out) {
+inline void normalise(const char* p, const char* end, LineEndState& st, QByteArray& out) {
     const qsizetype room = 2 * (end - p) + 1;
     if (out.isDetached() && out.capacity() >= room &&
         (out.capacity() <= kKeptBuffer || room > kKeptBuffer))
         out.resize(room);
     else
         out = QByteArray(room, Qt::Uninitialized);
-    out.truncate(normaliseInto(p, end, st, out.data()) - out.constData());
+    out.resize(normaliseInto(p, end, st, out.data()) - out.constData());
 }
 
 // Where a tail of the input starts whose output alone is at least needed
@@ -210,7 +210,7 @@ LineEndState stateBefore(const char* from) {
     return {QByteArray(1, prev[-1]), false};
 }
 
-void normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded, QByteArray& out) {
+inline void normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded, QByteArray& out) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* from = tailNeeded > 0 ? tailStart(begin, end, tailNeeded) : nullptr;

@@ -124,7 +124,8 @@ __attribute__((target("ssse3"), aligned(64))) void expandBlocksSsse3(Pass& s) {
 // deposited in turn, then gathered where they are present. After the last
 // whole block, the rest is taken the same way with masked loads and stores,
 // so that a short arrival needs no byte-wise pass.
-#define SKIMBREL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")))
+#define SKIMBREL_AVX512                                                                            \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
 // Aligned as the callsign scan is: its speed then does not depend on where
 // the linker puts it.
 #define SKIMBREL_ALIGNED __attribute__((aligned(64)))
@@ -148,45 +149,73 @@ SKIMBREL_AVX512 __m512i upperHalf(__m512i v) {
     return _mm512_maskz_shuffle_i64x2(0xFF, v, v, 0xEE);
 }
 
+// Where each byte of a block goes to stand one place on: the one before it.
+constexpr auto kOneOn = [] {
+    std::array<uint8_t, 64> a{};
+    for (int i = 1; i < 64; ++i)
+        a[i] = uint8_t(i - 1);
+    return a;
+}();
+
+// The bytes before those of v (read from p), where mask is set: read from
+// memory, but before the first block v's own bytes one place on, so that
+// nothing before the text is read; the first of them counts as no CR.
+SKIMBREL_AVX512 __m512i bytesBefore(__m512i v, const char* p, const char* start, uint64_t mask) {
+    if (p == start)
+        return _mm512_maskz_permutexvar_epi8(mask & ~1ull, _mm512_loadu_si512(kOneOn.data()), v);
+    return _mm512_maskz_loadu_epi8(mask, p - 1);
+}
+
+// The line ends are told apart in mask registers, from the bytes before and
+// after each read as blocks of their own: moves between those and general
+// registers are slow, and no state passes from one block to the next.
 SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
     const __m512i crs = _mm512_set1_epi8(CR);
     const __m512i lfs = _mm512_set1_epi8(LF);
-    uint64_t prevCr = 0;
+    const __m512i nuls = _mm512_setzero_si512();
     const char* p = s.p;
+    const char* const start = p;
     const char* const end = s.end;
     char* out = s.out;
-    bool nulMet = false;
     for (; end - p > 64; p += 64) {
         const __m512i v = _mm512_loadu_si512(p);
-        const uint64_t nul = _mm512_testn_epi8_mask(v, v);
-        const uint64_t cr = _mm512_cmpeq_epi8_mask(v, crs);
-        const uint64_t lf = _mm512_cmpeq_epi8_mask(v, lfs);
-        const char next = p[64];
-        if (nul | ((cr >> 63) & uint64_t(next == '\0'))) {
-            nulMet = true;
-            break;
+        const __m512i next = _mm512_loadu_si512(p + 1);
+        const __m512i prev = bytesBefore(v, p, start, ~0ull);
+        const __mmask64 cr = _mm512_cmpeq_epi8_mask(v, crs);
+        const __mmask64 stop =
+            _kor_mask64(_mm512_testn_epi8_mask(v, v), _mm512_mask_cmpeq_epi8_mask(cr, next, nuls));
+        if (!_kortestz_mask64_u8(stop, stop)) {
+            if (p != start && p[-1] == CR && *p == LF)
+                *out++ = *p++; // the LF of the CR that ended the last block
+            s.p = p;
+            s.out = out;
+            return;
         }
-        const uint64_t loneLf = lf & ~((cr << 1) | prevCr);
-        const uint64_t loneCr = cr & ~((lf >> 1) | (uint64_t(next == LF) << 63));
-        const uint64_t lone = loneLf | loneCr;
+        const __mmask64 loneLf =
+            _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(v, lfs), prev, crs);
+        const __mmask64 loneCr = _mm512_mask_cmpneq_epi8_mask(cr, next, lfs);
+        const uint64_t lone = _cvtmask64_u64(_kor_mask64(loneLf, loneCr));
         const __m512i w = _mm512_mask_blend_epi8(loneLf, v, crs);
         unsigned n = 0;
         _mm512_storeu_si512(out, expandHalf(w, uint32_t(lone), 32, n));
         out += n;
         _mm512_storeu_si512(out, expandHalf(upperHalf(w), uint32_t(lone >> 32), 32, n));
         out += n;
-        prevCr = (cr >> 63) & uint64_t(next == LF);
     }
     // The rest in one masked block, without a branch on its length: a CR
-    // at the very end is a lone one, and the text then ends on a CR.
+    // at the very end has no byte after it and is a lone one, and the text
+    // then ends on a CR.
     const unsigned count = unsigned(end - p);
     const uint64_t valid = _bzhi_u64(~0ull, count);
     const __m512i v = _mm512_maskz_loadu_epi8(valid, p);
-    if (!nulMet && count > 0 && !_mm512_mask_testn_epi8_mask(valid, v, v)) {
-        const uint64_t cr = _mm512_mask_cmpeq_epi8_mask(valid, v, crs);
-        const uint64_t lf = _mm512_mask_cmpeq_epi8_mask(valid, v, lfs);
-        const uint64_t loneLf = lf & ~((cr << 1) | prevCr);
-        const uint64_t lone = loneLf | (cr & ~(lf >> 1));
+    if (count > 0 && !_mm512_mask_testn_epi8_mask(valid, v, v)) {
+        const __m512i next = _mm512_maskz_loadu_epi8(valid >> 1, p + 1);
+        const __m512i prev = bytesBefore(v, p, start, valid);
+        const __mmask64 cr = _mm512_mask_cmpeq_epi8_mask(valid, v, crs);
+        const __mmask64 loneLf =
+            _mm512_mask_cmpneq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(valid, v, lfs), prev, crs);
+        const __mmask64 loneCr = _mm512_mask_cmpneq_epi8_mask(cr, next, lfs);
+        const uint64_t lone = _cvtmask64_u64(_kor_mask64(loneLf, loneCr));
         const __m512i w = _mm512_mask_blend_epi8(loneLf, v, crs);
         const unsigned lowCount = count < 32 ? count : 32;
         unsigned n = 0;
@@ -196,14 +225,10 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
         const __m512i high = expandHalf(upperHalf(w), uint32_t(lone >> 32), count - lowCount, n);
         _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), high);
         out += n;
-        s.endsOnCr = (cr >> (count - 1)) & 1;
-        prevCr = 0;
+        s.endsOnCr = end[-1] == CR;
         p = end;
-    }
-    if (prevCr) {
-        // The block ended on a CR whose LF (checked) starts the next one.
-        *out++ = LF;
-        ++p;
+    } else if (p != start && p != end && p[-1] == CR && *p == LF) {
+        *out++ = *p++; // the LF of the CR that ended the last block
     }
     s.p = p;
     s.out = out;
@@ -214,8 +239,9 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
 LineEndCode bestCode() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
-        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt"))
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+        __builtin_cpu_supports("popcnt"))
         return LineEndCode::Avx512;
     if (__builtin_cpu_supports("ssse3"))
         return LineEndCode::Ssse3;

@@ -65,30 +65,42 @@ QString WatchPattern::compile(QByteArrayView pattern) {
     return {};
 }
 
-MatchResult WatchPattern::search(QByteArrayView text, qsizetype start, ByteRange& match) const {
-    if (!compiled_)
-        return MatchResult::Miss;
-    const Compiled& c = *compiled_;
-    const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data() ? text.data() : "");
-    const int rc = c.jit ? pcre2_jit_match(c.code, subject, PCRE2_SIZE(text.size()),
-                                           PCRE2_SIZE(start), 0, c.data, c.context)
-                         : pcre2_match(c.code, subject, PCRE2_SIZE(text.size()), PCRE2_SIZE(start),
-                                       0, c.data, c.context);
-    if (rc >= 0) {
-        const PCRE2_SIZE* v = pcre2_get_ovector_pointer(c.data);
-        // \K in a lookahead can put the end before the start.
-        match = {qsizetype(v[0]), v[1] > v[0] ? qsizetype(v[1] - v[0]) : 0};
+namespace {
+// Every failure but no match (the limits, the JIT's stack, memory) ended the
+// search before it was done.
+MatchResult resultOf(int rc) {
+    if (rc >= 0)
         return MatchResult::Hit;
-    }
-    // Every other failure (the limits, the JIT's stack, memory) ended the
-    // search before it was done.
     return rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL ? MatchResult::Miss
                                                                   : MatchResult::Limit;
 }
+} // namespace
 
+int WatchPattern::run(QByteArrayView text, qsizetype start) const {
+    const Compiled& c = *compiled_;
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data() ? text.data() : "");
+    return c.jit ? pcre2_jit_match(c.code, subject, PCRE2_SIZE(text.size()), PCRE2_SIZE(start), 0,
+                                   c.data, c.context)
+                 : pcre2_match(c.code, subject, PCRE2_SIZE(text.size()), PCRE2_SIZE(start), 0,
+                               c.data, c.context);
+}
+
+MatchResult WatchPattern::search(QByteArrayView text, qsizetype start, ByteRange& match) const {
+    if (!compiled_)
+        return MatchResult::Miss;
+    const MatchResult r = resultOf(run(text, start));
+    if (r == MatchResult::Hit) {
+        const PCRE2_SIZE* v = pcre2_get_ovector_pointer(compiled_->data);
+        // \K in a lookahead can put the end before the start.
+        match = {qsizetype(v[0]), v[1] > v[0] ? qsizetype(v[1] - v[0]) : 0};
+    }
+    return r;
+}
+
+// Whether there is a match is all that is asked of most arrivals: where it
+// lies is not read.
 MatchResult WatchPattern::find(QByteArrayView text) const {
-    ByteRange m;
-    return search(text, 0, m);
+    return compiled_ ? resultOf(run(text, 0)) : MatchResult::Miss;
 }
 
 MatchResult WatchPattern::findAll(QByteArrayView text, QList<ByteRange>& found,

@@ -42,6 +42,8 @@ public:
 
 private:
     struct Compiled;
+    // PCRE2's answer for a search from start (compiled only).
+    int run(QByteArrayView text, qsizetype start) const;
     // Where the next match at or after start lies; Miss or Limit otherwise.
     MatchResult search(QByteArrayView text, qsizetype start, ByteRange& match) const;
     std::unique_ptr<Compiled> compiled_;
