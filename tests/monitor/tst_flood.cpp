@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <sys/resource.h>
 
 using monitor::frmfilt;
@@ -70,12 +71,16 @@ private slots:
             if (!firstWrong && w.Text1->text() != floodLine(arrived) + '\r')
                 firstWrong = arrived;
         });
+        // Watched before the link opens: the whole flood fits in the link's
+        // backlog, and an edit of the watch first takes what was received
+        // before it, under the watch before (none), so a watch set after
+        // the link could come after every update.
+        w.Text3->setText(QStringLiteral("Q0XYZ"));
+        w.Command3D1->click();
         QElapsedTimer timer;
         timer.start();
         QVERIFY(w.load());
         const long linkedKiB = residentKiB();
-        w.Text3->setText(QStringLiteral("Q0XYZ"));
-        w.Command3D1->click();
 
         // Bounded: a stalled link stops here instead of hanging the suite.
         QTRY_VERIFY_WITH_TIMEOUT(arrived >= count || firstWrong, 240000);
@@ -91,6 +96,48 @@ private slots:
         QVERIFY(w.Text4->text().endsWith(last));
         qInfo("%d updates in %lld ms; resident memory %ld KiB when linked, at most %ld KiB", count,
               timer.elapsed(), linkedKiB, peakResidentKiB());
+    }
+
+    // Each edit of the watch takes what was received so far; updates that
+    // come while it does still reach the window after it, however many
+    // edits fall into the flood.
+    void editsDuringAFloodLoseNoUpdate() {
+        const int count = 100000;
+        HostLinkFixture f;
+        {
+            QFile log(f.dir.filePath("flood.log"));
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            for (int i = 1; i <= count; ++i)
+                log.write(floodLine(i) + "\r\n");
+        }
+        QProcess* host =
+            f.startHost({"--replay", f.dir.filePath("flood.log"), "--rate", "0", "--wait-client"});
+        QVERIFY(host);
+
+        frmfilt w;
+        int arrived = 0;
+        int firstWrong = 0;
+        int edits = 0;
+        connect(w.Text1, &platform::LinkBox::changed, this, [&] {
+            ++arrived;
+            if (!firstWrong && w.Text1->text() != floodLine(arrived) + '\r')
+                firstWrong = arrived;
+        });
+        QVERIFY(w.load());
+        // An edit on every turn of the event loop for the first part of
+        // the flood, then none: what the last edit left must come by itself.
+        QTimer typing;
+        connect(&typing, &QTimer::timeout, this, [&] {
+            if (arrived >= count / 4)
+                typing.stop();
+            w.Text3->setText(edits++ % 2 ? QStringLiteral("Q0XYZ") : QStringLiteral("Q0XY"));
+        });
+        typing.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(arrived >= count || firstWrong, 60000);
+        QCOMPARE(firstWrong, 0);
+        QCOMPARE(arrived, count);
+        QVERIFY(edits > 1);
+        QVERIFY(f.messages.isEmpty());
     }
 };
 

@@ -282,8 +282,13 @@ void DdeClient::takeReceived() {
             break;
         left -= n;
     }
-    if (isLinked())
-        armGapTimer();
+    if (!isLinked())
+        return;
+    // What came meanwhile waits, and its pusher counts on the taker to come
+    // back by itself, as after any batch.
+    if (backlog_->size() > 0)
+        QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
+    armGapTimer();
 }
 
 void DdeClient::setScreen(const QString& item, std::function<bool(QByteArrayView)> wanted) {
