@@ -210,7 +210,8 @@ LineEndState stateBefore(const char* from) {
     return {QByteArray(1, prev[-1]), false};
 }
 
-inline void normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded, QByteArray& out) {
+inline void normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded,
+                          QByteArray& out) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* from = tailNeeded > 0 ? tailStart(begin, end, tailNeeded) : nullptr;
@@ -317,23 +318,26 @@ const QByteArray* WatchFilter::FilterArrival(const QByteArray& arrival, const QB
     }
     const LineEndState before = state_;
     normaliseTail(a, state_, tailNeeded, buffer_);
-    const QByteArray& out = buffer_;
-    // Only what a view can keep is marked: the matches in the part of a
-    // whose output is the last kOutputReplacingView bytes, and those that
-    // begin a little before it, so that a huge arrival costs no more.
+    markMatches(a, searched, searchFrom - (dropFirst ? 1 : 0), before);
+    return &buffer_;
+}
+
+// Only what a view can keep is marked: the matches in the part of a whose
+// output is the last kOutputReplacingView bytes, and those that begin a
+// little before it, so that a huge arrival costs no more. a's place x is
+// x - shift in searched (a match on the port character keeps no byte).
+void WatchFilter::markMatches(QByteArrayView a, QByteArrayView searched, qsizetype shift,
+                              const LineEndState& before) {
     const char* const begin = a.data();
     const char* const tail = tailStart(begin, a.data() + a.size(), kOutputReplacingView);
     const qsizetype t = tail ? tail - begin : 0;
-    // a's place x is x - shift in searched (a match on the port character
-    // keeps no byte).
-    const qsizetype shift = searchFrom - (dropFirst ? 1 : 0);
     constexpr qsizetype kContext = 64;
     QList<ByteRange> found;
     matcher_.findAll(searched, found, t > 0 ? std::max<qsizetype>(0, t - kContext - shift) : 0);
     for (ByteRange& r : found)
         r.start += shift - t; // into the places of the tail
-    highlights_ = outputRanges(a.sliced(t), tail ? stateBefore(tail) : before, found, out.size());
-    return &out;
+    highlights_ =
+        outputRanges(a.sliced(t), tail ? stateBefore(tail) : before, found, buffer_.size());
 }
 
 } // namespace monitor

@@ -70,6 +70,10 @@ public:
     LineEndState& state() { return state_; }
 
 private:
+    // The places of the matches in the output just written (highlights()).
+    void markMatches(QByteArrayView a, QByteArrayView searched, qsizetype shift,
+                     const LineEndState& before);
+
     LineEndState state_;
     WatchMatch match_ = WatchMatch::Exact;
     WatchMatcher matcher_;
