@@ -59,9 +59,11 @@ int MonitorHost::start(const QString& configPath, bool serviceDefault) {
         say(QStringLiteral("cannot serve %1: %2").arg(platform::dde::hostLinkTopic(), error));
         return 1;
     }
-    say(QStringLiteral("serving %1 as %2").arg(platform::dde::hostLinkTopic(), server_.busName()));
     // A host outlives no session: started by the bus, nothing else ends it.
+    // Watched before the host says it serves: whoever waits for that line
+    // may end the bus at once.
     busGone_ = std::make_unique<BusGone>(QDBusConnection::sessionBus());
+    say(QStringLiteral("serving %1 as %2").arg(platform::dde::hostLinkTopic(), server_.busName()));
     connect(busGone_.get(), &BusGone::gone, this, [] {
         say(QStringLiteral("the session bus has gone"));
         QCoreApplication::exit(1);

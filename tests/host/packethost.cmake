@@ -8,6 +8,11 @@ add_test(NAME packethost_ends_with_bus
                  ${PROJECT_SOURCE_DIR}/tests/testbus.conf)
 set_tests_properties(packethost_ends_with_bus PROPERTIES TIMEOUT 120
                      ENVIRONMENT XDG_CONFIG_HOME=${SKIMBREL_TEST_CONFIG_HOME})
+# Its watch on the bus, on a bus daemon of the test's own that it ends.
+skimbrel_add_test(tst_busgone SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_busgone.cpp
+                  LIBS packethost_core)
+target_compile_definitions(
+    tst_busgone PRIVATE SKIMBREL_TEST_BUS_CONFIG="${PROJECT_SOURCE_DIR}/tests/testbus.conf")
 # The reconnect back-off, on the test's own clock.
 skimbrel_add_test(tst_retryschedule SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_retryschedule.cpp
                   LIBS packethost_core)
