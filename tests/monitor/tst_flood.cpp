@@ -38,6 +38,17 @@ long residentKiB() {
     return -1;
 }
 
+// A host that replays count flood lines at full speed once a client links.
+QProcess* startFlood(HostLinkFixture& f, int count) {
+    QFile log(f.dir.filePath("flood.log"));
+    if (!log.open(QIODevice::WriteOnly))
+        return nullptr;
+    for (int i = 1; i <= count; ++i)
+        log.write(floodLine(i) + "\r\n");
+    log.close();
+    return f.startHost({"--replay", f.dir.filePath("flood.log"), "--rate", "0", "--wait-client"});
+}
+
 } // namespace
 
 class TstFlood : public QObject {
@@ -48,14 +59,7 @@ private slots:
     void everyUpdateOfAFloodArrivesOnceAndInOrder() {
         const int count = 300000;
         HostLinkFixture f;
-        {
-            QFile log(f.dir.filePath("flood.log"));
-            QVERIFY(log.open(QIODevice::WriteOnly));
-            for (int i = 1; i <= count; ++i)
-                log.write(floodLine(i) + "\r\n");
-        }
-        QProcess* host =
-            f.startHost({"--replay", f.dir.filePath("flood.log"), "--rate", "0", "--wait-client"});
+        QProcess* host = startFlood(f, count);
         QVERIFY(host);
 
         frmfilt w;
@@ -104,14 +108,7 @@ private slots:
     void editsDuringAFloodLoseNoUpdate() {
         const int count = 100000;
         HostLinkFixture f;
-        {
-            QFile log(f.dir.filePath("flood.log"));
-            QVERIFY(log.open(QIODevice::WriteOnly));
-            for (int i = 1; i <= count; ++i)
-                log.write(floodLine(i) + "\r\n");
-        }
-        QProcess* host =
-            f.startHost({"--replay", f.dir.filePath("flood.log"), "--rate", "0", "--wait-client"});
+        QProcess* host = startFlood(f, count);
         QVERIFY(host);
 
         frmfilt w;

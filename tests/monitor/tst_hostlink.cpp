@@ -29,6 +29,23 @@ void watchFor(frmfilt& w, const QString& text) {
     w.Command3D1->click();
 }
 
+// Writes lines (CR LF each) to the host as one burst, then waits, with the
+// window's thread doing nothing, until some of it is received off the bus
+// but not yet taken; returns how many updates that is.
+quint64 sendBurstUntaken(QProcess* host, frmfilt& w, const QList<QByteArray>& lines) {
+    QByteArray burst;
+    for (const QByteArray& line : lines)
+        burst += line.chopped(2) + "\n";
+    host->write(burst);
+    if (!host->waitForBytesWritten(10000))
+        return 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (w.Text1->receivedCount() < 50 && waited.elapsed() < 20000)
+        QThread::msleep(1);
+    return w.Text1->receivedCount();
+}
+
 // Every text Text1 takes, in order.
 struct Arrivals {
     explicit Arrivals(frmfilt& w) {
@@ -158,21 +175,10 @@ private slots:
         QSignalSpy states(w.Text1, &platform::LinkBox::hostStatus);
         QVERIFY(w.load());
         watchFor(w, "Q0XYZ");
-        QByteArray burst;
         QList<QByteArray> lines;
-        for (int i = 1; i <= count; ++i) {
+        for (int i = 1; i <= count; ++i)
             lines.append("Fm Q0XYZ #" + QByteArray::number(i) + "\r\n");
-            burst += "Fm Q0XYZ #" + QByteArray::number(i) + "\n";
-        }
-        host->write(burst);
-        QVERIFY(host->waitForBytesWritten(10000));
-        // The window's thread does nothing meanwhile: what came is received
-        // off the bus, not yet taken.
-        QElapsedTimer waited;
-        waited.start();
-        while (w.Text1->receivedCount() < 50 && waited.elapsed() < 20000)
-            QThread::msleep(1);
-        const quint64 received = w.Text1->receivedCount();
+        const quint64 received = sendBurstUntaken(host, w, lines);
         QVERIFY(received >= 50);
         QCOMPARE(got.texts.size(), 0);
 
@@ -205,21 +211,11 @@ private slots:
         QSignalSpy states(w.Text1, &platform::LinkBox::hostStatus);
         QVERIFY(w.load());
         watchFor(w, "NOBODY");
-        QByteArray burst;
         QList<QByteArray> lines;
-        for (int i = 1; i <= count; ++i) {
-            const QByteArray line = "Fm Q" + QByteArray(i % 3 ? "1ABC" : "0XYZ") + " #" +
-                                    QByteArray::number(i) + "\r\n";
-            lines.append(line);
-            burst += line.chopped(2) + "\n";
-        }
-        host->write(burst);
-        QVERIFY(host->waitForBytesWritten(10000));
-        QElapsedTimer waited;
-        waited.start();
-        while (w.Text1->receivedCount() < 50 && waited.elapsed() < 20000)
-            QThread::msleep(1);
-        const quint64 received = w.Text1->receivedCount();
+        for (int i = 1; i <= count; ++i)
+            lines.append("Fm Q" + QByteArray(i % 3 ? "1ABC" : "0XYZ") + " #" +
+                         QByteArray::number(i) + "\r\n");
+        const quint64 received = sendBurstUntaken(host, w, lines);
         QVERIFY(received >= 50);
 
         // Set with a new watch: what was received before it is taken first,
