@@ -34,7 +34,7 @@ bool UpdateBacklog::push(BacklogEntry&& entry, qint64 nowMs) {
     }
     // Outside the lock: the taker is not held up by a long search.
     const bool wanted = !screen || entry.kind != BacklogEntry::Update ||
-                        entry.item != screen->item || !screen->wanted || screen->wanted(entry.data);
+                        entry.item != screen->item || screen->wanted(entry.data);
     std::lock_guard lock(mutex_);
     const std::size_t c = cost(entry);
     if (!entries_.empty() && bytes_ + c > kMaxBytes) {
