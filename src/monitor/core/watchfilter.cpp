@@ -35,11 +35,11 @@ const char* skipNuls(const char* p, const char* end) {
     return p;
 }
 
-void setLastChar(LineEndState& st, char c) {
-    if (st.LastChar.size() == 1)
-        st.LastChar[0] = c; // no new allocation per arrival
-    else
+inline void setLastChar(LineEndState& st, char c) {
+    if (st.LastChar.size() != 1)
         st.LastChar = QByteArray(1, c);
+    else if (st.LastChar.at(0) != c)
+        st.LastChar[0] = c; // no new allocation per arrival
 }
 
 using lineends::Pass;
@@ -169,12 +169,14 @@ constexpr qsizetype kKeptBuffer = 64 * 1024;
 
 inline void normalise(const char* p, const char* end, LineEndState& st, QByteArray& out) {
     const qsizetype room = 2 * (end - p) + 1;
-    if (out.isDetached() && out.capacity() >= room &&
-        (out.capacity() <= kKeptBuffer || room > kKeptBuffer))
-        out.resize(room);
-    else
+    if (!out.isDetached() || out.capacity() < room ||
+        (out.capacity() > kKeptBuffer && room <= kKeptBuffer))
         out = QByteArray(room, Qt::Uninitialized);
-    out.resize(normaliseInto(p, end, st, out.data()) - out.constData());
+    // The pass writes into the capacity the buffer holds, past its size: one
+    // resize then keeps those bytes (a resize within the capacity does not
+    // touch them), instead of one to make room and another to cut.
+    char* const base = out.data();
+    out.resize(normaliseInto(p, end, st, base) - base);
 }
 
 // Where a tail of the input starts whose output alone is at least needed

@@ -129,6 +129,8 @@ __attribute__((target("ssse3"), aligned(64))) void expandBlocksSsse3(Pass& s) {
 // Aligned as the callsign scan is: its speed then does not depend on where
 // the linker puts it.
 #define SKIMBREL_ALIGNED __attribute__((aligned(64)))
+// Inlined into the block loop, so that out stays in a register.
+#define SKIMBREL_INLINE inline __attribute__((always_inline))
 
 constexpr uint64_t kByteSlots = 0x5555555555555555ull; // the byte of each pair
 constexpr uint64_t kLfSlots = 0xAAAAAAAAAAAAAAAAull;   // the LF after it
@@ -166,13 +168,51 @@ SKIMBREL_AVX512 __m512i bytesBefore(__m512i v, const char* p, const char* start,
     return _mm512_maskz_loadu_epi8(mask, p - 1);
 }
 
-// The line ends are told apart in mask registers, from the bytes before and
-// after each read as blocks of their own: moves between those and general
-// registers are slow, and no state passes from one block to the next.
-SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
+// Which bytes of a block are lone line ends, worked out on the bytes
+// themselves: a byte is 0 in endsAt where v holds CR or LF, and 0 in pairs
+// where v starts or ends a CR LF pair. Compares into mask registers are the
+// scarce resource here, so only one pair of tests makes the mask.
+struct BlockLines {
+    __m512i crXor; // v ^ CR: 0 at each CR
+    __mmask64 lone;
+};
+
+SKIMBREL_AVX512 SKIMBREL_INLINE BlockLines loneLineEnds(__m512i v, __m512i prev, __m512i next) {
     const __m512i crs = _mm512_set1_epi8(CR);
     const __m512i lfs = _mm512_set1_epi8(LF);
-    const __m512i nuls = _mm512_setzero_si512();
+    const __m512i crXor = _mm512_xor_si512(v, crs);
+    const __m512i lfXor = _mm512_xor_si512(v, lfs);
+    const __m512i endsAt = _mm512_min_epu8(crXor, lfXor);
+    const __m512i pairs = _mm512_min_epu8(_mm512_or_si512(crXor, _mm512_xor_si512(next, lfs)),
+                                          _mm512_or_si512(_mm512_xor_si512(prev, crs), lfXor));
+    return {crXor,
+            _mm512_mask_test_epi8_mask(_mm512_testn_epi8_mask(endsAt, endsAt), pairs, pairs)};
+}
+
+// The block's bytes with every lone line end made a CR, expanded into the
+// output: each half of 32 bytes goes out as up to 64. Unmasked, each store
+// writes all 64 bytes and the next writes over what is past the half.
+SKIMBREL_AVX512 SKIMBREL_INLINE char* writeBlock(__m512i v, uint64_t lone, unsigned lowCount,
+                                                 unsigned highCount, char* out, bool masked) {
+    const __m512i w = _mm512_mask_blend_epi8(lone, v, _mm512_set1_epi8(CR));
+    unsigned n = 0;
+    const __m512i low = expandHalf(w, uint32_t(lone), lowCount, n);
+    if (masked)
+        _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), low);
+    else
+        _mm512_storeu_si512(out, low);
+    out += n;
+    const __m512i high = expandHalf(upperHalf(w), uint32_t(lone >> 32), highCount, n);
+    if (masked)
+        _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), high);
+    else
+        _mm512_storeu_si512(out, high);
+    return out + n;
+}
+
+// The bytes before and after each block are read as blocks of their own, so
+// that no state passes from one block to the next.
+SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
     const char* p = s.p;
     const char* const start = p;
     const char* const end = s.end;
@@ -181,50 +221,30 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
         const __m512i v = _mm512_loadu_si512(p);
         const __m512i next = _mm512_loadu_si512(p + 1);
         const __m512i prev = bytesBefore(v, p, start, ~0ull);
-        const __mmask64 cr = _mm512_cmpeq_epi8_mask(v, crs);
-        const __mmask64 stop =
-            _kor_mask64(_mm512_testn_epi8_mask(v, v), _mm512_mask_cmpeq_epi8_mask(cr, next, nuls));
-        if (!_kortestz_mask64_u8(stop, stop)) {
+        const BlockLines lines = loneLineEnds(v, prev, next);
+        // 0 at a NUL, and at a CR that a NUL follows.
+        const __m512i stops = _mm512_min_epu8(v, _mm512_or_si512(lines.crXor, next));
+        if (_mm512_testn_epi8_mask(stops, stops)) {
             if (p != start && p[-1] == CR && *p == LF)
                 *out++ = *p++; // the LF of the CR that ended the last block
             s.p = p;
             s.out = out;
             return;
         }
-        const __mmask64 loneLf =
-            _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(v, lfs), prev, crs);
-        const __mmask64 loneCr = _mm512_mask_cmpneq_epi8_mask(cr, next, lfs);
-        const uint64_t lone = _cvtmask64_u64(_kor_mask64(loneLf, loneCr));
-        const __m512i w = _mm512_mask_blend_epi8(loneLf, v, crs);
-        unsigned n = 0;
-        _mm512_storeu_si512(out, expandHalf(w, uint32_t(lone), 32, n));
-        out += n;
-        _mm512_storeu_si512(out, expandHalf(upperHalf(w), uint32_t(lone >> 32), 32, n));
-        out += n;
+        out = writeBlock(v, _cvtmask64_u64(lines.lone), 32, 32, out, false);
     }
     // The rest in one masked block, without a branch on its length: a CR
-    // at the very end has no byte after it and is a lone one, and the text
-    // then ends on a CR.
+    // at the very end has no byte after it (a 0 here) and is a lone one, and
+    // the text then ends on a CR.
     const unsigned count = unsigned(end - p);
     const uint64_t valid = _bzhi_u64(~0ull, count);
     const __m512i v = _mm512_maskz_loadu_epi8(valid, p);
     if (count > 0 && !_mm512_mask_testn_epi8_mask(valid, v, v)) {
         const __m512i next = _mm512_maskz_loadu_epi8(valid >> 1, p + 1);
         const __m512i prev = bytesBefore(v, p, start, valid);
-        const __mmask64 cr = _mm512_mask_cmpeq_epi8_mask(valid, v, crs);
-        const __mmask64 loneLf =
-            _mm512_mask_cmpneq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(valid, v, lfs), prev, crs);
-        const __mmask64 loneCr = _mm512_mask_cmpneq_epi8_mask(cr, next, lfs);
-        const uint64_t lone = _cvtmask64_u64(_kor_mask64(loneLf, loneCr));
-        const __m512i w = _mm512_mask_blend_epi8(loneLf, v, crs);
+        const BlockLines lines = loneLineEnds(v, prev, next);
         const unsigned lowCount = count < 32 ? count : 32;
-        unsigned n = 0;
-        const __m512i low = expandHalf(w, uint32_t(lone), lowCount, n);
-        _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), low);
-        out += n;
-        const __m512i high = expandHalf(upperHalf(w), uint32_t(lone >> 32), count - lowCount, n);
-        _mm512_mask_storeu_epi8(out, _bzhi_u64(~0ull, n), high);
-        out += n;
+        out = writeBlock(v, _cvtmask64_u64(lines.lone), lowCount, count - lowCount, out, true);
         s.endsOnCr = end[-1] == CR;
         p = end;
     } else if (p != start && p != end && p[-1] == CR && *p == LF) {
@@ -235,6 +255,7 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
 }
 #undef SKIMBREL_AVX512
 #undef SKIMBREL_ALIGNED
+#undef SKIMBREL_INLINE
 
 LineEndCode bestCode() {
     __builtin_cpu_init();

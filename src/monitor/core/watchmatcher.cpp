@@ -101,7 +101,7 @@ QString WatchMatcher::prepare(WatchMatch mode, const QByteArray& text) {
     return refusal;
 }
 
-MatchResult WatchMatcher::find(QByteArrayView arrival) const {
+MatchResult WatchMatcher::findPlain(QByteArrayView arrival) const {
     if (!ready_)
         return MatchResult::Miss;
     bool hit = false;

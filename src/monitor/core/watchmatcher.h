@@ -31,13 +31,19 @@ public:
                (text.constData() == text_.constData() || text == text_);
     }
 
-    MatchResult find(QByteArrayView arrival) const;
+    // Pattern mode, the costliest per arrival, goes straight to the pattern.
+    MatchResult find(QByteArrayView arrival) const {
+        if (ready_ && mode_ == WatchMatch::Pattern)
+            return pattern_.find(arrival);
+        return findPlain(arrival);
+    }
     // Every match that starts at or after from, sorted and joined where they
     // overlap (mergedRanges). The bytes before from still count as context
     // (a callsign's boundary, a lookbehind).
     MatchResult findAll(QByteArrayView arrival, QList<ByteRange>& found, qsizetype from = 0) const;
 
 private:
+    MatchResult findPlain(QByteArrayView arrival) const; // exact and callsign mode
     WatchMatch mode_ = WatchMatch::Exact;
     QByteArray text_;
     bool prepared_ = false;

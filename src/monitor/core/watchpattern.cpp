@@ -76,7 +76,9 @@ MatchResult resultOf(int rc) {
 }
 } // namespace
 
-int WatchPattern::run(QByteArrayView text, qsizetype start) const {
+// Inlined into find: one call fewer on every arrival.
+inline __attribute__((always_inline)) int WatchPattern::run(QByteArrayView text,
+                                                            qsizetype start) const {
     const Compiled& c = *compiled_;
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data() ? text.data() : "");
     return c.jit ? pcre2_jit_match(c.code, subject, PCRE2_SIZE(text.size()), PCRE2_SIZE(start), 0,
