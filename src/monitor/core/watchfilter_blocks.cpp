@@ -233,10 +233,35 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
         }
         out = writeBlock(v, _cvtmask64_u64(lines.lone), 32, 32, out, false);
     }
-    // The rest in one masked block, without a branch on its length: a CR
-    // at the very end has no byte after it (a 0 here) and is a lone one, and
-    // the text then ends on a CR.
     const unsigned count = unsigned(end - p);
+    if (end - start >= 64) {
+        // The rest as the text's last 64 bytes, one whole block: its first
+        // bytes were taken already, and their output is written again, the
+        // same bytes over the same places. Only the byte after the end is
+        // not read (0xFF: a CR there is a lone one).
+        const char* const q = end - 64;
+        const __m512i v = _mm512_loadu_si512(q);
+        const __m512i next = _mm512_mask_loadu_epi8(_mm512_set1_epi8(char(0xFF)), ~0ull >> 1, q + 1);
+        const __m512i prev = bytesBefore(v, q, start, ~0ull);
+        const BlockLines lines = loneLineEnds(v, prev, next);
+        const __m512i stops = _mm512_min_epu8(v, _mm512_or_si512(lines.crXor, next));
+        const uint64_t fresh = ~0ull << (64 - count);
+        if (!_mm512_mask_testn_epi8_mask(fresh, stops, stops)) {
+            const uint64_t lone = _cvtmask64_u64(lines.lone);
+            char* const at = out - (64 - count) - _mm_popcnt_u64(lone & ~fresh);
+            out = writeBlock(v, lone, 32, 32, at, false);
+            s.endsOnCr = end[-1] == CR;
+            p = end;
+        } else if (p != start && p[-1] == CR && *p == LF) {
+            *out++ = *p++; // the LF of the CR that ended the last block
+        }
+        s.p = p;
+        s.out = out;
+        return;
+    }
+    // A short text in one masked block, without a branch on its length: a
+    // CR at the very end has no byte after it (a 0 here) and is a lone one,
+    // and the text then ends on a CR.
     const uint64_t valid = _bzhi_u64(~0ull, count);
     const __m512i v = _mm512_maskz_loadu_epi8(valid, p);
     if (count > 0 && !_mm512_mask_testn_epi8_mask(valid, v, v)) {
@@ -247,8 +272,6 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
         out = writeBlock(v, _cvtmask64_u64(lines.lone), lowCount, count - lowCount, out, true);
         s.endsOnCr = end[-1] == CR;
         p = end;
-    } else if (p != start && p != end && p[-1] == CR && *p == LF) {
-        *out++ = *p++; // the LF of the CR that ended the last block
     }
     s.p = p;
     s.out = out;

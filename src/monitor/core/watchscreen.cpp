@@ -5,15 +5,6 @@
 
 namespace monitor {
 
-QByteArrayView searchedPart(QByteArrayView arrival, WatchMatch mode, bool portCharacter) {
-    return mode != WatchMatch::Exact && portCharacter && !arrival.isEmpty() ? arrival.sliced(1)
-                                                                            : arrival;
-}
-
-bool hasPortCharacter(const QString& monitorDdeMode) {
-    return monitorDdeMode == QLatin1String("TRUE");
-}
-
 std::function<bool(QByteArrayView)> watchScreen(WatchMatch mode, const QByteArray& watchText,
                                                 const QString& monitorDdeMode) {
     struct Screen {

@@ -19,9 +19,14 @@ namespace monitor {
 // part of the monitor text: a callsign right after it still stands as a
 // whole callsign, and a pattern's ^ stands before the text, not the port.
 // Exact mode tests the whole arrival, port character included.
-QByteArrayView searchedPart(QByteArrayView arrival, WatchMatch mode, bool portCharacter);
+inline QByteArrayView searchedPart(QByteArrayView arrival, WatchMatch mode, bool portCharacter) {
+    return mode != WatchMatch::Exact && portCharacter && !arrival.isEmpty() ? arrival.sliced(1)
+                                                                            : arrival;
+}
 // Whether the host's monitor mode puts a port character first.
-bool hasPortCharacter(const QString& monitorDdeMode);
+inline bool hasPortCharacter(const QString& monitorDdeMode) {
+    return monitorDdeMode == QLatin1String("TRUE");
+}
 
 // True for an arrival that may be shown under the watch; safe to call from
 // any thread, one call at a time or several. No watch: none may be shown.
