@@ -364,9 +364,10 @@ void compareSplits(const QByteArray& text, const QList<qsizetype>& cuts) {
 } // namespace
 
 void TstWatchFilter::blockEdgesMatchReference_data() {
-    // The bulk pass works in blocks of 16, 32 and 64 bytes, a masked rest
-    // after them, and looks one byte past a block: line ends and NULs on both
-    // sides of those edges, in each block code.
+    // The bulk pass works in blocks of 16, 32 and 64 bytes, takes the rest
+    // as a masked block or as the text's last 64 bytes again, and looks one
+    // byte past a block: line ends and NULs on both sides of those edges, in
+    // each block code.
     QList<std::pair<QByteArray, QByteArray>> cases;
     auto add = [&](const QByteArray& name, const QByteArray& text) { cases.append({name, text}); };
     for (const int edge : {15, 16, 31, 32, 47, 63, 64, 95, 127, 128}) {

@@ -145,8 +145,10 @@ void keepLineEndState(const char* begin, const char* end, const char* droppedLf,
 // One pass, copying blocks and stopping only at CR, LF and NUL. A CR is
 // completed at once by looking past NULs at what follows it, so the loop
 // never carries a pending CR; out needs room for 2 * (end - begin) + 1.
-// Returns the end of what it wrote.
-char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* out) {
+// Returns the end of what it wrote. Inlined: on every shown arrival the
+// calls cost about as much as the work around the block code.
+inline __attribute__((always_inline)) char* normaliseInto(const char* begin, const char* end,
+                                                          LineEndState& st, char* out) {
     Pass s{begin, end, out};
     const char* droppedLf = dropPendingLf(s.p, end, st);
     if (st.LastChar.size() == 1 && st.LastChar.at(0) == CR)
@@ -167,16 +169,21 @@ char* normaliseInto(const char* begin, const char* end, LineEndState& st, char* 
 // larger than needed is let go, so that a huge output is not kept for long.
 constexpr qsizetype kKeptBuffer = 64 * 1024;
 
-inline void normalise(const char* p, const char* end, LineEndState& st, QByteArray& out) {
+inline __attribute__((always_inline)) void normalise(const char* p, const char* end,
+                                                     LineEndState& st, QByteArray& out) {
     const qsizetype room = 2 * (end - p) + 1;
     if (!out.isDetached() || out.capacity() < room ||
         (out.capacity() > kKeptBuffer && room <= kKeptBuffer))
         out = QByteArray(room, Qt::Uninitialized);
-    // The pass writes into the capacity the buffer holds, past its size: one
-    // resize then keeps those bytes (a resize within the capacity does not
-    // touch them), instead of one to make room and another to cut.
+    // The pass writes into the capacity the buffer holds, past its size, and
+    // the size is then set in place: out is detached, and a shrink or a
+    // growth within its capacity is all resize would do (at the cost of a
+    // call and its checks on every shown arrival). The terminating NUL as
+    // QByteArray keeps it.
     char* const base = out.data();
-    out.resize(normaliseInto(p, end, st, base) - base);
+    char* const written = normaliseInto(p, end, st, base);
+    out.data_ptr().size = written - base;
+    *written = '\0';
 }
 
 // Where a tail of the input starts whose output alone is at least needed
@@ -212,11 +219,15 @@ LineEndState stateBefore(const char* from) {
     return {QByteArray(1, prev[-1]), false};
 }
 
-inline void normaliseTail(QByteArrayView text, LineEndState& st, qsizetype tailNeeded,
-                          QByteArray& out) {
+// Most arrivals are far shorter than any tail asked for: they are passed
+// whole without a call.
+inline __attribute__((always_inline)) void normaliseTail(QByteArrayView text, LineEndState& st,
+                                                         qsizetype tailNeeded, QByteArray& out) {
     const char* begin = text.data();
     const char* end = begin + text.size();
-    const char* from = tailNeeded > 0 ? tailStart(begin, end, tailNeeded) : nullptr;
+    const char* from = tailNeeded > 0 && end - begin >= tailNeeded + 2
+                           ? tailStart(begin, end, tailNeeded)
+                           : nullptr;
     if (!from)
         return normalise(begin, end, st, out);
     LineEndState tailState = stateBefore(from);

@@ -241,7 +241,8 @@ SKIMBREL_AVX512 SKIMBREL_ALIGNED void expandBlocksAvx512(Pass& s) {
         // not read (0xFF: a CR there is a lone one).
         const char* const q = end - 64;
         const __m512i v = _mm512_loadu_si512(q);
-        const __m512i next = _mm512_mask_loadu_epi8(_mm512_set1_epi8(char(0xFF)), ~0ull >> 1, q + 1);
+        const __m512i next =
+            _mm512_mask_loadu_epi8(_mm512_set1_epi8(char(0xFF)), ~0ull >> 1, q + 1);
         const __m512i prev = bytesBefore(v, q, start, ~0ull);
         const BlockLines lines = loneLineEnds(v, prev, next);
         const __m512i stops = _mm512_min_epu8(v, _mm512_or_si512(lines.crXor, next));
