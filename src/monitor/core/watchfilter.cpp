@@ -126,8 +126,8 @@ const char* dropPendingLf(const char*& p, const char* end, LineEndState& st) {
 // The state for the next arrival: after a CR at the very end, an LF that may
 // still come is to be dropped; otherwise the last character processed, if
 // any, NULs and the dropped LF not counting.
-void keepLineEndState(const char* begin, const char* end, const char* droppedLf, bool endsOnCr,
-                      LineEndState& st) {
+inline void keepLineEndState(const char* begin, const char* end, const char* droppedLf,
+                             bool endsOnCr, LineEndState& st) {
     if (endsOnCr) {
         setLastChar(st, LF);
         st.SkipNextLf = true;
@@ -155,6 +155,8 @@ inline __attribute__((always_inline)) char* normaliseInto(const char* begin, con
         completeCr(s);
     while (s.p != s.end) {
         lineends::takeBlocks(s);
+        if (s.p == s.end)
+            break; // the block code took it all, as it mostly does
         copyToSpecial(s);
         if (s.p == s.end)
             break;
