@@ -178,10 +178,9 @@ inline __attribute__((always_inline)) void normalise(const char* p, const char* 
         (out.capacity() > kKeptBuffer && room <= kKeptBuffer))
         out = QByteArray(room, Qt::Uninitialized);
     // The pass writes into the capacity the buffer holds, past its size, and
-    // the size is then set in place: out is detached, and a shrink or a
-    // growth within its capacity is all resize would do (at the cost of a
-    // call and its checks on every shown arrival). The terminating NUL as
-    // QByteArray keeps it.
+    // the size is then set in place: out is detached and has the room, so
+    // that is all resize would do, at the cost of a call and its checks on
+    // every shown arrival. The NUL after the text, as QByteArray keeps one.
     char* const base = out.data();
     char* const written = normaliseInto(p, end, st, base);
     out.data_ptr().size = written - base;
