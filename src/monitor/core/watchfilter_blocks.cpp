@@ -73,6 +73,7 @@ __attribute__((target("ssse3"), aligned(64))) void expandBlocksSsse3(Pass& s) {
     const __m128i nuls = _mm_setzero_si128();
     unsigned prevCr = 0;
     const char* p = s.p;
+    const char* const start = p;
     const char* const end = s.end;
     char* out = s.out;
     for (; end - p > 32; p += 32) {
@@ -107,6 +108,32 @@ __attribute__((target("ssse3"), aligned(64))) void expandBlocksSsse3(Pass& s) {
         out = writeHalf(v, lone & 0xFF, out);
         out = writeHalf(_mm_srli_si128(v, 8), lone >> 8, out);
         prevCr = (cr >> 15) & unsigned(next == LF);
+    }
+    const unsigned count = unsigned(end - p);
+    if (count > 0 && count <= 16 && end - start >= 16) {
+        // The rest as the text's last 16 bytes, one whole block: the output
+        // of its first bytes, taken already, is written again over itself.
+        const char* const q = end - 16;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const unsigned nul = bitsOf(v, nuls);
+        const unsigned cr = bitsOf(v, crs);
+        const unsigned lf = bitsOf(v, lfs);
+        const unsigned fresh = 0xFFFFu << (16 - count) & 0xFFFFu;
+        if (!((nul | (cr & nul >> 1)) & fresh)) {
+            const unsigned crBefore = unsigned(q != start && q[-1] == CR);
+            const unsigned loneLf = lf & ~((cr << 1) | crBefore);
+            const unsigned loneCr = cr & ~(lf >> 1); // the last has no byte after it
+            const unsigned lone = (loneLf | loneCr) & 0xFFFFu;
+            const unsigned taken = lone & ~fresh;
+            // Each half's length is 8 and one for each of its lone line ends.
+            out -= (kHalves.length[taken & 0xFF] - 8) + (kHalves.length[taken >> 8] - 8) +
+                   (16 - count);
+            out = writeHalf(v, lone & 0xFF, out);
+            s.out = writeHalf(_mm_srli_si128(v, 8), lone >> 8, out);
+            s.endsOnCr = end[-1] == CR;
+            s.p = end;
+            return;
+        }
     }
     if (prevCr) {
         // The block ended on a CR whose LF (checked) starts the next one.
